@@ -1,0 +1,88 @@
+// platform.h: everything Cragfield asks of the machine it runs on, and nothing more. One
+// backend implements it per platform: sdl/ (a real window), headless/ (EGL off-screen, no
+// input) and, on Windows, win32/. Nothing outside platform/ includes a window-system header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The virtual-key codes of the keys the program polls.
+enum class Key : uint8_t {
+    Shift = 0x10,
+    Escape = 0x1B,
+    Space = 0x20,
+    A = 0x41,
+    D = 0x44,
+    S = 0x53,
+    W = 0x57,
+    F12 = 0x7B,
+};
+
+struct PlatformConfig {
+    bool headless = false;     // draw off-screen, no display and no input
+    int width = 0, height = 0; // window or off-screen size; 0 x 0 = full screen at desktop size
+    bool virtualClock = false; // ticks advance by frameMs per reading instead of real time
+    uint32_t startTicks = 0;
+    uint32_t frameMs = 0;
+    bool errorBoxes = true; // false: errors go to standard error only, never to a modal box
+};
+
+// Call once, before anything else of this header.
+void configurePlatform(const PlatformConfig& config);
+
+// The screen size in pixels (the window's or off-screen image's size where one was asked for).
+// 0 when there is no display.
+int screenWidth();
+int screenHeight();
+
+// Creates the window (or off-screen surface) and makes a GL context current on this thread.
+// On failure it has shown the failing step's text in an error box and returns false.
+bool createGLWindow(int width, int height);
+void disableVSync();
+void presentFrame();
+
+// Reads pending window-system events, keeping key and cursor state current. Once per frame.
+void pumpEvents();
+// The window system asked to close the window (its close button).
+bool closeRequested();
+
+// Asynchronous key state: true when the key is down now or was pressed since the previous
+// query of that key.
+bool keyPressed(Key key);
+
+// Cursor position in screen pixels.
+void cursorPosition(int32_t* x, int32_t* y);
+void setCursorPosition(int32_t x, int32_t y);
+
+// Milliseconds since program start, or the virtual clock's next reading.
+uint32_t tickCount();
+
+// Shows text in a modal box captioned "ERROR" (unless boxes are off); always also written to
+// standard error.
+void showErrorBox(const char* text);
+
+// One line for the debugger (standard error here).
+void debugOutput(const char* line);
+
+struct ResourceBytes {
+    const unsigned char* bytes = nullptr;
+    size_t size = 0;
+};
+
+// The executable's embedded resource of the given type name and id; empty when missing.
+ResourceBytes findResource(const char* type, int id);
+
+[[noreturn]] void exitProcess(int status);
+
+// Scripted input stands in for keyboard and mouse: tests drive the camera with it, and the
+// benchmark flies its fixed path with it. While active, key and cursor queries answer from here.
+struct ScriptedInput {
+    bool active = false;
+    bool keyDown[256] = {};
+    int32_t cursorX = 0, cursorY = 0;
+    int cursorMoves = 0; // setCursorPosition calls seen
+};
+extern ScriptedInput scriptedInput;
+
+// A press that is already over: counted once by the next query of that key.
+void scriptKeyTap(Key key);

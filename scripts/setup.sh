@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# setup.sh: installs, from Debian's archive, whatever the build and the tests need and is
+# missing. Idempotent; with everything present it only asks dpkg and returns in well under
+# a second.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config
+  libsdl2-dev libepoxy-dev libegl-dev libgl-dev
+  libstb-dev libcli11-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libgl1-mesa-dri libegl-mesa0 libglx-mesa0
+  xvfb xauth xdotool
+  clang-format
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "setup: installing ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,42 @@
+// noise.h: the seeded noise lattice every random-looking feature comes from, the two value
+// noises read from it and the CPU terrain height. The shaders compute the same noise from the
+// lattice uploaded as a texture.
+#pragma once
+
+#include <cstdint>
+
+#include "math/matrix.h"
+
+// The generator that defines the landscape; never the C library's rand.
+struct LatticeRandom {
+    uint32_t state = 0;
+
+    void seed(uint32_t s) { state = s; }
+    int next() {
+        state = state * 214013u + 2531011u;
+        return int((state >> 16) & 0x7fff);
+    }
+};
+
+constexpr int latticeSize = 256;
+constexpr uint32_t latticeSeed = 2323;
+
+// 256 x 256 cells, row by row; each cell holds the values at the four corners of its lattice
+// square: (own, right neighbour, next row, diagonal), indices wrapping at 256.
+extern Vec4* NoiseLattice;
+
+// The frequency factor from one octave to the next; also given to both shader programs.
+extern float multFractal;
+
+// Allocates and fills NoiseLattice; false when the table cannot be allocated.
+bool buildNoiseLattice();
+
+// Value noise with quintic fade: (value, d/du, d/dv), in lattice units.
+Vec3 SmoothNoise(float u, float v);
+
+// Value noise with cubic fade.
+float SmoothNoiseSimple(float u, float v);
+
+// Five-octave fractal height at lattice coordinates (world x * 0.04, world z * 0.04), floored
+// at -0.1.
+float terrainHeight(float u, float v);

@@ -36,3 +36,7 @@ void clampToGround();
 
 // cameraMatrix = Rz(roll) Rx(-pitch) Ry(-yaw).
 void rebuildCameraMatrix();
+
+// Splits a position into the grid origin, snapped toward zero to whole steps of gridSize on x
+// and z (y is 0), and the translation that remains: cameraInt - cameraFrac == pos.
+void snapCameraToGrid(Vec3 pos, float gridSize, Vec3* cameraInt, Vec3* cameraFrac);

@@ -1,6 +1,7 @@
 # embed_resources.cmake: turns files into a C++ table of resources addressed by type name and
 # id, the stand-in for an executable's resource section.
-# Run as: cmake -DOUTPUT=file.cpp -DTYPE=H -DENTRIES="101=path;102=path" -P embed_resources.cmake
+# Run as: cmake -DOUTPUT=file.cpp -DTYPE=H -DENTRIES="101=path|102=path" -P embed_resources.cmake
+string(REPLACE "|" ";" ENTRIES "${ENTRIES}")
 set(body "")
 set(table "")
 set(index 0)

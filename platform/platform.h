@@ -30,10 +30,10 @@ struct PlatformConfig {
 // Call once, before anything else of this header.
 void configurePlatform(const PlatformConfig& config);
 
-// The screen size in pixels (the window's or off-screen image's size where one was asked for).
-// 0 when there is no display.
-int screenWidth();
-int screenHeight();
+// The screen size in pixels (the window's or off-screen image's size where one was asked for),
+// read afresh at each call; 0 when there is no display.
+int displayWidth();
+int displayHeight();
 
 // Creates the window (or off-screen surface) and makes a GL context current on this thread.
 // On failure it has shown the failing step's text in an error box and returns false.

@@ -1,0 +1,32 @@
+// main.cpp: the program from the command line on: options, the platform's configuration,
+// start-up, frame loop. The platform's entry point (main, or WinMain) calls cragfieldMain.
+#include <cstdlib>
+
+#include "app/frame_loop.h"
+#include "app/main.h"
+#include "platform/platform.h"
+
+int cragfieldMain(int argc, const char* const* argv) {
+    Options options;
+    int status = parseOptions(argc, argv, &options);
+    if (status >= 0) return status;
+
+    PlatformConfig config;
+    config.headless = options.headless;
+    if (options.headless) {
+        config.width = options.width;
+        config.height = options.height;
+    } else {
+        config.width = options.windowWidth;
+        config.height = options.windowHeight;
+    }
+    config.virtualClock = options.virtualClock;
+    config.startTicks = options.ticks;
+    config.frameMs = options.frameMs;
+    // Tests and scripts that run without a user set this: a modal box would wait forever.
+    config.errorBoxes = !options.noErrorBoxes && !std::getenv("CRAGFIELD_NO_ERROR_BOXES");
+    configurePlatform(config);
+
+    if (!startUp(options)) exitProcess(1);
+    exitProcess(runFrameLoop(options));
+}

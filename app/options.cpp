@@ -1,0 +1,120 @@
+// options.cpp: the command line, parsed with CLI11. Every value is checked here, so a bad
+// one ends the program with status 2 before anything is drawn.
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/options.h"
+
+// "WxH" with both sides whole numbers from 1 to 16384.
+static std::string parseSize(const std::string& text, int* width, int* height) {
+    int w = 0, h = 0;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &rest) != 2 || w < 1 || h < 1 || w > 16384 ||
+        h > 16384)
+        return "expected WIDTHxHEIGHT, e.g. 1280x720, each from 1 to 16384: " + text;
+    *width = w;
+    *height = h;
+    return {};
+}
+
+static std::string parseCamera(const std::string& text, CameraStart* camera) {
+    float v[6] = {0, 0, 0, 0, 0, 0};
+    int count = 0;
+    const char* p = text.c_str();
+    while (count < 6) {
+        char* end;
+        errno = 0;
+        v[count] = std::strtof(p, &end);
+        if (end == p || errno == ERANGE || !std::isfinite(v[count])) break;
+        count++;
+        p = end;
+        if (*p != ',') break;
+        p++;
+    }
+    if (*p != '\0' || count < 5) return "expected X,Y,Z,YAW,PITCH[,ROLL] as numbers: " + text;
+    camera->position = {v[0], v[1], v[2]};
+    camera->yaw = v[3];
+    camera->pitch = v[4];
+    camera->roll = v[5];
+    return {};
+}
+
+// CLI11 would read "-536.35,..." after --camera as an unknown short option; glue such values
+// to their option so that negative coordinates work as written.
+static std::vector<std::string> joinNegativeValues(int argc, const char* const* argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        if (arg == "--camera" && i + 1 < argc && argv[i + 1][0] == '-')
+            arg += std::string("=") + argv[++i];
+        args.push_back(arg);
+    }
+    return args;
+}
+
+int parseOptions(int argc, const char* const* argv, Options* options) {
+    CLI::App app{"Cragfield: a real-time fly-through of an endless mountain landscape.\n"
+                 "Mouse turns, W/A/S/D fly, Space flies faster, Shift shows the mesh, "
+                 "Escape quits.",
+                 "cragfield"};
+    app.set_version_flag("--version", "cragfield 0.1.0");
+
+    std::string window, size, camera;
+    long frames = 0;
+    app.add_option("--window", window, "An ordinary window of this client size, WxH")
+        ->type_name("WxH");
+    app.add_flag("--headless", options->headless, "Draw off-screen: no display, no input");
+    app.add_option("--size", size, "Size of the off-screen image (default 1280x720)")
+        ->type_name("WxH");
+    app.add_option("--frames", frames, "End after N frames")->check(CLI::PositiveNumber);
+    app.add_option("--screenshot", options->screenshot, "Write the last frame to FILE as PNG")
+        ->type_name("FILE");
+    app.add_option("--camera", camera, "Start the camera there (degrees)")
+        ->type_name("X,Y,Z,YAW,PITCH[,ROLL]");
+    auto* ticks = app.add_option("--ticks", options->ticks, "Virtual clock: first reading, ms")
+                      ->type_name("MS");
+    auto* frameMs =
+        app.add_option("--frame-ms", options->frameMs, "Virtual clock: ms from frame to frame")
+            ->type_name("MS");
+    app.add_flag("--no-error-boxes", options->noErrorBoxes,
+                 "Errors go to standard error only, never to a dialog box");
+
+    std::vector<std::string> args = joinNegativeValues(argc, argv);
+    std::reverse(args.begin(), args.end()); // CLI11 takes a reversed vector
+    std::string problem;
+    try {
+        app.parse(args);
+    } catch (const CLI::CallForHelp& e) {
+        std::printf("%s", app.help().c_str());
+        return 0;
+    } catch (const CLI::CallForVersion& e) {
+        std::printf("%s\n", e.what());
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        problem = e.what();
+    }
+
+    auto check = [&](const char* option, const std::string& trouble) {
+        if (problem.empty() && !trouble.empty()) problem = option + (": " + trouble);
+    };
+    if (!window.empty())
+        check("--window", parseSize(window, &options->windowWidth, &options->windowHeight));
+    if (!size.empty()) check("--size", parseSize(size, &options->width, &options->height));
+    if (!camera.empty()) check("--camera", parseCamera(camera, &options->camera));
+    options->hasCamera = !camera.empty();
+    if (problem.empty() && options->headless && !window.empty())
+        problem = "--window and --headless exclude each other";
+    if (!problem.empty()) {
+        std::fprintf(stderr, "cragfield: %s\n\n%s", problem.c_str(), app.help().c_str());
+        return 2;
+    }
+
+    options->frames = frames;
+    // Headless runs always use the virtual clock: a frame is then a pure function of options.
+    options->virtualClock = options->headless || ticks->count() > 0 || frameMs->count() > 0;
+    return -1;
+}

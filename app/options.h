@@ -1,0 +1,26 @@
+// options.h: the command line. With no options the program runs full screen exactly as
+// designed; the options add windowed, headless, scripted and recorded runs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/camera.h"
+
+struct Options {
+    bool headless = false;
+    int windowWidth = 0, windowHeight = 0; // 0: full screen
+    int width = 1280, height = 720;        // off-screen image size
+    long frames = 0;                       // 0: until Escape
+    std::string screenshot;
+    bool hasCamera = false;
+    CameraStart camera;
+    bool virtualClock = false;
+    uint32_t ticks = 0;
+    uint32_t frameMs = 0;
+    bool noErrorBoxes = false;
+};
+
+// Parses argv into options. Returns -1 to go on, or the status to exit with: 0 after --help
+// or --version, 2 after a bad option (the message and usage already on standard error).
+int parseOptions(int argc, const char* const* argv, Options* options);

@@ -1,0 +1,74 @@
+// cpu_bench.cpp: the CPU work of a frame and of start-up: the terrain height under the camera,
+// the frustum extraction with the box test over the real grid, and building the grid.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "math/frustum.h"
+#include "math/matrix.h"
+#include "terrain/noise.h"
+#include "terrain/patch_grid.h"
+
+namespace {
+
+void requireLattice() {
+    if (!NoiseLattice && !buildNoiseLattice()) std::abort();
+}
+
+void requireGrid() {
+    static bool built = buildPatchGrid();
+    if (!built) std::abort();
+}
+
+// Once per frame, at the camera: lattice coordinates of a flight over varied ground.
+void BM_TerrainHeight(benchmark::State& state) {
+    requireLattice();
+    constexpr int pointCount = 1024;
+    static float points[pointCount][2];
+    for (int i = 0; i < pointCount; ++i) {
+        points[i][0] = std::sin(float(i) * 0.37f) * 300.0f + float(i) * 0.11f;
+        points[i][1] = std::cos(float(i) * 0.23f) * 300.0f - float(i) * 0.07f;
+    }
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(terrainHeight(points[i][0], points[i][1]));
+        i = (i + 1) % pointCount;
+    }
+}
+BENCHMARK(BM_TerrainHeight);
+
+// Once per frame: new planes, then the box of every patch in draw order.
+void BM_FrustumCullGrid(benchmark::State& state) {
+    requireGrid();
+    cameraMatrix = mat4Diagonal(1.0);
+    cameraMatrix = rotateCamera(5, {0, 0, 1});
+    cameraMatrix = rotateCamera(20, {1, 0, 0});
+    cameraMatrix = rotateCamera(-40, {0, 1, 0});
+    setPerspective(16.0 / 9.0);
+    projectionMatrix = projectionTimesCamera();
+    projectionMatrix = translateProjection({-0.75f, -12.0f, -1.25f});
+    int visible = 0;
+    for (auto _ : state) {
+        extractFrustumPlanes();
+        visible = 0;
+        for (const TerrainPatch* p : patchGrid) visible += patchInFrustum(p->centre, p->extent);
+        benchmark::DoNotOptimize(visible);
+    }
+    state.counters["visible"] = visible;
+    state.counters["boxes/s"] =
+        benchmark::Counter(double(patchGridCount), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_FrustumCullGrid);
+
+// Start-up: all 1,024 patches with their arrays, and the sort. Each rebuild reuses the
+// records and releases their previous arrays.
+void BM_BuildPatchGrid(benchmark::State& state) {
+    for (auto _ : state) {
+        if (!buildPatchGrid()) std::abort();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BuildPatchGrid)->Unit(benchmark::kMillisecond);
+
+} // namespace

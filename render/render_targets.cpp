@@ -1,0 +1,52 @@
+// render_targets.cpp: the position buffer (a 32-bit float colour texture plus depth) that
+// the terrain pass draws world positions into, and the noise lattice as a texture.
+#include "render/render_targets.h"
+#include "platform/platform.h"
+#include "terrain/noise.h"
+
+GLuint positionsTex;
+GLuint PositionBuffer;
+GLuint randomTex;
+
+bool createPositionBuffer(int width, int height) {
+    glGenTextures(1, &positionsTex);
+    glBindTexture(GL_TEXTURE_2D, positionsTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F_ARB, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+
+    GLuint depth;
+    glGenRenderbuffersEXT(1, &depth);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth);
+    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT, width, height);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
+
+    glGenFramebuffersEXT(1, &PositionBuffer);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, PositionBuffer);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D,
+                              positionsTex, 0);
+    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
+                                 depth);
+
+    // Quitting silently here would look like success to the user: say why instead.
+    if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        showErrorBox("The graphics driver cannot render to a 32-bit float texture.");
+        return false;
+    }
+    return true;
+}
+
+void createLatticeTexture() {
+    glGenTextures(1, &randomTex);
+    glBindTexture(GL_TEXTURE_2D, randomTex);
+    // Repeat: the lattice tiles without end. Nearest: one fetch is one cell's four corners.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // Unsized GL_RGBA: the driver picks the precision (Mesa: 8 bits a channel).
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, latticeSize, latticeSize, 0, GL_RGBA, GL_FLOAT,
+                 NoiseLattice);
+}

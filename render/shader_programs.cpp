@@ -1,0 +1,87 @@
+// shader_programs.cpp: compiles the embedded shader texts into TerrainProgram and
+// ShadingProgram. A stage that fails to compile is reported on the debugger output line by
+// line as the driver's log says, then named in an error box: a broken shader never runs on
+// to a black screen that looks like success.
+#include <cstdio>
+#include <string>
+
+#include "platform/platform.h"
+#include "render/shader_programs.h"
+
+GLuint TerrainProgram;
+GLuint ShadingProgram;
+
+static char infoLog[512];
+static char reportLine[512];
+
+static bool reportMissing(int id, const char* what) {
+    char text[160];
+    std::snprintf(text, sizeof text, "Shader resource %d (type H) is %s in the executable.", id,
+                  what);
+    showErrorBox(text);
+    return false;
+}
+
+bool loadShaderResource(GLenum stage, GLuint program, int id) {
+    ResourceBytes resource = findResource("H", id);
+    if (!resource.bytes) return reportMissing(id, "missing");
+    if (resource.size < 2) return reportMissing(id, "empty");
+
+    // The last byte, a line end in every text, is dropped: the text ends where it stood.
+    std::string source(reinterpret_cast<const char*>(resource.bytes), resource.size - 1);
+    const char* text = source.c_str();
+
+    GLuint shader = glCreateShader(stage);
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+
+    // Zero first: a query that writes nothing counts as a failed compile.
+    GLint status = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    if (status == 0) {
+        infoLog[0] = '\0';
+        glGetShaderInfoLog(shader, sizeof infoLog, nullptr, infoLog);
+        const char* stageName = stage == GL_FRAGMENT_SHADER ? "Fragment" : "Vertex";
+        int length =
+            std::snprintf(reportLine, sizeof reportLine, "Mistake in %s! %s\n", stageName, infoLog);
+        // A long log is cut, but the line still ends with its line end.
+        if (length >= int(sizeof reportLine)) reportLine[sizeof reportLine - 2] = '\n';
+        debugOutput(reportLine);
+    }
+    glAttachShader(program, shader);
+    return status != 0;
+}
+
+static bool buildProgram(GLuint* program, const char* name, int vertexId, int fragmentId) {
+    *program = glCreateProgram();
+    bool vertexOk = loadShaderResource(GL_VERTEX_SHADER, *program, vertexId);
+    bool fragmentOk = loadShaderResource(GL_FRAGMENT_SHADER, *program, fragmentId);
+    glLinkProgram(*program);
+
+    char text[640];
+    if (!vertexOk || !fragmentOk) {
+        std::snprintf(text, sizeof text,
+                      "The %s program's %s stage (shader resource %d) failed to compile; the "
+                      "compiler's report is on standard error.",
+                      name, vertexOk ? "fragment" : "vertex", vertexOk ? fragmentId : vertexId);
+        showErrorBox(text);
+        return false;
+    }
+    GLint linked = 0;
+    glGetProgramiv(*program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        infoLog[0] = '\0';
+        glGetProgramInfoLog(*program, sizeof infoLog, nullptr, infoLog);
+        std::snprintf(text, sizeof text, "The %s program failed to link: %s", name, infoLog);
+        showErrorBox(text);
+        return false;
+    }
+    return true;
+}
+
+bool buildShaderPrograms() {
+    if (!buildProgram(&TerrainProgram, "terrain", 102, 101)) return false;
+    if (!buildProgram(&ShadingProgram, "shading", 103, 104)) return false;
+    glUseProgram(TerrainProgram);
+    return true;
+}

@@ -1,0 +1,213 @@
+// shading.frag: turns the position buffer into the picture: normals from the fractal, ground
+// materials, water, sky with sun and clouds, and height fog.
+#version 120
+
+uniform sampler2D positionsTex; // world position per pixel; alpha 0 where no terrain was drawn
+uniform sampler2D randomTex;
+uniform vec3 cameraPos;
+uniform mat4 cameraMatrix; // world to camera rotation
+uniform float multFractal;
+uniform vec2 resolution;
+uniform float tanFOV; // negative: the camera looks along -z
+uniform float aspectRatio;
+uniform float time; // 3 units a second
+
+const vec3 light = normalize(vec3(0.3, 0.3, -0.3)); // towards the sun
+const float fracDistanceMult = 0.4;
+const float D = 1.0 / 256.0;
+
+// The same lattice fetch and noises as the terrain pass, so the normals fit the geometry.
+vec4 latticeCell(vec2 ij) {
+    return texture2D(randomTex, ij * D);
+}
+
+float SmoothNoiseSimple(vec2 q) {
+    vec2 ij = floor(q);
+    vec2 f = q - ij;
+    vec2 s = f * f * (3.0 - 2.0 * f);
+    vec4 n = latticeCell(ij);
+    float a = n.x + (n.y - n.x) * s.x;
+    float b = n.z + (n.w - n.z) * s.x;
+    return a + (b - a) * s.y;
+}
+
+vec3 SmoothNoise(vec2 q) {
+    vec2 ij = floor(q);
+    vec2 f = q - ij;
+    vec2 ds = 30.0 * f * f * (f * (f - 2.0) + 1.0);
+    vec2 s = f * f * f * (f * (f * 6.0 - 15.0) + 10.0);
+    vec4 n = latticeCell(ij);
+    float k0 = n.x;
+    float k1 = n.y - n.x;
+    float k2 = n.z - n.x;
+    float k3 = n.x - n.y - n.z + n.w;
+    return vec3(k0 + k1 * s.x + k2 * s.y + k3 * s.x * s.y, ds.x * (k1 + k3 * s.y),
+                ds.y * (k2 + k3 * s.x));
+}
+
+// The terrain pass's five octaves, continued up to twelve. dis is the squared distance:
+// one octave fewer each time it grows by 2.5, so far pixels do not shimmer.
+float Terrain(vec2 q, float dis, out float m) {
+    m = SmoothNoiseSimple(q * 0.25) * 0.8 + 0.2;
+    m = m * m;
+    float w = 33.0 * m;
+    float d = 1542000.0;
+    vec2 g = vec2(0.0);
+    float f = 0.0;
+    float sign = 1.0;
+    for (int octave = 0; octave < 12; octave++) {
+        vec3 n = SmoothNoise(q);
+        g += n.yz;
+        f += sign * w * n.x / (1.0 + g.x * g.x + g.y * g.y);
+        sign = -sign;
+        w *= 0.42;
+        q *= multFractal;
+        d *= fracDistanceMult;
+        if (d < dis) {
+            break;
+        }
+    }
+    return f;
+}
+
+// Clouds on the plane y = 2500, sampled a tenth of the way there so they drift slowly with
+// the camera.
+vec3 getClouds(vec3 rd, vec3 sky, vec3 o) {
+    if (rd.y <= 0.05) {
+        return sky;
+    }
+    float v = (2500.0 - o.y) / rd.y;
+    vec3 c = (o + rd * v * 0.1) * 0.01;
+    float a = SmoothNoiseSimple(c.xz * 0.06) * 1.5 + 0.2; // coverage threshold
+    float f = 0.0;
+    float w = 1.0;
+    vec2 q = c.xz;
+    for (int octave = 0; octave < 4; octave++) {
+        f += w * SmoothNoiseSimple(q);
+        w *= 0.52;
+        q *= 3.8;
+    }
+    if (f > a) {
+        return mix(sky, vec3(1.0), clamp((f - a) * 0.25, 0.0, 1.0));
+    }
+    return sky;
+}
+
+vec3 getSky(vec3 rd, vec3 o) {
+    float s = max(dot(rd, light), 0.0);
+    float v = 1.0 - max(rd.y, 0.0);
+    v = v * v * v;
+    vec3 sky = vec3(0.4 * v + 0.38, 0.4 * v + 0.5, 0.3 * v + 0.7) * sqrt(light.y);
+    sky += vec3(0.45, 0.4, 0.3) * pow(s, 4.0);
+    sky = mix(sky, vec3(1.0, 0.95, 0.9), pow(s, 250.0));
+    return getClouds(rd, sky, o);
+}
+
+// getSky already holds the clouds; laying them on again whitens them for the reflection.
+vec3 getSkyRefection(vec3 rd, vec3 o) {
+    return getClouds(rd, getSky(rd, o), o) * vec3(0.7, 0.7, 0.75);
+}
+
+// Height fog, thinner as the camera climbs, plus a fade to the sky that is complete at a
+// squared distance of 64030 (about 253 units), hiding the edge of the patch grid.
+vec3 applyFog(vec3 rgb, float dis, vec3 o, vec3 rd) {
+    float density = 0.015 * exp(-o.y * 0.15);
+    float a;
+    if (rd.y != 0.0) {
+        a = density * (1.0 - exp(-dis * rd.y * 0.0015)) / rd.y;
+    } else {
+        a = density * 0.0015 * dis; // the limit as rd.y goes to 0, instead of 0 / 0
+    }
+    a = clamp(a, 0.0, 1.0);
+    a = clamp(a + exp(-(64030.0 - dis) * 0.00005), 0.0, 1.0);
+    return mix(rgb, getSky(rd, o), a);
+}
+
+vec3 shadeTerrain(vec3 pos) {
+    vec3 loc = pos - cameraPos;
+    float dis = dot(loc, loc); // squared: the cut-off, the normal's step and the fog take it so
+    vec3 mat = vec3(0.0, 0.05, 0.0);
+
+    // Deep points are fully covered by the water's depth tint: no land shading for them.
+    if (pos.y > -0.8) {
+        // About one pixel's footprint, in world units.
+        float p = clamp(dis * 0.576 / resolution.x, 0.0001, 0.001);
+        float m;
+        float h0 = Terrain(vec2(pos.x, pos.z) * 0.04, dis, m);
+        float h1 = Terrain(vec2(pos.x + p, pos.z) * 0.04, dis, m);
+        float h2 = Terrain(vec2(pos.x, pos.z - p) * 0.04, dis, m);
+        // Cross product of the edges (-p, h0 - h1, 0) and (0, h0 - h2, p).
+        vec3 nor = normalize(vec3(h0 - h1, p, h2 - h0));
+        float l = clamp(dot(light, nor), 0.0, 1.0);
+
+        float e = clamp(SmoothNoiseSimple(vec2(pos.x, pos.z) * 0.05), 0.0, 1.0) * 0.8 + 0.1;
+        mat = vec3(0.7, 0.58, 0.4) * e;
+        if (nor.y < 0.6) {
+            // Rock is brighter where the terrain's amplitude m is high.
+            float v = clamp((0.6 - nor.y) * 6.2, 0.0, 1.0);
+            mat = mix(mat, vec3(0.6, 0.55, 0.55) * m + vec3(0.15, 0.12, 0.12), v);
+        }
+        if (pos.y < 7.35 && nor.y > 0.8) {
+            float t = clamp(SmoothNoiseSimple(vec2(pos.x, pos.z) * 0.085) * 1.35, 0.1, 0.9);
+            vec3 grass = mix(vec3(0.4, 0.3, 0.2), vec3(0.1, 0.16 * t, 0.0), t);
+            mat = mix(mat, grass, clamp(nor.y * (7.35 - pos.y) * 0.5, 0.0, 1.0));
+        }
+        mat = mat * 0.88 * l + 0.12;
+        // After the light: snow is not darkened by it.
+        if (pos.y > 16.0 && nor.y > 0.4) {
+            vec3 snow = nor.y > 0.6 ? vec3(1.0) : vec3(0.7, 0.9, 1.0);
+            mat = mix(mat, snow, clamp(nor.y * (pos.y - 16.0) * 0.15, 0.0, 1.0));
+        }
+    }
+
+    // Water starts at -0.1, below the plane y = 0 it is drawn on.
+    if (pos.y <= -0.1) {
+        vec3 r = normalize(-loc);
+        float k = (-pos.y + 0.8) * 0.7;
+        // Where the ray from the camera to pos crosses y = 0; the camera is always above it.
+        vec3 W = pos - r * (pos.y / r.y);
+        loc = W - cameraPos;
+        dis = dot(loc, loc);
+        r = normalize(loc);
+
+        float s = SmoothNoiseSimple(vec2(W.x * 16.0 + time * 0.67, W.z * 15.0 - time * 0.5)) +
+                  SmoothNoiseSimple(vec2(W.x * 17.0 + time * 0.57, W.z * 19.0 + time * 0.3)) +
+                  SmoothNoiseSimple(vec2(W.x * 33.0 - time * 0.57, W.z * 35.0 - time * 0.6));
+        vec3 N = normalize(vec3(-s, 25.0, s));
+        vec3 R = r - 2.0 * dot(r, N) * N;
+        vec3 C = getSkyRefection(R, W);
+
+        k = min(k, 1.0);
+        mat = mix(mat, vec3(0.0, 0.05, 0.0), k);
+
+        // Shore term: shallow water and slow swells reflect more.
+        float a = 6.5 - clamp(-(pos.y + 0.1) * 43.5, 0.0, 5.0);
+        a *= SmoothNoiseSimple(vec2(W.x * 0.2 - cos(W.z * 0.2 - time * 0.1) + time * 0.1,
+                                    sin(W.x * 0.2) + W.z * 0.2 + time * 0.1));
+        a -= SmoothNoiseSimple(vec2(W.x * 374.4, W.z * 354.4));
+        a -= SmoothNoiseSimple(vec2(W.x * 74.4 + time * 0.11, W.z * 74.4 + time * 0.8));
+        float q = 0.5 - clamp(a, 0.1, 0.4) * 0.42;
+        mat += max(C - 0.1, 0.0) * q;
+
+        float b = max(dot(R, light), 0.0);
+        mat += vec3(1.0, 0.9, 0.7) * clamp(pow(b, 150.0), 0.0, 0.85) * 0.5;
+    }
+
+    return applyFog(mat, dis, cameraPos, normalize(loc));
+}
+
+void main() {
+    vec4 deferredPos = texture2D(positionsTex, gl_TexCoord[0].st);
+    vec3 colour;
+    if (deferredPos.w > 0.0) {
+        colour = shadeTerrain(deferredPos.xyz);
+    } else {
+        // The view ray of this pixel. The row-vector product applies the transpose of the
+        // camera rotation, its inverse: camera space to world space.
+        vec2 ndc = 2.0 * gl_FragCoord.xy / resolution - 1.0;
+        vec3 d = vec3(ndc.x * aspectRatio, ndc.y, tanFOV);
+        vec3 rd = normalize((vec4(d, 0.0) * cameraMatrix).xyz);
+        colour = getSky(rd, cameraPos); // no fog on the sky
+    }
+    gl_FragColor = vec4(colour, 1.0);
+}

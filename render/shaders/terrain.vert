@@ -1,0 +1,117 @@
+// terrain.vert: lifts the flat patch grid to the fractal terrain, blends ring borders towards
+// the coarser ring's surface, and hands the world position on to the fragment stage.
+#version 120
+
+attribute vec3 vertex;  // grid-local; y is always 0 and never read
+attribute float attrib; // blend class: 0, 1, 2 or 4
+
+uniform sampler2D randomTex;
+uniform mat4 projectionMatrix; // perspective * camera rotation * translation by cameraFrac
+uniform vec3 cameraInt;        // grid origin, world units
+uniform vec3 cameraFrac;       // grid origin minus camera position
+uniform float multFractal;
+uniform vec4 fragVars; // distX, distZ, distMult, stepSize
+
+varying vec4 worldCoord;
+
+const float D = 1.0 / 256.0;
+
+// One fetch yields a whole lattice square: the texel's four channels are its corners.
+// (i, j) / 256 is the texel's lower corner, so nearest filtering picks exactly texel (i, j).
+vec4 latticeCell(vec2 ij) {
+    return texture2D(randomTex, ij * D);
+}
+
+float SmoothNoiseSimple(vec2 q) {
+    vec2 ij = floor(q);
+    vec2 f = q - ij;
+    vec2 s = f * f * (3.0 - 2.0 * f);
+    vec4 n = latticeCell(ij);
+    float a = n.x + (n.y - n.x) * s.x;
+    float b = n.z + (n.w - n.z) * s.x;
+    return a + (b - a) * s.y;
+}
+
+// Value and derivatives along q.x and q.y, in lattice units.
+vec3 SmoothNoise(vec2 q) {
+    vec2 ij = floor(q);
+    vec2 f = q - ij;
+    vec2 ds = 30.0 * f * f * (f * (f - 2.0) + 1.0);
+    vec2 s = f * f * f * (f * (f * 6.0 - 15.0) + 10.0);
+    vec4 n = latticeCell(ij);
+    float k0 = n.x;
+    float k1 = n.y - n.x;
+    float k2 = n.z - n.x;
+    float k3 = n.x - n.y - n.z + n.w;
+    return vec3(k0 + k1 * s.x + k2 * s.y + k3 * s.x * s.y, ds.x * (k1 + k3 * s.y),
+                ds.y * (k2 + k3 * s.x));
+}
+
+// Five octaves. Slopes summed so far damp the finer octaves, so steep ground stays smooth
+// and flat ground gets rough.
+float Terrain(vec2 q) {
+    float w = SmoothNoiseSimple(q * 0.25) * 0.8 + 0.2;
+    w = w * w * 33.0;
+    vec2 g = vec2(0.0);
+    float f = 0.0;
+    float sign = 1.0;
+    for (int octave = 0; octave < 5; octave++) {
+        vec3 n = SmoothNoise(q);
+        g += n.yz;
+        f += sign * w * n.x / (1.0 + g.x * g.x + g.y * g.y);
+        sign = -sign;
+        w *= 0.42;
+        q *= multFractal;
+    }
+    return f;
+}
+
+// GLSL 1.20 has no bit operators.
+bool hasBit(float c, float bit) {
+    return mod(floor(c / bit), 2.0) == 1.0;
+}
+
+void main() {
+    vec2 P = vertex.xz + cameraInt.xz; // world x and z
+    float y = Terrain(P * 0.04);
+
+    float c = float(int(attrib));
+    if (c != 0.0) {
+        // Measured from the exact camera, not the snapped origin, so the blend moves smoothly
+        // when the grid jumps by a step.
+        vec2 R = vertex.xz + cameraFrac.xz;
+        float distX = fragVars.x;
+        float distZ = fragVars.y;
+        float t = 0.0;
+        if (distX != 0.0 && distZ != 0.0) {
+            // Corner patch: the two excesses combine, so the blend follows a quarter circle.
+            float a = max(abs(R.x) - distX, 0.0);
+            float b = max(abs(R.y) - distZ, 0.0);
+            t = sqrt(a * a + b * b) * fragVars.z;
+        } else if (distX != 0.0) {
+            t = (abs(R.x) - distX) * fragVars.z;
+        } else if (distZ != 0.0) {
+            t = (abs(R.y) - distZ) * fragVars.z;
+        }
+        t = clamp(t, 0.0, 1.0);
+
+        // The two neighbours one step away lie on the coarser ring's surface; class 1 uses the
+        // diagonal the strip's triangles are cut along.
+        float s = fragVars.w;
+        vec2 offset = vec2(0.0);
+        if (hasBit(c, 1.0)) {
+            offset = vec2(-s, s);
+        } else if (hasBit(c, 2.0)) {
+            offset = vec2(-s, 0.0);
+        } else if (hasBit(c, 4.0)) {
+            offset = vec2(0.0, -s);
+        }
+        if (offset != vec2(0.0)) {
+            float yn = (Terrain((P + offset) * 0.04) + Terrain((P - offset) * 0.04)) * 0.5;
+            y = y * (1.0 - t) + yn * t;
+        }
+    }
+
+    worldCoord = vec4(P.x, y, P.y, 1.0);
+    gl_Position = projectionMatrix * vec4(vertex.x, y, vertex.z, 1.0);
+}

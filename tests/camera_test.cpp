@@ -1,0 +1,583 @@
+// camera_test.cpp: the camera step driven by scripted keys and cursor, the per-frame clamps, the
+// rebuilt orientation and the grid snap, checked against closed forms worked out in double.
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/camera.h"
+#include "platform/platform.h"
+#include "terrain/noise.h"
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr double kDegree = 3.14159265358979323846 / 180.0;
+
+void configureScreen(int width, int height) {
+    configurePlatform({.headless = true, .width = width, .height = height});
+}
+
+// Fresh camera at the start state with the cursor resting at (x, y), no keys held, the
+// identity orientation and no key taps left over from an earlier test.
+void restart(CameraStart start = {}, int x = kWidth / 2, int y = kHeight / 2) {
+    scriptedInput = {};
+    scriptedInput.active = true;
+    for (Key key : {Key::A, Key::D, Key::W, Key::S, Key::Space}) keyPressed(key);
+    scriptedInput.cursorX = x;
+    scriptedInput.cursorY = y;
+    cameraMatrix = Mat4{};
+    resetCamera(start);
+}
+
+void hold(std::initializer_list<Key> keys) {
+    for (Key key : keys) scriptedInput.keyDown[int(key)] = true;
+}
+
+void release(std::initializer_list<Key> keys) {
+    for (Key key : keys) scriptedInput.keyDown[int(key)] = false;
+}
+
+double length3(const Vec4& v) {
+    return std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
+}
+
+// Yaw change after n steps of a constant cursor delta d (pixels per step, sign as the camera
+// sees it): the smoothed turn is 0.05 d (1 - 0.75^k) in step k, summed in closed form.
+double turnAfter(double d, int n) {
+    return 0.05 * d * (n - 3.0 * (1.0 - std::pow(0.75, n)));
+}
+
+class CameraTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        configureScreen(kWidth, kHeight);
+        restart();
+    }
+    void TearDown() override { scriptedInput = {}; }
+};
+
+TEST_F(CameraTest, ResetTakesTheStartStateAndTheCursor) {
+    restart(CameraStart{}, 123, 456);
+    // The start values are the ones the landscape's first view was chosen for.
+    EXPECT_EQ(cameraPos.x, -536.3542f);
+    EXPECT_EQ(cameraPos.y, 0.55f);
+    EXPECT_EQ(cameraPos.z, 150.79822f);
+    EXPECT_EQ(yaw, 70.0f);
+    EXPECT_EQ(pitch, 0.0f);
+    EXPECT_EQ(roll, 0.0f);
+    EXPECT_EQ(lastCursor.x, 123);
+    EXPECT_EQ(lastCursor.y, 456);
+    EXPECT_EQ(mouseSmooth.x, 0.0f);
+    EXPECT_EQ(velocity.x, 0.0f);
+    EXPECT_EQ(velocity.z, 0.0f);
+
+    // A second reset clears what a flight left behind.
+    hold({Key::W});
+    scriptedInput.cursorX += 40;
+    for (int i = 0; i < 5; ++i) cameraStep();
+    restart(CameraStart{.position = {1, 2, 3}, .yaw = -10, .pitch = 5, .roll = 2});
+    EXPECT_EQ(cameraPos.y, 2.0f);
+    EXPECT_EQ(yaw, -10.0f);
+    EXPECT_EQ(pitch, 5.0f);
+    EXPECT_EQ(roll, 2.0f);
+    EXPECT_EQ(mouseSmooth.x, 0.0f);
+    EXPECT_EQ(velocity.z, 0.0f);
+}
+
+TEST_F(CameraTest, WithoutKeysTheCameraGlidesToAStop) {
+    restart(CameraStart{.position = {0, 0, 0}, .roll = 10});
+    const double v0[3] = {0.2, -0.1, 0.05};
+    velocity = {float(v0[0]), float(v0[1]), float(v0[2]), 0};
+    double travelled[3] = {0, 0, 0};
+    for (int k = 1; k <= 60; ++k) {
+        cameraStep();
+        const double decay = std::pow(0.95, k);
+        const double v[3] = {v0[0] * decay, v0[1] * decay, v0[2] * decay};
+        for (int i = 0; i < 3; ++i) travelled[i] += v[i];
+        SCOPED_TRACE(k);
+        // At most one float rounding per step and quantity: 60 of 7e-9 on velocities below
+        // 0.2, of 2.4e-7 on positions below 4 and on roll below 10.
+        EXPECT_NEAR(velocity.x, v[0], 5e-7);
+        EXPECT_NEAR(velocity.y, v[1], 5e-7);
+        EXPECT_NEAR(velocity.z, v[2], 5e-7);
+        EXPECT_NEAR(cameraPos.x, travelled[0], 3e-5);
+        EXPECT_NEAR(cameraPos.y, travelled[1], 3e-5);
+        EXPECT_NEAR(cameraPos.z, travelled[2], 3e-5);
+        // No turn: the bank fades by 2 % per step.
+        EXPECT_NEAR(roll, 10.0 * std::pow(0.98, k), 3e-5);
+    }
+    EXPECT_EQ(yaw, 70.0f);
+
+    // The glide ends after v0 * 0.95 / 0.05 = 19 v0; 0.95^400 leaves under 1e-9 of it, and
+    // the roundings of 400 additions stay below 3e-4.
+    for (int k = 61; k <= 400; ++k) cameraStep();
+    EXPECT_NEAR(cameraPos.x, 19 * v0[0], 3e-4);
+    EXPECT_NEAR(cameraPos.y, 19 * v0[1], 3e-4);
+    EXPECT_NEAR(cameraPos.z, 19 * v0[2], 3e-4);
+    EXPECT_LT(length3(velocity), 1e-9);
+}
+
+// View-space push of one step from rest, with the identity orientation.
+TEST_F(CameraTest, KeysPushAlongTheViewAxesWithTheirOwnLength) {
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+        int sx, sz; // expected sign along x and z
+        double speed;
+    };
+    const Case cases[] = {
+        {"none", {}, 0, 0, 1},
+        {"W", {Key::W}, 0, -1, 1},
+        {"S", {Key::S}, 0, 1, 1},
+        {"A", {Key::A}, -1, 0, 1},
+        {"D", {Key::D}, 1, 0, 1},
+        {"A wins over D", {Key::A, Key::D}, -1, 0, 1},
+        {"W wins over S", {Key::W, Key::S}, 0, -1, 1},
+        {"W+D", {Key::W, Key::D}, 1, -1, 1},
+        {"S+A", {Key::S, Key::A}, -1, 1, 1},
+        {"all four", {Key::W, Key::A, Key::S, Key::D}, -1, -1, 1},
+        {"W+Space", {Key::W, Key::Space}, 0, -1, 3},
+        {"D+S+Space", {Key::D, Key::S, Key::Space}, 1, 1, 3},
+        {"Space alone", {Key::Space}, 0, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        for (Key key : c.keys) scriptedInput.keyDown[int(key)] = true;
+        cameraStep();
+        // One key gives a direction of length 1/sqrt(2), a diagonal sqrt(2/3), none zero.
+        const int axes = std::abs(c.sx) + std::abs(c.sz);
+        const double length = axes == 0 ? 0 : axes == 1 ? 1 / std::sqrt(2.0) : std::sqrt(2 / 3.0);
+        const double per = axes == 0 ? 0 : length / std::sqrt(double(axes));
+        const double push = 0.006 * c.speed;
+        // A handful of float roundings (6e-8 relative each) on values below 0.011.
+        EXPECT_NEAR(velocity.x, push * per * c.sx, 1e-8);
+        EXPECT_EQ(velocity.y, 0.0f);
+        EXPECT_NEAR(velocity.z, push * per * c.sz, 1e-8);
+        EXPECT_EQ(velocity.w, 0.0f);
+        EXPECT_NEAR(length3(velocity), push * length, 1e-8);
+        EXPECT_EQ(speedFactor, float(c.speed));
+    }
+}
+
+TEST_F(CameraTest, ATapCountsOnceAndTheLosingKeyIsNotPolled) {
+    // A press that is over before the step still pushes once, and only once.
+    scriptKeyTap(Key::W);
+    cameraStep();
+    const float afterTap = velocity.z;
+    EXPECT_LT(afterTap, 0.0f);
+    cameraStep();
+    EXPECT_NEAR(velocity.z, afterTap * 0.95, 1e-9);
+
+    // With A held, D is never asked for, so its tap is still pending once A is up.
+    restart();
+    hold({Key::A});
+    scriptKeyTap(Key::D);
+    cameraStep();
+    EXPECT_LT(velocity.x, 0.0f);
+    release({Key::A});
+    velocity = {};
+    cameraStep();
+    EXPECT_GT(velocity.x, 0.0f);
+}
+
+TEST_F(CameraTest, HeldKeysSettleAtTwelveHundredthsTimesTheDirectionLength) {
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+        double expected; // 0.12 x speedFactor x |m| units per step
+    };
+    const Case cases[] = {
+        {"W", {Key::W}, 0.12 / std::sqrt(2.0)},
+        {"W+Space", {Key::W, Key::Space}, 0.36 / std::sqrt(2.0)},
+        {"W+D", {Key::W, Key::D}, 0.12 * std::sqrt(2 / 3.0)},
+        {"A+S+Space", {Key::A, Key::S, Key::Space}, 0.36 * std::sqrt(2 / 3.0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart(CameraStart{.position = {0, 0, 0}});
+        for (Key key : c.keys) scriptedInput.keyDown[int(key)] = true;
+        // 0.95^600 is below 1e-13: the transient is gone.
+        for (int i = 0; i < 600; ++i) cameraStep();
+        const Vec3 before = cameraPos;
+        cameraStep();
+        const double dx = double(cameraPos.x) - before.x;
+        const double dz = double(cameraPos.z) - before.z;
+        // The float fixed point of v = a + 0.95 v sits within ~20 roundings of the true one.
+        EXPECT_NEAR(length3(velocity), c.expected, 2e-5 * c.expected);
+        // Positions reach ~200 units here, where a float step is 1.5e-5.
+        EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), c.expected, 1e-4);
+    }
+}
+
+TEST_F(CameraTest, MouseTurnsWithSmoothing) {
+    struct Case {
+        const char* name;
+        int pixelsX, pixelsY; // cursor motion per step; right and down are positive
+        int steps;
+    };
+    const Case cases[] = {
+        {"right", 8, 0, 40},         {"left", -5, 0, 25},        {"down", 0, 6, 30},
+        {"up and left", -3, -4, 50}, {"one step only", 7, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart(CameraStart{.yaw = 0});
+        for (int i = 0; i < c.steps; ++i) {
+            scriptedInput.cursorX += c.pixelsX;
+            scriptedInput.cursorY += c.pixelsY;
+            cameraStep();
+        }
+        // Moving right or down lowers yaw or pitch. Angles below 16 degrees round by at most
+        // 1e-6 per step, 50 steps.
+        EXPECT_NEAR(yaw, turnAfter(-c.pixelsX, c.steps), 1e-4);
+        EXPECT_NEAR(pitch, turnAfter(-c.pixelsY, c.steps), 1e-4);
+        EXPECT_EQ(scriptedInput.cursorMoves, 0);
+    }
+}
+
+TEST_F(CameraTest, OnePixelTurnsFiveHundredthsOfADegreeInAll) {
+    restart(CameraStart{.yaw = 0});
+    scriptedInput.cursorX -= 10;
+    scriptedInput.cursorY += 4;
+    cameraStep();
+    EXPECT_NEAR(yaw, 10 * 0.05 * 0.25, 1e-7);
+    for (int i = 0; i < 100; ++i) cameraStep();
+    // 0.75^100 of the turn is still owed: nothing measurable. Angles below 0.5 degrees
+    // round by 3e-8 per step.
+    EXPECT_NEAR(yaw, 10 * 0.05, 1e-5);
+    EXPECT_NEAR(pitch, -4 * 0.05, 1e-5);
+}
+
+TEST_F(CameraTest, YawIsNeverWrapped) {
+    restart(CameraStart{.yaw = 355});
+    for (int i = 0; i < 60; ++i) {
+        scriptedInput.cursorX -= 10;
+        cameraStep();
+    }
+    // Float sums near 380 degrees round by up to 1.5e-5 per step, 60 steps.
+    EXPECT_NEAR(yaw, 355 + turnAfter(10, 60), 1e-3);
+    EXPECT_GT(yaw, 360.0f);
+}
+
+TEST_F(CameraTest, TurningBanks) {
+    // A steady right turn needs room: a screen wide enough that the cursor never wraps.
+    configureScreen(100000, kHeight);
+    restart(CameraStart{.yaw = 0}, 1000, kHeight / 2);
+    scriptedInput.cursorX += 4;
+    cameraStep();
+    // Right turn: yaw falls by 4 x 0.0125, roll rises by a fifth of that, less 2 %.
+    EXPECT_NEAR(roll, 0.98 * 0.2 * 4 * 0.0125, 1e-8);
+    EXPECT_GT(roll, 0.0f);
+
+    for (int i = 1; i < 600; ++i) {
+        scriptedInput.cursorX += 4;
+        cameraStep();
+    }
+    // Yaw now falls 0.2 degrees per step; roll settles at -9.8 x (-0.2). 0.98^600 is 6e-6;
+    // yaw below 120 rounds by 4e-6 per step, of which roll keeps 0.2 / 0.02 times at most.
+    EXPECT_NEAR(roll, 1.96, 1e-4);
+
+    // The mirror turn banks the other way.
+    restart(CameraStart{.yaw = 0}, 50000, kHeight / 2);
+    for (int i = 0; i < 600; ++i) {
+        scriptedInput.cursorX -= 4;
+        cameraStep();
+    }
+    EXPECT_NEAR(roll, -1.96, 1e-4);
+}
+
+TEST_F(CameraTest, CursorWrapsAtTheScreenEdgesWithOneMove) {
+    struct Case {
+        const char* name;
+        int x, y;   // cursor position read in the step
+        int wx, wy; // where it is put
+        int moves;  // setCursorPosition calls
+    };
+    const Case cases[] = {
+        {"left edge", 0, 540, kWidth - 1, 540, 1},
+        {"right edge", kWidth - 1, 300, 0, 300, 1},
+        {"top edge", 700, 0, 700, kHeight - 1, 1},
+        {"bottom edge", 700, kHeight - 1, 700, 0, 1},
+        {"top left corner", 0, 0, kWidth - 1, kHeight - 1, 1},
+        {"bottom right corner", kWidth - 1, kHeight - 1, 0, 0, 1},
+        {"bottom left corner", 0, kHeight - 1, kWidth - 1, 0, 1},
+        {"one pixel inside", 1, kHeight - 2, 1, kHeight - 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Resting on the edge: the read itself gives no delta.
+        restart(CameraStart{}, c.x, c.y);
+        cameraStep();
+        EXPECT_EQ(lastCursor.x, c.wx);
+        EXPECT_EQ(lastCursor.y, c.wy);
+        EXPECT_EQ(scriptedInput.cursorMoves, c.moves);
+        if (c.moves > 0) {
+            EXPECT_EQ(scriptedInput.cursorX, c.wx);
+            EXPECT_EQ(scriptedInput.cursorY, c.wy);
+        }
+
+        // The cursor now rests where it was put: the jump turns nothing. That spot is the
+        // opposite edge, so a cursor left there is sent back again, still without a turn.
+        scriptedInput.cursorX = c.wx;
+        scriptedInput.cursorY = c.wy;
+        cameraStep();
+        EXPECT_EQ(yaw, 70.0f);
+        EXPECT_EQ(pitch, 0.0f);
+        EXPECT_EQ(mouseSmooth.x, 0.0f);
+        EXPECT_EQ(mouseSmooth.y, 0.0f);
+        EXPECT_EQ(lastCursor.x, c.x);
+        EXPECT_EQ(lastCursor.y, c.y);
+        EXPECT_EQ(scriptedInput.cursorMoves, 2 * c.moves);
+    }
+}
+
+TEST_F(CameraTest, ReachingTheEdgeTurnsButTheJumpDoesNot) {
+    restart(CameraStart{.yaw = 0}, 6, 500);
+    scriptedInput.cursorX = 0; // six pixels left
+    cameraStep();
+    EXPECT_EQ(lastCursor.x, kWidth - 1);
+    EXPECT_NEAR(yaw, 6 * 0.0125, 1e-7);
+    cameraStep(); // cursor still where the wrap put it
+    // Only the smoothing's remainder of the six pixels: 0.75 of the first step's turn. A
+    // jump of 1919 pixels would have turned by 24 degrees.
+    EXPECT_NEAR(yaw, 6 * 0.0125 * 1.75, 1e-7);
+}
+
+TEST_F(CameraTest, ScreenSizeIsReadEveryStep) {
+    restart(CameraStart{}, 1023, 767);
+    configureScreen(1024, 768);
+    cameraStep();
+    EXPECT_EQ(lastCursor.x, 0);
+    EXPECT_EQ(lastCursor.y, 0);
+    EXPECT_EQ(scriptedInput.cursorMoves, 1);
+}
+
+TEST_F(CameraTest, FirstFrameFliesAlongWorldMinusZThenTheRotationApplies) {
+    hold({Key::W});
+    const Vec3 start = cameraPos;
+    const double push = 0.006 / std::sqrt(2.0);
+    double z = start.z;
+    for (int k = 1; k <= 5; ++k) {
+        cameraStep();
+        z -= push * (1 - std::pow(0.95, k)) / 0.05;
+    }
+    // Identity orientation despite yaw 70: x and y never move.
+    EXPECT_EQ(cameraPos.x, start.x);
+    EXPECT_EQ(cameraPos.y, start.y);
+    EXPECT_EQ(velocity.x, 0.0f);
+    // Float sums near 150, where a float step is 1.5e-5.
+    EXPECT_NEAR(cameraPos.z, z, 5e-5);
+
+    // Next frame: the view has turned 70 degrees toward world -x.
+    rebuildCameraMatrix();
+    const Vec4 before = velocity;
+    cameraStep();
+    const double forward[3] = {-std::sin(70 * kDegree), 0, -std::cos(70 * kDegree)};
+    // Matrix entries carry float rounding (~1e-7 relative) on pushes of 0.004.
+    EXPECT_NEAR(velocity.x, 0.95 * before.x + push * forward[0], 1e-8);
+    EXPECT_NEAR(velocity.y, 0.95 * before.y + push * forward[1], 1e-8);
+    EXPECT_NEAR(velocity.z, 0.95 * before.z + push * forward[2], 1e-8);
+}
+
+// Rows of a double rotation by the right-hand rule, degrees about x, y or z.
+struct Rot {
+    double m[3][3];
+};
+
+Rot rotation(int axis, double degrees) {
+    const double c = std::cos(degrees * kDegree), s = std::sin(degrees * kDegree);
+    Rot r{};
+    const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+    r.m[axis][axis] = 1;
+    r.m[a][a] = c;
+    r.m[a][b] = -s;
+    r.m[b][a] = s;
+    r.m[b][b] = c;
+    return r;
+}
+
+Rot product(const Rot& p, const Rot& q) {
+    Rot out{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) out.m[i][j] += p.m[i][k] * q.m[k][j];
+    return out;
+}
+
+TEST_F(CameraTest, OrientationIsRollTimesPitchTimesYaw) {
+    struct Case {
+        float yaw, pitch, roll;
+    };
+    const Case cases[] = {{0, 0, 0},  {70, 0, 0},      {30, 45, 0},
+                          {0, 0, 30}, {-120, -60, 25}, {400, 89, -10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.yaw << " " << c.pitch << " " << c.roll);
+        yaw = c.yaw;
+        pitch = c.pitch;
+        roll = c.roll;
+        cameraMatrix = mat4Diagonal(2.0); // whatever was there before must not matter
+        rebuildCameraMatrix();
+        const Rot expected =
+            product(product(rotation(2, c.roll), rotation(0, -c.pitch)), rotation(1, -c.yaw));
+        // Three products of float rotations, entries at most 1: 2e-6 covers the roundings
+        // and the float degree factor at 400 degrees.
+        for (int col = 0; col < 4; ++col) {
+            for (int row = 0; row < 4; ++row) {
+                const double want = row < 3 && col < 3 ? expected.m[row][col] : row == col;
+                EXPECT_NEAR(cameraMatrix[4 * col + row], want, 2e-6) << row << "," << col;
+            }
+        }
+    }
+
+    // The meaning of the angles: yaw 90 looks along world -x, pitch 30 looks up, a positive
+    // roll dips the camera's right side.
+    yaw = 90;
+    pitch = 0;
+    roll = 0;
+    rebuildCameraMatrix();
+    Vec4 forward = cameraToWorld({0, 0, -1, 0});
+    EXPECT_NEAR(forward.x, -1, 1e-6);
+    EXPECT_NEAR(forward.z, 0, 1e-6);
+    yaw = 0;
+    pitch = 30;
+    rebuildCameraMatrix();
+    forward = cameraToWorld({0, 0, -1, 0});
+    EXPECT_NEAR(forward.y, 0.5, 1e-6);
+    pitch = 0;
+    roll = 30;
+    rebuildCameraMatrix();
+    const Vec4 right = cameraToWorld({1, 0, 0, 0});
+    EXPECT_NEAR(right.y, -0.5, 1e-6);
+}
+
+TEST_F(CameraTest, PitchIsClampedOnlyBeyondEightyNine) {
+    const struct {
+        float in, out;
+    } cases[] = {
+        {89, 89},      {-89, -89},      {89.5f, 89},        {-89.5f, -89},
+        {89.001f, 89}, {-89.001f, -89}, {88.99f, 88.99f},   {0, 0},
+        {1000, 89},    {-360, -89},     {-88.99f, -88.99f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        pitch = c.in;
+        clampPitch();
+        EXPECT_EQ(pitch, c.out);
+    }
+
+    // Within a frame's steps the pitch may pass the limit; only the frame end clamps it.
+    restart(CameraStart{.pitch = 88.9f});
+    scriptedInput.cursorY -= 100;
+    cameraStep();
+    EXPECT_NEAR(pitch, 88.9 + 100 * 0.0125, 1e-4);
+    clampPitch();
+    EXPECT_EQ(pitch, 89.0f);
+}
+
+// Points NoiseLattice at a table of one value for the life of the guard.
+struct LatticeOverride {
+    Vec4* saved;
+    explicit LatticeOverride(float value) : saved(NoiseLattice) {
+        static Vec4 table[latticeSize * latticeSize];
+        for (Vec4& cell : table) cell = {value, value, value, value};
+        NoiseLattice = table;
+    }
+    ~LatticeOverride() { NoiseLattice = saved; }
+};
+
+float groundBelowCamera() {
+    return terrainHeight(float(double(cameraPos.x) * 0.04), float(double(cameraPos.z) * 0.04));
+}
+
+TEST_F(CameraTest, GroundClampLiftsAndCapsButKeepsTheVelocity) {
+    ASSERT_TRUE(NoiseLattice || buildNoiseLattice());
+    const float h = groundBelowCamera();
+    // Ground well below 999.75 here, so the cap is reachable.
+    ASSERT_LT(h, 100.0f);
+    const struct {
+        const char* name;
+        float y, expected;
+    } cases[] = {
+        {"deep below", h - 3, h + 0.25f},      {"less than 0.25 above", h + 0.1f, h + 0.25f},
+        {"comfortably above", h + 1, h + 1},   {"at the cap", 1000, 1000},
+        {"just above the cap", 1000.5f, 1000}, {"far above", 5000, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Vec3 start = cameraPos;
+        cameraPos.y = c.y;
+        velocity = {0.01f, -0.3f, 0.02f, 0};
+        clampToGround();
+        EXPECT_EQ(cameraPos.y, c.expected);
+        EXPECT_EQ(cameraPos.x, start.x);
+        EXPECT_EQ(cameraPos.z, start.z);
+        // The downward speed survives: next frame the camera meets the ground again.
+        EXPECT_EQ(velocity.y, -0.3f);
+        EXPECT_EQ(velocity.x, 0.01f);
+        cameraPos = start;
+    }
+}
+
+TEST_F(CameraTest, GroundAboveTheCapWinsOverTheCap) {
+    // A lattice of tens puts the ground near 15,900: the ground rule applies above 1000.
+    LatticeOverride high(10.0f);
+    const float h = groundBelowCamera();
+    ASSERT_GT(h, 1000.0f);
+    for (float y : {1200.0f, h + 0.1f, h - 50}) {
+        SCOPED_TRACE(y);
+        cameraPos.y = y;
+        clampToGround();
+        EXPECT_EQ(cameraPos.y, h + 0.25f);
+    }
+}
+
+TEST_F(CameraTest, HeightThatIsNotANumberLiftsNothing) {
+    LatticeOverride broken(std::numeric_limits<float>::quiet_NaN());
+    ASSERT_TRUE(std::isnan(groundBelowCamera()));
+    cameraPos.y = -40;
+    clampToGround();
+    EXPECT_EQ(cameraPos.y, -40.0f);
+    cameraPos.y = 1300;
+    clampToGround();
+    EXPECT_EQ(cameraPos.y, 1000.0f);
+}
+
+TEST(CameraSnap, GridOriginAndRemainderGiveThePositionBack) {
+    const Vec3 cases[] = {
+        {3.0f, 7.0f, -1.0f},  // odd whole numbers: a remainder of one full unit
+        {4.0f, -2.5f, -6.0f}, // on the grid: no remainder
+        {0.75f, 0, -0.75f},   // inside the first cell on either side of zero
+        {1999.9f, 300, -1234.5f},
+    };
+    for (const Vec3& pos : cases) {
+        SCOPED_TRACE(testing::Message() << pos.x << " " << pos.y << " " << pos.z);
+        Vec3 whole, frac;
+        snapCameraToGrid(pos, 2.0f, &whole, &frac);
+        // Truncation toward zero to even numbers, and the rest as a float difference, which
+        // is exact for values this size (Sterbenz), so the comparisons are exact too.
+        const double ix = 2 * std::trunc(pos.x / 2.0), iz = 2 * std::trunc(pos.z / 2.0);
+        EXPECT_EQ(whole.x, float(ix));
+        EXPECT_EQ(whole.y, 0.0f);
+        EXPECT_EQ(whole.z, float(iz));
+        EXPECT_EQ(frac.x, float(ix - pos.x));
+        EXPECT_EQ(frac.y, -pos.y);
+        EXPECT_EQ(frac.z, float(iz - pos.z));
+    }
+
+    // The start position, with the values worked out by hand.
+    Vec3 whole, frac;
+    snapCameraToGrid({-536.3542f, 0.55f, 150.79822f}, 2.0f, &whole, &frac);
+    EXPECT_EQ(whole.x, -536.0f);
+    EXPECT_EQ(whole.y, 0.0f);
+    EXPECT_EQ(whole.z, 150.0f);
+    EXPECT_EQ(frac.x, float(-536.0 + double(536.3542f)));
+    EXPECT_EQ(frac.y, -0.55f);
+    EXPECT_EQ(frac.z, float(150.0 - double(150.79822f)));
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+// gl_test_context.cpp: main() of the GL tests: starts the program headless once, at a small
+// size, on a stopped virtual clock, then runs every test against that one context.
+#include <cstdio>
+#include <gtest/gtest.h>
+
+#include "app/camera.h"
+#include "app/frame_loop.h"
+#include "platform/platform.h"
+#include "render/gl.h"
+#include "render/render_targets.h"
+#include "tests/gl_test_context.h"
+
+void drawFrameFrom(Vec3 position, float yawDegrees, float pitchDegrees, float rollDegrees) {
+    cameraPos = position;
+    yaw = yawDegrees;
+    pitch = pitchDegrees;
+    roll = rollDegrees;
+    velocity = {};
+    mouseSmooth = {};
+    drawFrame();
+    glFinish();
+}
+
+std::vector<float> readPositions() {
+    std::vector<float> texels(size_t(glTestWidth) * glTestHeight * 4);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, PositionBuffer);
+    glReadPixels(0, 0, glTestWidth, glTestHeight, GL_RGBA, GL_FLOAT, texels.data());
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    return texels;
+}
+
+std::vector<unsigned char> readColours() {
+    std::vector<unsigned char> pixels(size_t(glTestWidth) * glTestHeight * 4);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, glTestWidth, glTestHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    PlatformConfig config;
+    config.headless = true;
+    config.width = glTestWidth;
+    config.height = glTestHeight;
+    config.virtualClock = true; // frameMs 0: no camera step ever runs on its own
+    config.errorBoxes = false;
+    configurePlatform(config);
+    Options options;
+    options.headless = true;
+    if (!startUp(options)) {
+        std::fprintf(stderr, "gl_tests: headless start-up failed\n");
+        return 1;
+    }
+    return RUN_ALL_TESTS();
+}

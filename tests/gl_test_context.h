@@ -1,0 +1,19 @@
+// gl_test_context.h: one headless start-up per test process, shared by every GL test, and
+// read-back helpers for the two images a frame produces.
+#pragma once
+
+#include <vector>
+
+#include "math/matrix.h"
+
+constexpr int glTestWidth = 320;
+constexpr int glTestHeight = 180;
+
+// Puts the camera at a position and orientation and draws one frame (no camera steps run).
+void drawFrameFrom(Vec3 position, float yaw, float pitch, float roll = 0);
+
+// positionsTex of the last frame, bottom row first, 4 floats per pixel.
+std::vector<float> readPositions();
+
+// The window's colour buffer of the last frame, bottom row first, RGBA bytes.
+std::vector<unsigned char> readColours();

@@ -1,0 +1,198 @@
+// program_test.cpp: the executable as a user runs it: exit statuses, error texts, headless
+// screenshots, and a real window on an X server that the test starts itself (Xvfb).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+struct RunResult {
+    int status = -1;
+    std::string out, err;
+};
+
+static std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+static std::string tempPath(const char* name) {
+    return testing::TempDir() + "cragfield-" + std::to_string(getpid()) + "-" + name;
+}
+
+// Runs the program through the shell with the given environment prefix and arguments.
+static RunResult run(const std::string& env, const std::string& args) {
+    std::string out = tempPath("stdout"), err = tempPath("stderr");
+    std::string command = "CRAGFIELD_NO_ERROR_BOXES=1 " + env + " timeout 120 " CRAGFIELD_EXE " " +
+                          args + " >" + out + " 2>" + err + " </dev/null";
+    int raw = std::system(command.c_str());
+    RunResult result;
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.out = readFile(out);
+    result.err = readFile(err);
+    return result;
+}
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels; // RGB
+};
+
+static Image loadPng(const std::string& path) {
+    Image image;
+    int channels;
+    unsigned char* data = stbi_load(path.c_str(), &image.width, &image.height, &channels, 3);
+    if (data) image.pixels.assign(data, data + size_t(image.width) * image.height * 3);
+    stbi_image_free(data);
+    return image;
+}
+
+struct PngSize {
+    unsigned width = 0, height = 0;
+    int colourType = -1, bitDepth = -1;
+};
+
+// Width, height, bit depth and colour type from the PNG's header chunk.
+static PngSize pngSize(const std::string& path) {
+    std::string png = readFile(path);
+    PngSize size;
+    if (png.size() < 33 || png.compare(1, 3, "PNG") != 0 || png.compare(12, 4, "IHDR") != 0)
+        return size;
+    auto be32 = [&](size_t at) {
+        return unsigned(uint8_t(png[at])) << 24 | unsigned(uint8_t(png[at + 1])) << 16 |
+               unsigned(uint8_t(png[at + 2])) << 8 | unsigned(uint8_t(png[at + 3]));
+    };
+    size.width = be32(16);
+    size.height = be32(20);
+    size.bitDepth = uint8_t(png[24]);
+    size.colourType = uint8_t(png[25]);
+    return size;
+}
+
+TEST(Program, HeadlessRunWritesItsScreenshotAndExitsZero) {
+    std::string shot = tempPath("headless.png");
+    RunResult r = run("", "--headless --size 320x180 --frames 3 --screenshot " + shot);
+    ASSERT_EQ(r.status, 0) << r.err;
+    PngSize size = pngSize(shot);
+    EXPECT_EQ(size.width, 320u);
+    EXPECT_EQ(size.height, 180u);
+    EXPECT_EQ(size.bitDepth, 8);
+    EXPECT_EQ(size.colourType, 2) << "8-bit RGB";
+}
+
+TEST(Program, BadOptionExitsTwoAndDrawsNothing) {
+    std::string shot = tempPath("never.png");
+    RunResult r = run("", "--headless --frames 1 --screenshot " + shot + " --size 12");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--size"), std::string::npos) << r.err;
+    EXPECT_TRUE(readFile(shot).empty());
+}
+
+TEST(Program, UnwritableScreenshotIsAnErrorNotSuccess) {
+    RunResult r = run("", "--headless --size 32x32 --frames 1 --screenshot /nonexistent/dir/a.png");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("/nonexistent/dir/a.png"), std::string::npos) << r.err;
+}
+
+TEST(Program, NoDisplayGivesTheWindowTextAndAHint) {
+    RunResult r = run("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11", "--frames 1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Failed To Register The Window Class."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+}
+
+// One Xvfb for the window tests, started and ended by the fixture.
+class WindowTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        // Display numbers from a per-process start, so that two test processes rarely meet;
+        // when they do, the loser's server exits at once and the next number is tried.
+        for (int number = 100 + getpid() % 400; number < 600 && display.empty(); number++) {
+            std::string name = ":" + std::to_string(number);
+            std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+            std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+            if (access(lock.c_str(), F_OK) == 0 || access(socket.c_str(), F_OK) == 0) continue;
+            server = fork();
+            if (server == 0) {
+                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "640x400x24", "-nolisten",
+                       "tcp", (char*)nullptr);
+                _exit(127);
+            }
+            bool exited = false;
+            for (int tries = 0; tries < 200 && !exited && display.empty(); tries++) {
+                exited = waitpid(server, nullptr, WNOHANG) == server; // it gave up
+                if (!exited && access(socket.c_str(), F_OK) == 0) display = name;
+                usleep(50000);
+            }
+            if (display.empty() && !exited) {
+                kill(server, SIGTERM);
+                waitpid(server, nullptr, 0);
+            }
+        }
+    }
+    static void TearDownTestSuite() {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+    }
+    void SetUp() override {
+        if (display.empty()) GTEST_FAIL() << "Xvfb did not start";
+    }
+    static std::string env() { return "DISPLAY=" + display + " SDL_VIDEODRIVER=x11"; }
+
+    static inline pid_t server = -1;
+    static inline std::string display;
+};
+
+TEST_F(WindowTest, FullScreenWindowCoversTheScreenAndEscapeEndsIt) {
+    // The program runs until Escape; xdotool finds its window, measures it, presses Escape.
+    std::string geometry = tempPath("geometry"), script = tempPath("press-escape.sh");
+    std::ofstream(script)
+        << "for i in $(seq 100); do\n"
+           "  w=$(xdotool search --name 'Cragfield Terrain' 2>/dev/null | head -1)\n"
+           "  [ -n \"$w\" ] && break; sleep 0.1\n"
+           "done\n"
+           "sleep 0.5\n"
+           "xdotool getwindowgeometry --shell \"$w\" > "
+        << geometry << "\nxdotool key Escape\n";
+    std::string helper = "DISPLAY=" + display + " sh " + script + " &";
+    ASSERT_EQ(std::system(helper.c_str()), 0);
+    RunResult r = run(env(), "--frame-ms 16");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string g = readFile(geometry);
+    EXPECT_NE(g.find("WIDTH=640"), std::string::npos) << g;
+    EXPECT_NE(g.find("HEIGHT=400"), std::string::npos) << g;
+    EXPECT_NE(g.find("X=0"), std::string::npos) << g;
+    EXPECT_NE(g.find("Y=0"), std::string::npos) << g;
+}
+
+TEST_F(WindowTest, WindowedFrameIsTheHeadlessFrame) {
+    std::string windowShot = tempPath("window.png"), headlessShot = tempPath("offscreen.png");
+    RunResult w = run(env(), "--window 320x180 --ticks 0 --frames 1 --screenshot " + windowShot);
+    ASSERT_EQ(w.status, 0) << w.err;
+    RunResult h = run("", "--headless --size 320x180 --frames 1 --screenshot " + headlessShot);
+    ASSERT_EQ(h.status, 0) << h.err;
+    // Same driver, same options, same frame. llvmpipe rounds to 8 bits on a slightly
+    // different path for the window's visual than for the pbuffer (measured: at most one step
+    // in about 7 % of the channels), so allow two steps and no more.
+    Image a = loadPng(windowShot), b = loadPng(headlessShot);
+    ASSERT_EQ(a.width, 320);
+    ASSERT_EQ(b.width, 320);
+    ASSERT_EQ(a.pixels.size(), b.pixels.size());
+    int worst = 0;
+    for (size_t i = 0; i < a.pixels.size(); i++)
+        worst = std::max(worst, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
+    EXPECT_LE(worst, 2) << "the window's frame differs from the off-screen one";
+}

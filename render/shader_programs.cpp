@@ -52,7 +52,7 @@ bool loadShaderResource(GLenum stage, GLuint program, int id) {
     return status != 0;
 }
 
-static bool buildProgram(GLuint* program, const char* name, int vertexId, int fragmentId) {
+bool buildProgram(GLuint* program, const char* name, int vertexId, int fragmentId) {
     *program = glCreateProgram();
     bool vertexOk = loadShaderResource(GL_VERTEX_SHADER, *program, vertexId);
     bool fragmentOk = loadShaderResource(GL_FRAGMENT_SHADER, *program, fragmentId);

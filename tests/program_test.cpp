@@ -105,6 +105,16 @@ TEST(Program, UnwritableScreenshotIsAnErrorNotSuccess) {
     EXPECT_NE(r.err.find("/nonexistent/dir/a.png"), std::string::npos) << r.err;
 }
 
+TEST(Program, DriverWithoutFloatTargetsIsAnErrorNotASilentExit) {
+    // Mesa without float textures: the position buffer cannot be complete.
+    RunResult r =
+        run("MESA_EXTENSION_OVERRIDE=-GL_ARB_texture_float", "--headless --size 32x32 --frames 1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ERROR: The graphics driver cannot render to a 32-bit float texture."),
+              std::string::npos)
+        << r.err;
+}
+
 TEST(Program, NoDisplayGivesTheWindowTextAndAHint) {
     RunResult r = run("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11", "--frames 1");
     EXPECT_EQ(r.status, 1);

@@ -1,7 +1,12 @@
 // frame_loop.cpp: start-up in its fixed order, then the frame: fixed camera steps, matrices,
 // the terrain pass into the position buffer, the shading pass into the window, present.
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 
+#include "app/benchmark.h"
 #include "app/camera.h"
 #include "app/frame_loop.h"
 #include "app/timing.h"
@@ -19,11 +24,31 @@ float gridSize;
 Vec3 cameraInt, cameraFrac;
 uint32_t frameTicks;
 int patchesDrawn;
+bool timePasses;
+PassTimes passTimes;
 
 static GLint positionsTexSampler;
 static GLint randomTexSampler;
 
+// Creates the folder if need be and proves it writable, before any window opens.
+static bool prepareRecordFolder(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::string probe = folder + "/.cragfield-write-test";
+    std::FILE* file = std::fopen(probe.c_str(), "wb");
+    if (!file) {
+        std::fprintf(stderr, "cragfield: --record: cannot write into %s: %s\n", folder.c_str(),
+                     error ? error.message().c_str() : std::strerror(errno));
+        return false;
+    }
+    std::fclose(file);
+    std::remove(probe.c_str());
+    return true;
+}
+
 bool startUp(const Options& options) {
+    if (!options.recordDir.empty() && !prepareRecordFolder(options.recordDir)) return false;
+
     screenWidth = displayWidth();
     screenHeight = displayHeight();
     if (!createGLWindow(screenWidth, screenHeight)) return false;
@@ -63,10 +88,25 @@ bool startUp(const Options& options) {
 
     glUseProgram(TerrainProgram);
     glUniform1f(glGetUniformLocation(TerrainProgram, "multFractal"), multFractal);
+
+    reserveFrameCapture(screenWidth, screenHeight);
     return true;
 }
 
+static double now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// With timePasses set, waits for the GL to finish and reads the CPU clock.
+static void markPass(double* time) {
+    if (!timePasses) return;
+    glFinish();
+    *time = now();
+}
+
 void drawFrame() {
+    if (timePasses) passTimes.frameStart = now();
     frameTicks = tickCount();
     for (int steps = cameraStepsDue(frameTicks); steps > 0; steps--) cameraStep();
     clampPitch();
@@ -82,6 +122,7 @@ void drawFrame() {
     extractFrustumPlanes();
 
     // Terrain pass: world positions into the position buffer.
+    markPass(&passTimes.terrainStart);
     glUseProgram(TerrainProgram);
     glUniformMatrix4fv(glGetUniformLocation(TerrainProgram, "projectionMatrix"), 1, GL_FALSE,
                        projectionMatrix.m);
@@ -95,6 +136,7 @@ void drawFrame() {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, randomTex);
     patchesDrawn = drawPatchGrid();
+    markPass(&passTimes.terrainEnd);
 
     // Shading pass: one quad over the window, every pixel shaded from its world position.
     glUseProgram(ShadingProgram);
@@ -129,6 +171,7 @@ void drawFrame() {
     glMultiTexCoord2fARB(GL_TEXTURE0, 0, 1);
     glVertex2f(-1, 1);
     glEnd();
+    markPass(&passTimes.shadingEnd);
 
     glUseProgram(0);
     glActiveTextureARB(GL_TEXTURE0);
@@ -137,19 +180,81 @@ void drawFrame() {
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+static void reportBenchmark(const Options& options, int* status) {
+    BenchmarkSummary summary = summarizeBenchmark();
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    printBenchmark(stdout, summary, renderer ? renderer : "?", version ? version : "?", screenWidth,
+                   screenHeight, options.frameMs);
+    if (!options.benchmarkJson.empty() &&
+        !writeBenchmarkJson(options.benchmarkJson.c_str(), summary, renderer ? renderer : "?",
+                            version ? version : "?", screenWidth, screenHeight, options.frameMs))
+        *status = 1;
+}
+
+void pollScreenshotKey() {
+    if (keyPressed(Key::F12)) saveFrameUnderNewName();
+}
+
+// The frame's pass times once it is presented: the benchmark's record of it.
+static void recordFrameTimes(long frame, double presentStart) {
+    glFinish();
+    double end = now();
+    const PassTimes& t = passTimes;
+    float terrain = float((t.terrainEnd - t.terrainStart) * 1000);
+    float shading = float((t.shadingEnd - t.terrainEnd) * 1000);
+    float rest = float((t.terrainStart - t.frameStart + end - presentStart) * 1000);
+    recordBenchmarkFrame(frame, {terrain + shading + rest, terrain, shading, rest, patchesDrawn});
+}
+
+// "N frames in S seconds = X FPS" once a second of wall time has passed.
+static void countFrameForFps() {
+    static double start = now();
+    static long frames;
+    frames++;
+    double elapsed = now() - start;
+    if (elapsed < 1.0) return;
+    std::printf("%ld frames in %.1f seconds = %.3f FPS\n", frames, elapsed,
+                double(frames) / elapsed);
+    std::fflush(stdout);
+    start += elapsed;
+    frames = 0;
+}
+
 int runFrameLoop(const Options& options) {
     int status = 0;
+    timePasses = options.benchmark;
+    if (options.benchmark) beginBenchmark(options.frames);
+    char recordPath[4096];
+
     for (long frame = 1;; frame++) {
+        if (options.benchmark) scriptBenchmarkFrame(frame);
         drawFrame();
+
+        // Files are written from the drawn frame, before presenting leaves it undefined.
         bool last = options.frames > 0 && frame >= options.frames;
-        if (last && !options.screenshot.empty() &&
-            !writeScreenshot(options.screenshot.c_str(), screenWidth, screenHeight))
+        if (last && !options.screenshot.empty() && !saveFrame(options.screenshot.c_str()))
             status = 1;
+        if (!options.recordDir.empty()) {
+            std::snprintf(recordPath, sizeof recordPath, "%s/frame-%06ld.png",
+                          options.recordDir.c_str(), frame);
+            if (!saveFrame(recordPath)) {
+                status = 1;
+                break;
+            }
+        }
+        pollScreenshotKey();
+
+        double presentStart = now();
         presentFrame();
+        if (timePasses) recordFrameTimes(frame, presentStart);
+        if (options.fps) countFrameForFps();
+
         pumpEvents();
         // Escape is polled after presenting: the frame in progress is always shown.
         if (keyPressed(Key::Escape) || closeRequested() || last) break;
     }
+    if (options.benchmark) reportBenchmark(options, &status);
     glDeleteTextures(1, &randomTex);
     return status;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/options.h"
+#include "platform/platform.h"
 
 // "WxH" with both sides whole numbers from 1 to 16384.
 static std::string parseSize(const std::string& text, int* width, int* height) {
@@ -79,9 +80,21 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
                       ->type_name("MS");
     auto* frameMs =
         app.add_option("--frame-ms", options->frameMs, "Virtual clock: ms from frame to frame")
-            ->type_name("MS");
+            ->type_name("MS")
+            ->check(CLI::Range(0.0, 1e6));
     app.add_flag("--no-error-boxes", options->noErrorBoxes,
                  "Errors go to standard error only, never to a dialog box");
+    app.add_flag("--benchmark", options->benchmark,
+                 "Fly a fixed scripted path on the virtual clock and report frame times "
+                 "(default 600 frames, 16 ms a frame)");
+    app.add_option("--benchmark-json", options->benchmarkJson,
+                   "With --benchmark: also write the figures and every frame's times as JSON")
+        ->type_name("FILE");
+    app.add_flag("--fps", options->fps, "Print the frame rate once a second");
+    app.add_option("--record", options->recordDir,
+                   "Write every frame as DIR/frame-000001.png, ... on the virtual clock "
+                   "(default 1000/30 ms a frame)")
+        ->type_name("DIR");
 
     std::vector<std::string> args = joinNegativeValues(argc, argv);
     std::reverse(args.begin(), args.end()); // CLI11 takes a reversed vector
@@ -106,15 +119,29 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
     if (!size.empty()) check("--size", parseSize(size, &options->width, &options->height));
     if (!camera.empty()) check("--camera", parseCamera(camera, &options->camera));
     options->hasCamera = !camera.empty();
+    if (problem.empty() && options->headless && !platformOffersHeadless())
+        problem = "--headless is not offered on this platform: off-screen drawing needs EGL, "
+                  "which only the Linux build has; use --window WxH for a window of that size";
     if (problem.empty() && options->headless && !window.empty())
         problem = "--window and --headless exclude each other";
+    if (problem.empty() && !options->benchmarkJson.empty() && !options->benchmark)
+        problem = "--benchmark-json goes with --benchmark";
     if (!problem.empty()) {
         std::fprintf(stderr, "cragfield: %s\n\n%s", problem.c_str(), app.help().c_str());
         return 2;
     }
 
-    options->frames = frames;
-    // Headless runs always use the virtual clock: a frame is then a pure function of options.
-    options->virtualClock = options->headless || ticks->count() > 0 || frameMs->count() > 0;
+    options->frames = frames == 0 && options->benchmark ? benchmarkDefaultFrames : frames;
+    // Headless, benchmark and recorded runs always use the virtual clock: a frame is then a
+    // pure function of the options, whatever the machine's speed.
+    bool recording = !options->recordDir.empty();
+    options->virtualClock = options->headless || options->benchmark || recording ||
+                            ticks->count() > 0 || frameMs->count() > 0;
+    if (frameMs->count() == 0) {
+        if (recording)
+            options->frameMs = recordDefaultFrameMs;
+        else if (options->benchmark)
+            options->frameMs = benchmarkDefaultFrameMs;
+    }
     return -1;
 }

@@ -17,9 +17,17 @@ struct Options {
     CameraStart camera;
     bool virtualClock = false;
     uint32_t ticks = 0;
-    uint32_t frameMs = 0;
+    double frameMs = 0;
     bool noErrorBoxes = false;
+    bool benchmark = false; // fly the scripted path and report frame times
+    std::string benchmarkJson;
+    bool fps = false;      // a frame-rate line once a second
+    std::string recordDir; // every frame as a PNG in this folder
 };
+
+constexpr long benchmarkDefaultFrames = 600;
+constexpr double benchmarkDefaultFrameMs = 16;
+constexpr double recordDefaultFrameMs = 1000.0 / 30; // plays back at true speed at 30 fps
 
 // Parses argv into options. Returns -1 to go on, or the status to exit with: 0 after --help
 // or --version, 2 after a bad option (the message and usage already on standard error).

@@ -23,12 +23,15 @@ struct PlatformConfig {
     int width = 0, height = 0; // window or off-screen size; 0 x 0 = full screen at desktop size
     bool virtualClock = false; // ticks advance by frameMs per reading instead of real time
     uint32_t startTicks = 0;
-    uint32_t frameMs = 0;
+    double frameMs = 0; // may be fractional: 1000/30 records at 30 frames a second
     bool errorBoxes = true; // false: errors go to standard error only, never to a modal box
 };
 
 // Call once, before anything else of this header.
 void configurePlatform(const PlatformConfig& config);
+
+// Whether this backend can draw off-screen (--headless); the Windows one cannot.
+bool platformOffersHeadless();
 
 // The screen size in pixels (the window's or off-screen image's size where one was asked for),
 // read afresh at each call; 0 when there is no display.

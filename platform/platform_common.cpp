@@ -1,8 +1,7 @@
 // platform_common.cpp: the parts of the platform layer that are the same on every backend:
-// configuration, key bookkeeping, scripted input, the clock, error text and process exit.
-#include <chrono>
+// configuration, key bookkeeping, scripted input, the virtual clock and error text.
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/platform_internal.h"
 
@@ -10,11 +9,11 @@ PlatformConfig platformConfig;
 ScriptedInput scriptedInput;
 
 static bool pressedSinceQuery[256];
-static uint32_t nextVirtualTick;
+static uint64_t virtualReadings; // readings so far; the n-th is start + floor(n * frameMs)
 
 void configurePlatform(const PlatformConfig& config) {
     platformConfig = config;
-    nextVirtualTick = config.startTicks;
+    virtualReadings = 0;
 }
 
 void notePress(Key key) {
@@ -46,29 +45,14 @@ void scriptedSetCursorPosition(int32_t x, int32_t y) {
     scriptedInput.cursorMoves++;
 }
 
-// Counted from program start, not from boot: the water's float clock would coarsen visibly
-// after days of uptime.
-static const auto programStart = std::chrono::steady_clock::now();
 uint32_t tickCount() {
     if (platformConfig.virtualClock) {
-        uint32_t now = nextVirtualTick;
-        nextVirtualTick += platformConfig.frameMs;
-        return now;
+        double offset = std::floor(double(virtualReadings++) * platformConfig.frameMs);
+        return platformConfig.startTicks + uint32_t(uint64_t(offset));
     }
-    auto elapsed = std::chrono::steady_clock::now() - programStart;
-    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    return systemTickCount();
 }
 
 void reportErrorText(const char* text) {
     std::fprintf(stderr, "ERROR: %s\n", text);
-}
-
-void debugOutput(const char* line) {
-    std::fputs(line, stderr);
-    std::fflush(stderr);
-}
-
-void exitProcess(int status) {
-    std::fflush(stdout);
-    std::exit(status);
 }

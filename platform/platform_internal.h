@@ -16,5 +16,9 @@ bool scriptedKeyPressed(Key key);
 void scriptedCursorPosition(int32_t* x, int32_t* y);
 void scriptedSetCursorPosition(int32_t x, int32_t y);
 
+// The backend's own millisecond clock, counted from program start (tickCount adds the virtual
+// clock on top).
+uint32_t systemTickCount();
+
 // Writes "ERROR: text" to standard error; the backend then decides about a box.
 void reportErrorText(const char* text);

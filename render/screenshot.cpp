@@ -1,8 +1,9 @@
-// screenshot.cpp: the drawn frame to a PNG file. GL reads rows bottom first; PNG wants the
-// top row first, so the rows are written in reverse through a negative stride.
+// screenshot.cpp: frames to PNG files. GL reads rows bottom first; PNG wants the top row first,
+// so the rows are handed over in reverse through a negative stride.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -11,20 +12,63 @@
 #include "render/gl.h"
 #include "render/screenshot.h"
 
-bool writeScreenshot(const char* path, int width, int height) {
-    std::vector<unsigned char> pixels(size_t(width) * height * 3);
+static std::vector<unsigned char> capture;
+static int captureWidth, captureHeight;
+
+void reserveFrameCapture(int width, int height) {
+    captureWidth = width;
+    captureHeight = height;
+    capture.resize(size_t(width) * height * 3);
+}
+
+static void writeToFile(void* file, void* data, int size) {
+    std::fwrite(data, 1, size_t(size), static_cast<std::FILE*>(file));
+}
+
+bool saveFrame(const char* path, bool exclusive) {
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(0, 0, captureWidth, captureHeight, GL_RGB, GL_UNSIGNED_BYTE, capture.data());
 
-    const int stride = width * 3;
-    const unsigned char* topRow = pixels.data() + size_t(height - 1) * stride;
-    errno = 0;
-    if (!stbi_write_png(path, width, height, 3, topRow, -stride)) {
-        std::fprintf(stderr, "cragfield: cannot write %s: %s\n", path,
-                     errno ? std::strerror(errno) : "write failed");
+    // "x": fail rather than replace a file that appeared since the name was chosen.
+    std::FILE* file = std::fopen(path, exclusive ? "wbx" : "wb");
+    if (!file) {
+        // A taken name is the caller's to handle when it asked for a new file.
+        if (!(exclusive && errno == EEXIST))
+            std::fprintf(stderr, "cragfield: cannot write %s: %s\n", path, std::strerror(errno));
         return false;
     }
-    return true;
+    const int stride = captureWidth * 3;
+    const unsigned char* topRow = capture.data() + size_t(captureHeight - 1) * stride;
+    bool written = stbi_write_png_to_func(writeToFile, file, captureWidth, captureHeight, 3, topRow,
+                                          -stride) != 0;
+    written = !std::ferror(file) && written;
+    if (std::fclose(file) != 0) written = false;
+    if (!written) {
+        std::fprintf(stderr, "cragfield: cannot write %s: %s\n", path, std::strerror(errno));
+        std::remove(path);
+    }
+    return written;
+}
+
+bool saveFrameUnderNewName() {
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    char path[64];
+    for (int n = 1; n < 1000; n++) {
+        if (n == 1)
+            std::snprintf(path, sizeof path, "cragfield-%s.png", stamp);
+        else
+            std::snprintf(path, sizeof path, "cragfield-%s-%d.png", stamp, n);
+        errno = 0;
+        if (saveFrame(path, true)) {
+            std::printf("Saved %s\n", path);
+            std::fflush(stdout);
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
 }

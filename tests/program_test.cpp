@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
@@ -120,6 +122,86 @@ TEST(Program, NoDisplayGivesTheWindowTextAndAHint) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Failed To Register The Window Class."), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+}
+
+TEST(Benchmark, ScriptedFlightDrawsTheSameFramesEveryRun) {
+    std::string first = tempPath("bench-a.png"), second = tempPath("bench-b.png");
+    RunResult a = run("", "--headless --benchmark --size 160x90 --frames 40 --screenshot " + first);
+    RunResult b =
+        run("", "--headless --benchmark --size 160x90 --frames 40 --screenshot " + second);
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_FALSE(readFile(first).empty());
+    EXPECT_TRUE(readFile(first) == readFile(second)) << "two runs drew different frames";
+
+    // The flight moves: its last frame is not the start view.
+    std::string still = tempPath("bench-still.png");
+    ASSERT_EQ(run("", "--headless --size 160x90 --frames 40 --screenshot " + still).status, 0);
+    EXPECT_FALSE(readFile(first) == readFile(still));
+}
+
+TEST(Benchmark, ReportsItsFiguresAndWritesEveryFrameAsJson) {
+    std::string json = tempPath("bench.json");
+    RunResult r =
+        run("", "--headless --benchmark --size 160x90 --frames 12 --benchmark-json " + json);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* line :
+         {"GL_RENDERER:", "GL_VERSION:", "Size:          160x90", "Frames:        12, 16 ms apart",
+          "FrameTime:     median", "5th percentile", "95th",
+          "FPS:", "Terrain pass:", "Shading pass:", "Rest:", "Patches drawn:"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+
+    nlohmann::json report = nlohmann::json::parse(readFile(json)); // throws if malformed
+    EXPECT_EQ(report["width"], 160);
+    EXPECT_EQ(report["frames"], 12);
+    ASSERT_EQ(report["perFrame"].size(), 12u);
+    for (const auto& frame : report["perFrame"]) {
+        double total = frame["totalMs"], terrain = frame["terrainMs"];
+        double shading = frame["shadingMs"], rest = frame["restMs"];
+        EXPECT_GT(terrain, 0);
+        EXPECT_GT(shading, 0);
+        EXPECT_NEAR(total, terrain + shading + rest, 1e-3);
+        EXPECT_GT(frame["patches"].get<int>(), 0);
+    }
+    double median = report["medianMs"];
+    EXPECT_LE(double(report["p5Ms"]), median);
+    EXPECT_LE(median, double(report["p95Ms"]));
+    EXPECT_NEAR(double(report["fps"]), 1000 / median, 1e-2);
+}
+
+TEST(Record, WritesEveryFrameAndRefusesAFolderItCannotWrite) {
+    std::string folder = tempPath("recording");
+    RunResult r = run("", "--headless --size 64x36 --frames 5 --record " + folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (int n = 1; n <= 5; n++) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%06d.png", n);
+        EXPECT_EQ(pngSize(folder + name).width, 64u) << name;
+    }
+    EXPECT_TRUE(readFile(folder + "/frame-000006.png").empty());
+
+    // Below a regular file no folder can be made, even for root.
+    RunResult refused = run("", "--headless --size 64x36 --frames 5 --record /etc/passwd/frames");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("--record"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("/etc/passwd/frames"), std::string::npos) << refused.err;
+}
+
+TEST(Fps, PrintsAFrameRateLineOnceASecond) {
+    // Enough 64x36 frames to take well over a second on any machine of this kind.
+    RunResult r = run("", "--headless --size 64x36 --frames 150 --fps");
+    ASSERT_EQ(r.status, 0) << r.err;
+    size_t at = r.out.find(" frames in ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    long frames = 0;
+    double seconds = 0, fps = 0;
+    ASSERT_EQ(
+        std::sscanf(r.out.c_str(), "%ld frames in %lf seconds = %lf FPS", &frames, &seconds, &fps),
+        3)
+        << r.out;
+    EXPECT_GE(seconds, 1.0);
+    EXPECT_LT(seconds, 1.5);
+    EXPECT_NEAR(fps, double(frames) / seconds, 0.05 * fps);
 }
 
 // One Xvfb for the window tests, started and ended by the fixture.

@@ -1,7 +1,9 @@
 // sdl_platform.cpp: the desktop backend on SDL2: a full-screen (or --window) window with a
 // compatibility GL context, polled keys and cursor. Headless runs hand the surface to EGL.
 #include <SDL.h>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -16,6 +18,8 @@ static bool initVideo() {
     if (!videoReady) videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     return videoReady;
 }
+
+bool platformOffersHeadless() { return true; }
 
 static bool fullScreen() {
     return platformConfig.width == 0 || platformConfig.height == 0;
@@ -185,4 +189,22 @@ void showErrorBox(const char* text) {
     // A modal box blocks forever where nobody can answer it: never in headless runs.
     if (platformConfig.errorBoxes && !platformConfig.headless)
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "ERROR", text, nullptr);
+}
+
+// Counted from program start, not from boot: the water's float clock would coarsen visibly
+// after days of uptime.
+static const auto programStart = std::chrono::steady_clock::now();
+uint32_t systemTickCount() {
+    auto elapsed = std::chrono::steady_clock::now() - programStart;
+    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+void debugOutput(const char* line) {
+    std::fputs(line, stderr);
+    std::fflush(stderr);
+}
+
+void exitProcess(int status) {
+    std::fflush(stdout);
+    std::exit(status);
 }

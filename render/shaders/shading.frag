@@ -54,12 +54,12 @@ float Terrain(vec2 q, float dis, out float m) {
     float d = 1542000.0;
     vec2 g = vec2(0.0);
     float f = 0.0;
-    float sign = 1.0;
+    float octaveSign = 1.0;
     for (int octave = 0; octave < 12; octave++) {
         vec3 n = SmoothNoise(q);
         g += n.yz;
-        f += sign * w * n.x / (1.0 + g.x * g.x + g.y * g.y);
-        sign = -sign;
+        f += octaveSign * w * n.x / (1.0 + g.x * g.x + g.y * g.y);
+        octaveSign = -octaveSign;
         w *= 0.42;
         q *= multFractal;
         d *= fracDistanceMult;
@@ -130,7 +130,7 @@ vec3 shadeTerrain(vec3 pos) {
 
     // Deep points are fully covered by the water's depth tint: no land shading for them.
     if (pos.y > -0.8) {
-        // About one pixel's footprint, in world units.
+        // Finite-difference step, world units: finer only within a unit or two of the camera.
         float p = clamp(dis * 0.576 / resolution.x, 0.0001, 0.001);
         float m;
         float h0 = Terrain(vec2(pos.x, pos.z) * 0.04, dis, m);

@@ -54,12 +54,12 @@ float Terrain(vec2 q) {
     w = w * w * 33.0;
     vec2 g = vec2(0.0);
     float f = 0.0;
-    float sign = 1.0;
+    float octaveSign = 1.0;
     for (int octave = 0; octave < 5; octave++) {
         vec3 n = SmoothNoise(q);
         g += n.yz;
-        f += sign * w * n.x / (1.0 + g.x * g.x + g.y * g.y);
-        sign = -sign;
+        f += octaveSign * w * n.x / (1.0 + g.x * g.x + g.y * g.y);
+        octaveSign = -octaveSign;
         w *= 0.42;
         q *= multFractal;
     }
@@ -77,8 +77,8 @@ void main() {
 
     float c = float(int(attrib));
     if (c != 0.0) {
-        // Measured from the exact camera, not the snapped origin, so the blend moves smoothly
-        // when the grid jumps by a step.
+        // Offset in x and z from the exact camera, not the snapped origin, so the blend moves
+        // smoothly when the grid jumps by a step.
         vec2 R = vertex.xz + cameraFrac.xz;
         float distX = fragVars.x;
         float distZ = fragVars.y;
@@ -106,6 +106,7 @@ void main() {
         } else if (hasBit(c, 4.0)) {
             offset = vec2(0.0, -s);
         }
+        // A class without any of the three bits keeps its own height.
         if (offset != vec2(0.0)) {
             float yn = (Terrain((P + offset) * 0.04) + Terrain((P - offset) * 0.04)) * 0.5;
             y = y * (1.0 - t) + yn * t;

@@ -1,0 +1,128 @@
+// benchmark.cpp: the scripted flight, per-frame records and the report. Frame times are
+// taken on the CPU clock around glFinish: llvmpipe's timer queries do not match wall time.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "app/benchmark.h"
+#include "platform/platform.h"
+
+static std::vector<FrameRecord> records;
+
+void beginBenchmark(long frames) {
+    records.assign(size_t(frames), FrameRecord{});
+}
+
+void scriptBenchmarkFrame(long frame) {
+    if (frame == 1) {
+        scriptedInput = {};
+        scriptedInput.active = true;
+        scriptedInput.cursorX = displayWidth() / 2;
+        scriptedInput.cursorY = displayHeight() / 2;
+        scriptedInput.keyDown[uint8_t(Key::W)] = true;
+        scriptedInput.keyDown[uint8_t(Key::Space)] = true;
+    }
+    // Two pixels a frame: 0.1 degrees of heading a frame once the smoothing has settled.
+    scriptedInput.cursorX -= 2;
+}
+
+void recordBenchmarkFrame(long frame, const FrameRecord& record) {
+    if (frame >= 1 && size_t(frame) <= records.size()) records[size_t(frame - 1)] = record;
+}
+
+// Linear interpolation between the two nearest ranks.
+static float percentile(std::vector<float>& values, float p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    float rank = p / 100 * float(values.size() - 1);
+    size_t below = size_t(rank);
+    size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (values[above] - values[below]) * (rank - float(below));
+}
+
+BenchmarkSummary summarizeBenchmark() {
+    std::vector<float> total, terrain, shading, rest, patches;
+    for (const FrameRecord& r : records) {
+        total.push_back(r.totalMs);
+        terrain.push_back(r.terrainMs);
+        shading.push_back(r.shadingMs);
+        rest.push_back(r.restMs);
+        patches.push_back(float(r.patches));
+    }
+    BenchmarkSummary s{};
+    s.frames = long(records.size());
+    s.medianMs = percentile(total, 50);
+    s.p5Ms = percentile(total, 5);
+    s.p95Ms = percentile(total, 95);
+    s.fps = s.medianMs > 0 ? 1000 / s.medianMs : 0;
+    s.terrainMs = percentile(terrain, 50);
+    s.shadingMs = percentile(shading, 50);
+    s.restMs = percentile(rest, 50);
+    s.patches = percentile(patches, 50);
+    return s;
+}
+
+void printBenchmark(std::FILE* out, const BenchmarkSummary& s, const char* renderer,
+                    const char* version, int width, int height, double frameMs) {
+    std::fprintf(out, "GL_RENDERER:   %s\n", renderer);
+    std::fprintf(out, "GL_VERSION:    %s\n", version);
+    std::fprintf(out, "Size:          %dx%d\n", width, height);
+    std::fprintf(out, "Frames:        %ld, %.3g ms apart on the virtual clock\n", s.frames,
+                 frameMs);
+    std::fprintf(out, "FrameTime:     median %.2f ms, 5th percentile %.2f ms, 95th %.2f ms\n",
+                 s.medianMs, s.p5Ms, s.p95Ms);
+    std::fprintf(out, "FPS:           %.2f (from the median frame time)\n", s.fps);
+    std::fprintf(out, "Terrain pass:  %.2f ms (median)\n", s.terrainMs);
+    std::fprintf(out, "Shading pass:  %.2f ms (median)\n", s.shadingMs);
+    std::fprintf(out, "Rest:          %.2f ms (median; CPU work and present)\n", s.restMs);
+    std::fprintf(out, "Patches drawn: %.0f a frame (median)\n", s.patches);
+    std::fflush(out);
+}
+
+// GL strings are plain ASCII, but escape what JSON requires anyway.
+static void writeJsonString(std::FILE* out, const char* text) {
+    std::fputc('"', out);
+    for (const char* c = text; *c; c++) {
+        if (*c == '"' || *c == '\\')
+            std::fprintf(out, "\\%c", *c);
+        else if (static_cast<unsigned char>(*c) < 0x20)
+            std::fprintf(out, "\\u%04x", *c);
+        else
+            std::fputc(*c, out);
+    }
+    std::fputc('"', out);
+}
+
+bool writeBenchmarkJson(const char* path, const BenchmarkSummary& s, const char* renderer,
+                        const char* version, int width, int height, double frameMs) {
+    std::FILE* out = std::fopen(path, "w");
+    if (!out) {
+        std::fprintf(stderr, "cragfield: cannot write %s: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    std::fprintf(out, "{\n  \"renderer\": ");
+    writeJsonString(out, renderer);
+    std::fprintf(out, ",\n  \"version\": ");
+    writeJsonString(out, version);
+    std::fprintf(out,
+                 ",\n  \"width\": %d,\n  \"height\": %d,\n  \"frameMs\": %.6g,\n"
+                 "  \"frames\": %ld,\n  \"medianMs\": %.4f,\n  \"p5Ms\": %.4f,\n"
+                 "  \"p95Ms\": %.4f,\n  \"fps\": %.4f,\n  \"terrainMs\": %.4f,\n"
+                 "  \"shadingMs\": %.4f,\n  \"restMs\": %.4f,\n  \"patches\": %.1f,\n"
+                 "  \"perFrame\": [",
+                 width, height, frameMs, s.frames, s.medianMs, s.p5Ms, s.p95Ms, s.fps, s.terrainMs,
+                 s.shadingMs, s.restMs, s.patches);
+    for (size_t i = 0; i < records.size(); i++) {
+        const FrameRecord& r = records[i];
+        std::fprintf(out,
+                     "%s\n    {\"frame\": %zu, \"totalMs\": %.4f, \"terrainMs\": %.4f, "
+                     "\"shadingMs\": %.4f, \"restMs\": %.4f, \"patches\": %d}",
+                     i ? "," : "", i + 1, r.totalMs, r.terrainMs, r.shadingMs, r.restMs, r.patches);
+    }
+    std::fprintf(out, "\n  ]\n}\n");
+    bool ok = !std::ferror(out);
+    if (std::fclose(out) != 0) ok = false;
+    if (!ok) std::fprintf(stderr, "cragfield: cannot write %s\n", path);
+    return ok;
+}

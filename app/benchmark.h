@@ -1,0 +1,40 @@
+// benchmark.h: the --benchmark run: a fixed, scripted flight on the virtual clock, so every
+// run draws the same frames whatever the machine's speed, timed frame by frame and reported.
+#pragma once
+
+#include <cstdio>
+
+#include "app/options.h"
+
+struct FrameRecord {
+    float totalMs;
+    float terrainMs; // terrain pass, between glFinish calls
+    float shadingMs; // shading pass, between glFinish calls
+    float restMs;    // CPU work and presenting
+    int patches;     // patches drawn
+};
+
+// Makes room for every frame's record, once, before the first frame.
+void beginBenchmark(long frames);
+
+// Scripted input for frame n (from 1): W and Space held, a steady turn to the left.
+void scriptBenchmarkFrame(long frame);
+
+void recordBenchmarkFrame(long frame, const FrameRecord& record);
+
+struct BenchmarkSummary {
+    long frames;
+    float medianMs, p5Ms, p95Ms, fps;
+    float terrainMs, shadingMs, restMs; // medians
+    float patches;                      // median
+};
+
+BenchmarkSummary summarizeBenchmark();
+
+// The report on standard output; renderer and version are the GL's own strings.
+void printBenchmark(std::FILE* out, const BenchmarkSummary& summary, const char* renderer,
+                    const char* version, int width, int height, double frameMs);
+
+// The same figures and every frame's times, as JSON. False when the file cannot be written.
+bool writeBenchmarkJson(const char* path, const BenchmarkSummary& summary, const char* renderer,
+                        const char* version, int width, int height, double frameMs);

@@ -1,0 +1,59 @@
+// gl_entry_points.h: OpenGL for the Windows build: 1.1 straight from opengl32.dll, every later
+// function as a pointer that resolves itself through wglGetProcAddress on its first call.
+#pragma once
+
+// GL/gl.h wants these two from windows.h; given here, the rendering code never sees windows.h.
+// A file that needs windows.h includes it before this header.
+#ifndef APIENTRY
+#define APIENTRY __stdcall
+#endif
+#ifndef WINGDIAPI
+#define WINGDIAPI __declspec(dllimport)
+#endif
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+// Exactly the functions beyond 1.1 that the program calls, with MinGW's pointer types. A call
+// of one missing here fails to link, as opengl32.dll exports 1.1 only.
+#define CRAGFIELD_GL_ENTRY_POINTS(X)                                                              \
+    X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                                                    \
+    X(PFNGLACTIVETEXTUREARBPROC, glActiveTextureARB)                                              \
+    X(PFNGLMULTITEXCOORD2FARBPROC, glMultiTexCoord2fARB)                                          \
+    X(PFNGLGENBUFFERSPROC, glGenBuffers)                                                          \
+    X(PFNGLBINDBUFFERPROC, glBindBuffer)                                                          \
+    X(PFNGLBUFFERDATAPROC, glBufferData)                                                          \
+    X(PFNGLCREATESHADERPROC, glCreateShader)                                                      \
+    X(PFNGLSHADERSOURCEPROC, glShaderSource)                                                      \
+    X(PFNGLCOMPILESHADERPROC, glCompileShader)                                                    \
+    X(PFNGLGETSHADERIVPROC, glGetShaderiv)                                                        \
+    X(PFNGLGETSHADERINFOLOGPROC, glGetShaderInfoLog)                                              \
+    X(PFNGLATTACHSHADERPROC, glAttachShader)                                                      \
+    X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                                                    \
+    X(PFNGLLINKPROGRAMPROC, glLinkProgram)                                                        \
+    X(PFNGLGETPROGRAMIVPROC, glGetProgramiv)                                                      \
+    X(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog)                                            \
+    X(PFNGLUSEPROGRAMPROC, glUseProgram)                                                          \
+    X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)                                          \
+    X(PFNGLGETATTRIBLOCATIONPROC, glGetAttribLocation)                                            \
+    X(PFNGLUNIFORM1FPROC, glUniform1f)                                                            \
+    X(PFNGLUNIFORM2FPROC, glUniform2f)                                                            \
+    X(PFNGLUNIFORM3FVPROC, glUniform3fv)                                                          \
+    X(PFNGLUNIFORM4FVPROC, glUniform4fv)                                                          \
+    X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)                                              \
+    X(PFNGLUNIFORM1IARBPROC, glUniform1iARB)                                                      \
+    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)                                \
+    X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, glDisableVertexAttribArray)                              \
+    X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)                                        \
+    X(PFNGLGENFRAMEBUFFERSEXTPROC, glGenFramebuffersEXT)                                          \
+    X(PFNGLBINDFRAMEBUFFEREXTPROC, glBindFramebufferEXT)                                          \
+    X(PFNGLFRAMEBUFFERTEXTURE2DEXTPROC, glFramebufferTexture2DEXT)                                \
+    X(PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC, glFramebufferRenderbufferEXT)                          \
+    X(PFNGLGENRENDERBUFFERSEXTPROC, glGenRenderbuffersEXT)                                        \
+    X(PFNGLBINDRENDERBUFFEREXTPROC, glBindRenderbufferEXT)                                        \
+    X(PFNGLRENDERBUFFERSTORAGEEXTPROC, glRenderbufferStorageEXT)                                  \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)
+
+// Each name is a variable holding a function pointer, so calls read like plain GL calls.
+#define CRAGFIELD_DECLARE_GL_ENTRY(type, name) extern type name;
+CRAGFIELD_GL_ENTRY_POINTS(CRAGFIELD_DECLARE_GL_ENTRY)
+#undef CRAGFIELD_DECLARE_GL_ENTRY

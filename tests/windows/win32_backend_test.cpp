@@ -1,0 +1,278 @@
+// win32_backend_test.cpp: the Windows backend against the real Win32 API, run under Wine on
+// an X server: window class, styles and client area, failure texts without a box, the message
+// queue, asynchronous keys, cursor, swap interval, lazy GL entry points and the resources.
+// A process creates its window once, so ctest runs every test in a process of its own.
+#include <windows.h>
+
+#include "render/gl.h"
+
+#include <GL/wglext.h>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/win32/win32_window.h"
+
+static void configure(int width, int height) {
+    PlatformConfig config;
+    config.width = width;
+    config.height = height;
+    config.errorBoxes = false; // a box would wait for a user that CI does not have
+    configurePlatform(config);
+}
+
+// The X screen's size as the script that started the server gave it: a measure that does not
+// pass through the backend.
+static bool screenSize(int* width, int* height) {
+    const char* text = std::getenv("CRAGFIELD_SCREEN");
+    return text && std::sscanf(text, "%dx%d", width, height) == 2;
+}
+
+static void createWindowed(int width, int height) {
+    configure(width, height);
+    ASSERT_TRUE(createGLWindow(displayWidth(), displayHeight()));
+}
+
+static LONG windowStyle() { return GetWindowLongW(hWnd, GWL_STYLE); }
+static LONG windowExStyle() { return GetWindowLongW(hWnd, GWL_EXSTYLE); }
+
+TEST(Win32Window, ClassAndContextAreTheSpecifiedOnes) {
+    createWindowed(200, 100);
+    wchar_t name[32] = {};
+    GetClassNameW(hWnd, name, 32);
+    EXPECT_STREQ(name, L"OpenGL");
+    EXPECT_EQ(GetClassLongPtrW(hWnd, GCL_STYLE), ULONG_PTR(CS_HREDRAW | CS_VREDRAW | CS_OWNDC));
+    EXPECT_EQ(GetClassLongPtrW(hWnd, GCLP_WNDPROC), ULONG_PTR(windowProc));
+    EXPECT_EQ(GetClassLongPtrW(hWnd, GCLP_HBRBACKGROUND), 0u);
+    EXPECT_EQ(GetClassLongPtrW(hWnd, GCLP_HICON),
+              ULONG_PTR(LoadIconW(nullptr, MAKEINTRESOURCEW(32517))));
+    wchar_t title[64] = {};
+    GetWindowTextW(hWnd, title, 64);
+    EXPECT_STREQ(title, L"Cragfield Terrain");
+    EXPECT_TRUE(IsWindowVisible(hWnd));
+
+    EXPECT_EQ(wglGetCurrentContext(), hRC);
+    EXPECT_EQ(wglGetCurrentDC(), hDC);
+    PIXELFORMATDESCRIPTOR format = {};
+    ASSERT_NE(DescribePixelFormat(hDC, GetPixelFormat(hDC), sizeof format, &format), 0);
+    const DWORD wanted = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    EXPECT_EQ(format.dwFlags & wanted, wanted);
+    EXPECT_EQ(format.iPixelType, PFD_TYPE_RGBA);
+    EXPECT_GE(format.cColorBits, 24);
+
+    CURSORINFO cursor = {};
+    cursor.cbSize = sizeof cursor;
+    ASSERT_TRUE(GetCursorInfo(&cursor));
+    EXPECT_EQ(cursor.flags & CURSOR_SHOWING, 0u) << "the cursor is hidden";
+}
+
+TEST(Win32Window, FullScreenClientAreaIsTheScreen) {
+    int width, height;
+    ASSERT_TRUE(screenSize(&width, &height)) << "CRAGFIELD_SCREEN=WxH is not set";
+    configure(0, 0);
+    ASSERT_EQ(displayWidth(), width);
+    ASSERT_EQ(displayHeight(), height);
+
+    // Whether the display takes the 32-bit mode decides the styles; asked without a change.
+    DEVMODEW mode = {};
+    mode.dmSize = sizeof mode;
+    mode.dmPelsWidth = width;
+    mode.dmPelsHeight = height;
+    mode.dmBitsPerPel = 32;
+    mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+    bool modeTaken = ChangeDisplaySettingsW(&mode, CDS_TEST) == DISP_CHANGE_SUCCESSFUL;
+
+    ASSERT_TRUE(createGLWindow(width, height));
+    RECT client, outer;
+    GetClientRect(hWnd, &client);
+    GetWindowRect(hWnd, &outer);
+    EXPECT_EQ(client.right, width);
+    EXPECT_EQ(client.bottom, height);
+    EXPECT_EQ(outer.left, 0);
+    EXPECT_EQ(outer.top, 0);
+    if (modeTaken) {
+        EXPECT_EQ(windowStyle() & (WS_POPUP | WS_CAPTION), WS_POPUP);
+        EXPECT_EQ(outer.right, width) << "a pop-up exactly covering the screen";
+        EXPECT_EQ(outer.bottom, height);
+        EXPECT_EQ(windowExStyle() & (WS_EX_APPWINDOW | WS_EX_WINDOWEDGE), WS_EX_APPWINDOW);
+    } else {
+        EXPECT_EQ(windowStyle() & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
+        EXPECT_EQ(windowExStyle() & (WS_EX_APPWINDOW | WS_EX_WINDOWEDGE),
+                  WS_EX_APPWINDOW | WS_EX_WINDOWEDGE);
+    }
+    EXPECT_EQ(windowStyle() & (WS_CLIPSIBLINGS | WS_CLIPCHILDREN),
+              WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+}
+
+TEST(Win32Window, WindowedClientAreaIsExactlyTheRequestedSize) {
+    createWindowed(320, 180);
+    RECT client, outer;
+    GetClientRect(hWnd, &client);
+    GetWindowRect(hWnd, &outer);
+    EXPECT_EQ(client.right, 320);
+    EXPECT_EQ(client.bottom, 180);
+    // The frame starts at the screen origin and surrounds the client area.
+    EXPECT_EQ(outer.left, 0);
+    EXPECT_EQ(outer.top, 0);
+    POINT origin = {0, 0};
+    ClientToScreen(hWnd, &origin);
+    EXPECT_GT(origin.x, 0);
+    EXPECT_GT(origin.y, 0) << "below a title bar";
+    EXPECT_GT(outer.right, origin.x + 320);
+    EXPECT_GT(outer.bottom, origin.y + 180);
+    EXPECT_EQ(windowStyle() & (WS_OVERLAPPEDWINDOW | WS_POPUP), WS_OVERLAPPEDWINDOW);
+    EXPECT_EQ(windowExStyle() & (WS_EX_APPWINDOW | WS_EX_WINDOWEDGE),
+              WS_EX_APPWINDOW | WS_EX_WINDOWEDGE);
+}
+
+TEST(Win32Window, FailedStepWritesItsTextAndShowsNoBox) {
+    // A class of the same name already registered: the first step fails. A box would leave
+    // this process waiting until ctest's timeout.
+    WNDCLASSW taken = {};
+    taken.lpfnWndProc = DefWindowProcW;
+    taken.hInstance = GetModuleHandleW(nullptr);
+    taken.lpszClassName = L"OpenGL";
+    ASSERT_NE(RegisterClassW(&taken), 0);
+
+    configure(320, 180);
+    testing::internal::CaptureStderr();
+    bool created = createGLWindow(320, 180);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(created);
+    EXPECT_EQ(err, "ERROR: Failed To Register The Window Class.\n");
+    EXPECT_EQ(FindWindowW(nullptr, L"Cragfield Terrain"), nullptr) << "no window after a failure";
+}
+
+TEST(Win32Messages, CloseRequestIsSeenAfterTheQueueIsReadAndKeepsTheWindow) {
+    createWindowed(160, 90);
+    pumpEvents();
+    EXPECT_FALSE(closeRequested());
+    PostMessageW(hWnd, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(closeRequested()) << "only reading the queue sees it";
+    pumpEvents();
+    EXPECT_TRUE(closeRequested());
+    EXPECT_TRUE(IsWindow(hWnd)) << "never destroyed: the process ends with it";
+}
+
+TEST(Win32Messages, QuitMessageCountsAsACloseRequest) {
+    createWindowed(160, 90);
+    PostQuitMessage(0);
+    pumpEvents();
+    EXPECT_TRUE(closeRequested());
+}
+
+TEST(Win32Messages, PaintValidatesTheWindow) {
+    createWindowed(160, 90);
+    InvalidateRect(hWnd, nullptr, FALSE);
+    EXPECT_TRUE(GetUpdateRect(hWnd, nullptr, FALSE));
+    // Left invalid, the window would get WM_PAINT again at every read of the queue.
+    pumpEvents();
+    EXPECT_FALSE(GetUpdateRect(hWnd, nullptr, FALSE));
+    EXPECT_FALSE(closeRequested());
+}
+
+// One press and release, both over before the next query.
+static void tap(WORD key) {
+    INPUT inputs[2] = {};
+    inputs[0].type = inputs[1].type = INPUT_KEYBOARD;
+    inputs[0].ki.wVk = inputs[1].ki.wVk = key;
+    inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ASSERT_EQ(SendInput(2, inputs, sizeof(INPUT)), 2u);
+}
+
+static void press(WORD key, bool down) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    ASSERT_EQ(SendInput(1, &input, sizeof(INPUT)), 1u);
+}
+
+TEST(Win32Keys, PressSinceTheLastQueryCountsOnceAndAHeldKeyAlways) {
+    createWindowed(160, 90);
+    // Settle what earlier input left behind.
+    for (Key key : {Key::Escape, Key::W, Key::A}) keyPressed(key);
+    EXPECT_FALSE(keyPressed(Key::Escape));
+
+    tap(VK_ESCAPE);
+    EXPECT_TRUE(keyPressed(Key::Escape)) << "released again, but pressed since the last query";
+    EXPECT_FALSE(keyPressed(Key::Escape)) << "a tap counts for one query only";
+
+    tap('W');
+    EXPECT_FALSE(keyPressed(Key::A)) << "a tap belongs to its own key";
+    EXPECT_TRUE(keyPressed(Key::W));
+
+    press('A', true);
+    EXPECT_TRUE(keyPressed(Key::A));
+    EXPECT_TRUE(keyPressed(Key::A)) << "a held key counts at every query";
+    press('A', false);
+    EXPECT_FALSE(keyPressed(Key::A)) << "the press was already counted";
+}
+
+TEST(Win32Cursor, WindowedPositionsAreClientPixels) {
+    createWindowed(320, 180);
+    POINT origin = {0, 0};
+    ClientToScreen(hWnd, &origin);
+    setCursorPosition(40, 30);
+    POINT screen = {};
+    GetCursorPos(&screen);
+    EXPECT_EQ(screen.x, origin.x + 40);
+    EXPECT_EQ(screen.y, origin.y + 30);
+    int32_t x = -1, y = -1;
+    cursorPosition(&x, &y);
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(y, 30);
+}
+
+TEST(Win32Context, SwapIntervalIsZeroAfterDisableVSync) {
+    createWindowed(160, 90);
+    auto swapInterval = reinterpret_cast<PFNWGLGETSWAPINTERVALEXTPROC>(
+        reinterpret_cast<void (*)()>(wglGetProcAddress("wglGetSwapIntervalEXT")));
+    ASSERT_NE(swapInterval, nullptr);
+    EXPECT_EQ(swapInterval(), 1) << "the driver's default waits for the retrace";
+    disableVSync();
+    EXPECT_EQ(swapInterval(), 0);
+}
+
+TEST(Win32Context, EntryPointsResolveOnTheirFirstCall) {
+    createWindowed(160, 90);
+    auto driver = reinterpret_cast<void (*)()>(wglGetProcAddress("glCreateShader"));
+    ASSERT_NE(driver, nullptr);
+    EXPECT_NE(reinterpret_cast<void (*)()>(glCreateShader), driver) << "not resolved before use";
+    GLuint shader = glCreateShader(GL_VERTEX_SHADER);
+    EXPECT_NE(shader, 0u);
+    EXPECT_EQ(reinterpret_cast<void (*)()>(glCreateShader), driver);
+    // The same pointer serves the next call without another lookup.
+    EXPECT_NE(glCreateShader(GL_FRAGMENT_SHADER), 0u);
+}
+
+TEST(Win32Resources, ShaderTextsComeBackByteForByte) {
+    const struct {
+        int id;
+        const char* file;
+    } shaders[] = {
+        {101, "terrain.frag"}, {102, "terrain.vert"}, {103, "shading.vert"}, {104, "shading.frag"}};
+    for (const auto& shader : shaders) {
+        // A Unix path: Wine maps the root of the current drive (Z:) to /.
+        std::ifstream in(std::string(CRAGFIELD_SOURCE_DIR "/render/shaders/") + shader.file,
+                         std::ios::binary);
+        std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(file.empty()) << shader.file;
+        ResourceBytes resource = findResource("H", shader.id);
+        ASSERT_NE(resource.bytes, nullptr) << shader.file;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(resource.bytes), resource.size), file)
+            << shader.file;
+    }
+    EXPECT_EQ(findResource("H", 105).bytes, nullptr);
+    EXPECT_EQ(findResource("SHADER", 101).bytes, nullptr) << "the type name is part of the key";
+}
+
+TEST(Win32Debug, DebugOutputAlsoReachesStandardError) {
+    testing::internal::CaptureStderr();
+    debugOutput("Mistake in Vertex! 0:1(1): error\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Mistake in Vertex! 0:1(1): error\n");
+}

@@ -41,7 +41,7 @@ static float percentile(std::vector<float>& values, float p) {
     return values[below] + (values[above] - values[below]) * (rank - float(below));
 }
 
-BenchmarkSummary summarizeBenchmark() {
+void summarizeBenchmark(BenchmarkSummary* summary) {
     std::vector<float> total, terrain, shading, rest, patches;
     for (const FrameRecord& r : records) {
         total.push_back(r.totalMs);
@@ -50,7 +50,7 @@ BenchmarkSummary summarizeBenchmark() {
         rest.push_back(r.restMs);
         patches.push_back(float(r.patches));
     }
-    BenchmarkSummary s{};
+    BenchmarkSummary& s = *summary;
     s.frames = long(records.size());
     s.medianMs = percentile(total, 50);
     s.p5Ms = percentile(total, 5);
@@ -60,16 +60,20 @@ BenchmarkSummary summarizeBenchmark() {
     s.shadingMs = percentile(shading, 50);
     s.restMs = percentile(rest, 50);
     s.patches = percentile(patches, 50);
-    return s;
 }
 
-void printBenchmark(std::FILE* out, const BenchmarkSummary& s, const char* renderer,
-                    const char* version, int width, int height, double frameMs) {
-    std::fprintf(out, "GL_RENDERER:   %s\n", renderer);
-    std::fprintf(out, "GL_VERSION:    %s\n", version);
-    std::fprintf(out, "Size:          %dx%d\n", width, height);
+void printBenchmark(std::FILE* out, const BenchmarkSummary& s) {
+    const StartupTimes& t = s.startup;
+    std::fprintf(out, "GL_RENDERER:   %s\n", s.renderer);
+    std::fprintf(out, "GL_VERSION:    %s\n", s.version);
+    std::fprintf(out, "Size:          %dx%d\n", s.width, s.height);
+    std::fprintf(out,
+                 "Start-up:      %.0f ms to the first frame: window %.1f, shaders %.1f, "
+                 "grid %.1f + upload %.1f, position buffer %.1f, lattice %.1f + upload %.1f\n",
+                 t.firstFrameMs, t.windowMs, t.shadersMs, t.gridMs, t.gridUploadMs,
+                 t.positionBufferMs, t.latticeMs, t.latticeUploadMs);
     std::fprintf(out, "Frames:        %ld, %.3g ms apart on the virtual clock\n", s.frames,
-                 frameMs);
+                 s.frameMs);
     std::fprintf(out, "FrameTime:     median %.2f ms, 5th percentile %.2f ms, 95th %.2f ms\n",
                  s.medianMs, s.p5Ms, s.p95Ms);
     std::fprintf(out, "FPS:           %.2f (from the median frame time)\n", s.fps);
@@ -94,25 +98,31 @@ static void writeJsonString(std::FILE* out, const char* text) {
     std::fputc('"', out);
 }
 
-bool writeBenchmarkJson(const char* path, const BenchmarkSummary& s, const char* renderer,
-                        const char* version, int width, int height, double frameMs) {
+bool writeBenchmarkJson(const char* path, const BenchmarkSummary& s) {
     std::FILE* out = std::fopen(path, "w");
     if (!out) {
         std::fprintf(stderr, "cragfield: cannot write %s: %s\n", path, std::strerror(errno));
         return false;
     }
+    const StartupTimes& t = s.startup;
     std::fprintf(out, "{\n  \"renderer\": ");
-    writeJsonString(out, renderer);
+    writeJsonString(out, s.renderer);
     std::fprintf(out, ",\n  \"version\": ");
-    writeJsonString(out, version);
+    writeJsonString(out, s.version);
+    std::fprintf(out,
+                 ",\n  \"startupMs\": {\"firstFrame\": %.2f, \"window\": %.2f, "
+                 "\"shaders\": %.2f, \"grid\": %.2f, \"gridUpload\": %.2f, "
+                 "\"positionBuffer\": %.2f, \"lattice\": %.2f, \"latticeUpload\": %.2f}",
+                 t.firstFrameMs, t.windowMs, t.shadersMs, t.gridMs, t.gridUploadMs,
+                 t.positionBufferMs, t.latticeMs, t.latticeUploadMs);
     std::fprintf(out,
                  ",\n  \"width\": %d,\n  \"height\": %d,\n  \"frameMs\": %.6g,\n"
                  "  \"frames\": %ld,\n  \"medianMs\": %.4f,\n  \"p5Ms\": %.4f,\n"
                  "  \"p95Ms\": %.4f,\n  \"fps\": %.4f,\n  \"terrainMs\": %.4f,\n"
                  "  \"shadingMs\": %.4f,\n  \"restMs\": %.4f,\n  \"patches\": %.1f,\n"
                  "  \"perFrame\": [",
-                 width, height, frameMs, s.frames, s.medianMs, s.p5Ms, s.p95Ms, s.fps, s.terrainMs,
-                 s.shadingMs, s.restMs, s.patches);
+                 s.width, s.height, s.frameMs, s.frames, s.medianMs, s.p5Ms, s.p95Ms, s.fps,
+                 s.terrainMs, s.shadingMs, s.restMs, s.patches);
     for (size_t i = 0; i < records.size(); i++) {
         const FrameRecord& r = records[i];
         std::fprintf(out,

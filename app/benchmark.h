@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "app/options.h"
+#include "app/frame_loop.h"
 
 struct FrameRecord {
     float totalMs;
@@ -23,18 +23,21 @@ void scriptBenchmarkFrame(long frame);
 void recordBenchmarkFrame(long frame, const FrameRecord& record);
 
 struct BenchmarkSummary {
+    const char* renderer; // the GL's own strings
+    const char* version;
+    int width, height;
+    double frameMs;
+    StartupTimes startup;
     long frames;
     float medianMs, p5Ms, p95Ms, fps;
     float terrainMs, shadingMs, restMs; // medians
     float patches;                      // median
 };
 
-BenchmarkSummary summarizeBenchmark();
+// Fills the frame statistics of summary from the records.
+void summarizeBenchmark(BenchmarkSummary* summary);
 
-// The report on standard output; renderer and version are the GL's own strings.
-void printBenchmark(std::FILE* out, const BenchmarkSummary& summary, const char* renderer,
-                    const char* version, int width, int height, double frameMs);
+void printBenchmark(std::FILE* out, const BenchmarkSummary& summary);
 
 // The same figures and every frame's times, as JSON. False when the file cannot be written.
-bool writeBenchmarkJson(const char* path, const BenchmarkSummary& summary, const char* renderer,
-                        const char* version, int width, int height, double frameMs);
+bool writeBenchmarkJson(const char* path, const BenchmarkSummary& summary);

@@ -27,6 +27,13 @@ int patchesDrawn;
 bool timePasses;
 PassTimes passTimes;
 
+static double now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+StartupTimes startupTimes;
+
 static GLint positionsTexSampler;
 static GLint randomTexSampler;
 
@@ -49,25 +56,41 @@ static bool prepareRecordFolder(const std::string& folder) {
 bool startUp(const Options& options) {
     if (!options.recordDir.empty() && !prepareRecordFolder(options.recordDir)) return false;
 
+    // Milliseconds since the previous mark: where start-up time goes.
+    double mark = now();
+    auto lap = [&mark] {
+        double previous = mark;
+        mark = now();
+        return float((mark - previous) * 1000);
+    };
+    startupTimes.begin = mark;
+
     screenWidth = displayWidth();
     screenHeight = displayHeight();
     if (!createGLWindow(screenWidth, screenHeight)) return false;
     disableVSync();
+    startupTimes.windowMs = lap();
 
     if (!buildShaderPrograms()) return false;
+    startupTimes.shadersMs = lap();
     if (!buildPatchGrid()) {
         showErrorBox("Not enough memory for the terrain patches.");
         return false;
     }
+    startupTimes.gridMs = lap();
     uploadPatchGrid();
     gridSize = 2.0f;
+    startupTimes.gridUploadMs = lap();
 
     if (!createPositionBuffer(screenWidth, screenHeight)) return false;
+    startupTimes.positionBufferMs = lap();
     if (!buildNoiseLattice()) {
         showErrorBox("Not enough memory for the noise lattice.");
         return false;
     }
+    startupTimes.latticeMs = lap();
     createLatticeTexture();
+    startupTimes.latticeUploadMs = lap();
 
     glUseProgram(0);
     positionsTexSampler = glGetUniformLocation(ShadingProgram, "positionsTex");
@@ -91,11 +114,6 @@ bool startUp(const Options& options) {
 
     reserveFrameCapture(screenWidth, screenHeight);
     return true;
-}
-
-static double now() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
 // With timePasses set, waits for the GL to finish and reads the CPU clock.
@@ -181,14 +199,19 @@ void drawFrame() {
 }
 
 static void reportBenchmark(const Options& options, int* status) {
-    BenchmarkSummary summary = summarizeBenchmark();
+    BenchmarkSummary summary{};
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    printBenchmark(stdout, summary, renderer ? renderer : "?", version ? version : "?", screenWidth,
-                   screenHeight, options.frameMs);
+    summary.renderer = renderer ? renderer : "?";
+    summary.version = version ? version : "?";
+    summary.width = screenWidth;
+    summary.height = screenHeight;
+    summary.frameMs = options.frameMs;
+    summary.startup = startupTimes;
+    summarizeBenchmark(&summary);
+    printBenchmark(stdout, summary);
     if (!options.benchmarkJson.empty() &&
-        !writeBenchmarkJson(options.benchmarkJson.c_str(), summary, renderer ? renderer : "?",
-                            version ? version : "?", screenWidth, screenHeight, options.frameMs))
+        !writeBenchmarkJson(options.benchmarkJson.c_str(), summary))
         *status = 1;
 }
 
@@ -247,6 +270,10 @@ int runFrameLoop(const Options& options) {
 
         double presentStart = now();
         presentFrame();
+        if (frame == 1) {
+            glFinish();
+            startupTimes.firstFrameMs = float((now() - startupTimes.begin) * 1000);
+        }
         if (timePasses) recordFrameTimes(frame, presentStart);
         if (options.fps) countFrameForFps();
 

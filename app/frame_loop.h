@@ -22,6 +22,16 @@ struct PassTimes {
 extern bool timePasses;
 extern PassTimes passTimes;
 
+// Where start-up time goes, in milliseconds: the driver's (window, shader compilation, uploads)
+// and our own (grid, lattice); firstFrameMs runs from the start of start-up to the first
+// presented frame, which includes the driver's code generation for the first draws.
+struct StartupTimes {
+    double begin; // seconds, steady clock
+    float windowMs, shadersMs, gridMs, gridUploadMs, positionBufferMs, latticeMs, latticeUploadMs,
+        firstFrameMs;
+};
+extern StartupTimes startupTimes;
+
 // Window, context, programs, grid, buffers, lattice, camera. False after a failure has been
 // reported; the caller exits with status 1.
 bool startUp(const Options& options);

@@ -5,12 +5,21 @@
 
 #include "app/camera.h"
 #include "app/frame_loop.h"
+#include "app/timing.h"
 #include "platform/platform.h"
 #include "render/gl.h"
 #include "render/render_targets.h"
 #include "tests/gl_test_context.h"
 
-void drawFrameFrom(Vec3 position, float yawDegrees, float pitchDegrees, float rollDegrees) {
+static PlatformConfig testConfig;
+
+void drawFrameFrom(Vec3 position, float yawDegrees, float pitchDegrees, float rollDegrees,
+                   uint32_t ticks) {
+    // The clock stands still at ticks, and the step clock starts there: no step is due.
+    testConfig.startTicks = ticks;
+    configurePlatform(testConfig);
+    lastTick = ticks;
+    stepAccumulator = 0;
     cameraPos = position;
     yaw = yawDegrees;
     pitch = pitchDegrees;
@@ -40,13 +49,12 @@ std::vector<unsigned char> readColours() {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    PlatformConfig config;
-    config.headless = true;
-    config.width = glTestWidth;
-    config.height = glTestHeight;
-    config.virtualClock = true; // frameMs 0: no camera step ever runs on its own
-    config.errorBoxes = false;
-    configurePlatform(config);
+    testConfig.headless = true;
+    testConfig.width = glTestWidth;
+    testConfig.height = glTestHeight;
+    testConfig.virtualClock = true; // frameMs 0: no camera step ever runs on its own
+    testConfig.errorBoxes = false;
+    configurePlatform(testConfig);
     Options options;
     options.headless = true;
     if (!startUp(options)) {

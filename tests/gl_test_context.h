@@ -2,6 +2,7 @@
 // read-back helpers for the two images a frame produces.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "math/matrix.h"
@@ -9,8 +10,9 @@
 constexpr int glTestWidth = 320;
 constexpr int glTestHeight = 180;
 
-// Puts the camera at a position and orientation and draws one frame (no camera steps run).
-void drawFrameFrom(Vec3 position, float yaw, float pitch, float roll = 0);
+// Puts the camera at a position and orientation and draws one frame at tick count ticks (the
+// water's clock); no camera step runs.
+void drawFrameFrom(Vec3 position, float yaw, float pitch, float roll = 0, uint32_t ticks = 0);
 
 // positionsTex of the last frame, bottom row first, 4 floats per pixel.
 std::vector<float> readPositions();

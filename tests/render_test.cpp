@@ -30,6 +30,7 @@ constexpr float colourTolerance = 2.0f;
 struct View {
     Vec3 position;
     float yaw, pitch;
+    uint32_t ticks = 0; // the water's clock
 };
 
 const View startView{CameraStart{}.position, CameraStart{}.yaw, CameraStart{}.pitch};
@@ -58,7 +59,7 @@ struct Frame {
 };
 
 Frame render(const View& view) {
-    drawFrameFrom(view.position, view.yaw, view.pitch);
+    drawFrameFrom(view.position, view.yaw, view.pitch, 0, view.ticks);
     Frame f;
     f.positions = readPositions();
     f.colours = readColours();
@@ -335,6 +336,8 @@ TEST_F(RenderTest, TerrainPixelsMatchTheReferenceShading) {
         {{{-440.0f, 25.0f, 98.0f}, -90.0f, -12.0f}, 50, 200, 1000, 1000},
         // Over a lake at (-776, 128), looking down at the sun's mirror image: the glint.
         {{{-782.0f, 6.0f, 134.0f}, -45.0f, -35.26f}, 20000, 0, 0, 0},
+        // The same lake an hour into the flight: the ripples and the shore term have moved.
+        {{{-782.0f, 6.0f, 134.0f}, -45.0f, -35.26f, 3600000}, 20000, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "camera at (" << c.view.position.x << ", "
@@ -374,6 +377,25 @@ TEST_F(RenderTest, TerrainPixelsMatchTheReferenceShading) {
         EXPECT_GE(rock, c.minRock);
         EXPECT_GE(grass, c.minGrass);
     }
+}
+
+TEST_F(RenderTest, OnlyTheWaterMovesWithTime) {
+    const View early{{-782.0f, 6.0f, 134.0f}, -45.0f, -35.26f, 0};
+    View late = early;
+    late.ticks = 3600000;
+    Frame a = render(early), b = render(late);
+    int waterChanged = 0, landChanged = 0;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            bool differs = !std::equal(a.colour(x, y), a.colour(x, y) + 3, b.colour(x, y));
+            if (a.covered(x, y) && a.world(x, y).y <= -0.1f)
+                waterChanged += differs;
+            else
+                landChanged += differs;
+        }
+    }
+    EXPECT_GT(waterChanged, W * H / 10) << "the ripples stood still";
+    EXPECT_EQ(landChanged, 0) << "land and sky do not depend on the time";
 }
 
 TEST_F(RenderTest, LineModeCoversFarFewerPixels) {

@@ -131,8 +131,9 @@ bool buildTerrainPatch(TerrainPatch& patch, int cellsX, int cellsZ, int edgeFlag
     }
 
     // One strip, even rows left to right and odd rows back. The repeated index at each row
-    // end makes only degenerate triangles and keeps the strip's winding in step, so every
-    // cell is split along its (low x, high z)-(high x, low z) diagonal.
+    // end makes only degenerate triangles, and every cell is split along its
+    // (low x, high z)-(high x, low z) diagonal. Odd rows come out wound the other way; face
+    // culling is off, so that does not show.
     uint16_t* out = patch.indices;
     for (int r = 0; r < cellsZ; ++r) {
         if (r % 2 == 0) {

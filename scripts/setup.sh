@@ -12,6 +12,7 @@ packages=(
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   xvfb xauth xdotool
   clang-format
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest
 )
 
 missing=()

@@ -19,7 +19,9 @@ static bool initVideo() {
     return videoReady;
 }
 
-bool platformOffersHeadless() { return true; }
+bool platformOffersHeadless() {
+    return true;
+}
 
 static bool fullScreen() {
     return platformConfig.width == 0 || platformConfig.height == 0;

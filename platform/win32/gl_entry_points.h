@@ -13,47 +13,75 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-// Exactly the functions beyond 1.1 that the program calls, with MinGW's pointer types. A call
-// of one missing here fails to link, as opengl32.dll exports 1.1 only.
-#define CRAGFIELD_GL_ENTRY_POINTS(X)                                                              \
-    X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                                                    \
-    X(PFNGLACTIVETEXTUREARBPROC, glActiveTextureARB)                                              \
-    X(PFNGLMULTITEXCOORD2FARBPROC, glMultiTexCoord2fARB)                                          \
-    X(PFNGLGENBUFFERSPROC, glGenBuffers)                                                          \
-    X(PFNGLBINDBUFFERPROC, glBindBuffer)                                                          \
-    X(PFNGLBUFFERDATAPROC, glBufferData)                                                          \
-    X(PFNGLCREATESHADERPROC, glCreateShader)                                                      \
-    X(PFNGLSHADERSOURCEPROC, glShaderSource)                                                      \
-    X(PFNGLCOMPILESHADERPROC, glCompileShader)                                                    \
-    X(PFNGLGETSHADERIVPROC, glGetShaderiv)                                                        \
-    X(PFNGLGETSHADERINFOLOGPROC, glGetShaderInfoLog)                                              \
-    X(PFNGLATTACHSHADERPROC, glAttachShader)                                                      \
-    X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                                                    \
-    X(PFNGLLINKPROGRAMPROC, glLinkProgram)                                                        \
-    X(PFNGLGETPROGRAMIVPROC, glGetProgramiv)                                                      \
-    X(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog)                                            \
-    X(PFNGLUSEPROGRAMPROC, glUseProgram)                                                          \
-    X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)                                          \
-    X(PFNGLGETATTRIBLOCATIONPROC, glGetAttribLocation)                                            \
-    X(PFNGLUNIFORM1FPROC, glUniform1f)                                                            \
-    X(PFNGLUNIFORM2FPROC, glUniform2f)                                                            \
-    X(PFNGLUNIFORM3FVPROC, glUniform3fv)                                                          \
-    X(PFNGLUNIFORM4FVPROC, glUniform4fv)                                                          \
-    X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)                                              \
-    X(PFNGLUNIFORM1IARBPROC, glUniform1iARB)                                                      \
-    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)                                \
-    X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, glDisableVertexAttribArray)                              \
-    X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)                                        \
-    X(PFNGLGENFRAMEBUFFERSEXTPROC, glGenFramebuffersEXT)                                          \
-    X(PFNGLBINDFRAMEBUFFEREXTPROC, glBindFramebufferEXT)                                          \
-    X(PFNGLFRAMEBUFFERTEXTURE2DEXTPROC, glFramebufferTexture2DEXT)                                \
-    X(PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC, glFramebufferRenderbufferEXT)                          \
-    X(PFNGLGENRENDERBUFFERSEXTPROC, glGenRenderbuffersEXT)                                        \
-    X(PFNGLBINDRENDERBUFFEREXTPROC, glBindRenderbufferEXT)                                        \
-    X(PFNGLRENDERBUFFERSTORAGEEXTPROC, glRenderbufferStorageEXT)                                  \
+// Exactly the functions beyond 1.1 that the program calls, with the pointer types of MinGW's
+// glext.h. GL/gl.h declares 1.1 only, so a call of a function missing here does not compile.
+#define CRAGFIELD_GL_ENTRY_POINTS(X)                                                               \
+    X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                                                     \
+    X(PFNGLACTIVETEXTUREARBPROC, glActiveTextureARB)                                               \
+    X(PFNGLMULTITEXCOORD2FARBPROC, glMultiTexCoord2fARB)                                           \
+    X(PFNGLGENBUFFERSPROC, glGenBuffers)                                                           \
+    X(PFNGLBINDBUFFERPROC, glBindBuffer)                                                           \
+    X(PFNGLBUFFERDATAPROC, glBufferData)                                                           \
+    X(PFNGLCREATESHADERPROC, glCreateShader)                                                       \
+    X(PFNGLSHADERSOURCEPROC, glShaderSource)                                                       \
+    X(PFNGLCOMPILESHADERPROC, glCompileShader)                                                     \
+    X(PFNGLGETSHADERIVPROC, glGetShaderiv)                                                         \
+    X(PFNGLGETSHADERINFOLOGPROC, glGetShaderInfoLog)                                               \
+    X(PFNGLATTACHSHADERPROC, glAttachShader)                                                       \
+    X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                                                     \
+    X(PFNGLLINKPROGRAMPROC, glLinkProgram)                                                         \
+    X(PFNGLGETPROGRAMIVPROC, glGetProgramiv)                                                       \
+    X(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog)                                             \
+    X(PFNGLUSEPROGRAMPROC, glUseProgram)                                                           \
+    X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)                                           \
+    X(PFNGLGETATTRIBLOCATIONPROC, glGetAttribLocation)                                             \
+    X(PFNGLUNIFORM1FPROC, glUniform1f)                                                             \
+    X(PFNGLUNIFORM2FPROC, glUniform2f)                                                             \
+    X(PFNGLUNIFORM3FVPROC, glUniform3fv)                                                           \
+    X(PFNGLUNIFORM4FVPROC, glUniform4fv)                                                           \
+    X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)                                               \
+    X(PFNGLUNIFORM1IARBPROC, glUniform1iARB)                                                       \
+    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)                                 \
+    X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, glDisableVertexAttribArray)                               \
+    X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)                                         \
+    X(PFNGLGENFRAMEBUFFERSEXTPROC, glGenFramebuffersEXT)                                           \
+    X(PFNGLBINDFRAMEBUFFEREXTPROC, glBindFramebufferEXT)                                           \
+    X(PFNGLFRAMEBUFFERTEXTURE2DEXTPROC, glFramebufferTexture2DEXT)                                 \
+    X(PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC, glFramebufferRenderbufferEXT)                           \
+    X(PFNGLGENRENDERBUFFERSEXTPROC, glGenRenderbuffersEXT)                                         \
+    X(PFNGLBINDRENDERBUFFEREXTPROC, glBindRenderbufferEXT)                                         \
+    X(PFNGLRENDERBUFFERSTORAGEEXTPROC, glRenderbufferStorageEXT)                                   \
     X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)
 
 // Each name is a variable holding a function pointer, so calls read like plain GL calls.
 #define CRAGFIELD_DECLARE_GL_ENTRY(type, name) extern type name;
 CRAGFIELD_GL_ENTRY_POINTS(CRAGFIELD_DECLARE_GL_ENTRY)
 #undef CRAGFIELD_DECLARE_GL_ENTRY
+
+// The driver's function of that name, through wglGetProcAddress; null where it has none.
+using GLEntryPoint = void (*)();
+GLEntryPoint lookUpGLEntryPoint(const char* name);
+// One line on the debugger output for a function the driver lacks.
+void reportMissingGLEntryPoint(const char* name);
+
+// What each pointer starts as: a stub that looks the function up once, puts it in the pointer
+// and forwards the call, so the lookup happens on first use and never again.
+template <typename Pointer> struct LazyGLEntry;
+
+template <typename Result, typename... Args> struct LazyGLEntry<Result(APIENTRY*)(Args...)> {
+    using Pointer = Result(APIENTRY*)(Args...);
+
+    // Stands in for a function the driver lacks: the call has no effect, like any failing GL
+    // call, and returns zero.
+    static Result APIENTRY missing(Args...) { return Result(); }
+
+    template <Pointer* slot, const char* name> static Result APIENTRY firstCall(Args... args) {
+        if (GLEntryPoint found = lookUpGLEntryPoint(name)) {
+            *slot = reinterpret_cast<Pointer>(found);
+        } else {
+            reportMissingGLEntryPoint(name);
+            *slot = missing;
+        }
+        return (*slot)(args...);
+    }
+};

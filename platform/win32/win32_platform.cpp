@@ -20,9 +20,13 @@ static bool closeWasRequested;
 static_assert(sizeof(DEVMODEW) == 220);
 static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40);
 
-bool platformOffersHeadless() { return false; }
+bool platformOffersHeadless() {
+    return false;
+}
 
-static bool fullScreen() { return platformConfig.width == 0 || platformConfig.height == 0; }
+static bool fullScreen() {
+    return platformConfig.width == 0 || platformConfig.height == 0;
+}
 
 int displayWidth() {
     return fullScreen() ? GetSystemMetrics(SM_CXSCREEN) : platformConfig.width;
@@ -68,10 +72,6 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         // Ends the program like Escape, after the frame; the window is never destroyed.
         closeWasRequested = true;
         return 0;
-    case WM_SYSCOMMAND:
-        // Alt or F10 would open the window menu in a modal loop and stop the frames.
-        if ((wParam & 0xFFF0) == SC_KEYMENU) return 0;
-        break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -133,15 +133,27 @@ bool createGLWindow(int width, int height) {
         PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER,
         PFD_TYPE_RGBA,
         32,
-        0, 0, 0, 0, 0, 0, // colour bits and shifts: the driver's choice
-        0, 0,             // alpha
-        0, 0, 0, 0, 0,    // accumulation
-        0,                // depth
-        0,                // stencil
-        0,                // auxiliary buffers
+        0,
+        0,
+        0,
+        0,
+        0,
+        0, // colour bits and shifts: the driver's choice
+        0,
+        0, // alpha
+        0,
+        0,
+        0,
+        0,
+        0, // accumulation
+        0, // depth
+        0, // stencil
+        0, // auxiliary buffers
         PFD_MAIN_PLANE,
         0,
-        0, 0, 0};
+        0,
+        0,
+        0};
 
     hDC = GetDC(hWnd);
     if (!hDC) return fail("Can't Create A GL Device Context.");
@@ -167,7 +179,9 @@ void disableVSync() {
     if (swapInterval) swapInterval(0);
 }
 
-void presentFrame() { SwapBuffers(hDC); }
+void presentFrame() {
+    SwapBuffers(hDC);
+}
 
 // Read once per frame so that the system never takes the window for hung. No message drives
 // the program except a close request; keys and mouse are polled, not received.
@@ -180,7 +194,9 @@ void pumpEvents() {
     }
 }
 
-bool closeRequested() { return closeWasRequested; }
+bool closeRequested() {
+    return closeWasRequested;
+}
 
 // Any nonzero state counts: down now (high bit) or pressed since the previous query (low bit).
 bool keyPressed(Key key) {
@@ -208,7 +224,9 @@ void setCursorPosition(int32_t x, int32_t y) {
 
 // Read before anything else runs: the ticks count from program start, as on Linux.
 static const DWORD startTicks = GetTickCount();
-uint32_t systemTickCount() { return uint32_t(GetTickCount() - startTicks); }
+uint32_t systemTickCount() {
+    return uint32_t(GetTickCount() - startTicks);
+}
 
 // The debugger sees it; standard error too, where the process has one (a console, a pipe).
 void debugOutput(const char* line) {

@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
-extern HWND hWnd;  // the program's window
-extern HDC hDC;    // its private device context: pixel format, context, every buffer swap
-extern HGLRC hRC;  // the rendering context, current on the only thread until the process ends
+extern HWND hWnd; // the program's window
+extern HDC hDC;   // its private device context: pixel format, context, every buffer swap
+extern HGLRC hRC; // the rendering context, current on the only thread until the process ends
 
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

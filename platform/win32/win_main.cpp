@@ -5,4 +5,6 @@
 
 #include "app/main.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return cragfieldMain(__argc, __argv); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    return cragfieldMain(__argc, __argv);
+}

@@ -7,6 +7,7 @@
 #include "render/gl.h"
 
 #include <GL/wglext.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -32,16 +33,21 @@ static bool screenSize(int* width, int* height) {
     return text && std::sscanf(text, "%dx%d", width, height) == 2;
 }
 
-static void createWindowed(int width, int height) {
+static bool createWindowed(int width, int height) {
     configure(width, height);
-    ASSERT_TRUE(createGLWindow(displayWidth(), displayHeight()));
+    return createGLWindow(displayWidth(), displayHeight());
 }
 
-static LONG windowStyle() { return GetWindowLongW(hWnd, GWL_STYLE); }
-static LONG windowExStyle() { return GetWindowLongW(hWnd, GWL_EXSTYLE); }
+static LONG windowStyle() {
+    return GetWindowLongW(hWnd, GWL_STYLE);
+}
 
-TEST(Win32Window, ClassAndContextAreTheSpecifiedOnes) {
-    createWindowed(200, 100);
+static LONG windowExStyle() {
+    return GetWindowLongW(hWnd, GWL_EXSTYLE);
+}
+
+TEST(Win32Window, ClassTitlePixelFormatContextAndHiddenCursor) {
+    ASSERT_TRUE(createWindowed(200, 100));
     wchar_t name[32] = {};
     GetClassNameW(hWnd, name, 32);
     EXPECT_STREQ(name, L"OpenGL");
@@ -109,7 +115,7 @@ TEST(Win32Window, FullScreenClientAreaIsTheScreen) {
 }
 
 TEST(Win32Window, WindowedClientAreaIsExactlyTheRequestedSize) {
-    createWindowed(320, 180);
+    ASSERT_TRUE(createWindowed(320, 180));
     RECT client, outer;
     GetClientRect(hWnd, &client);
     GetWindowRect(hWnd, &outer);
@@ -148,7 +154,7 @@ TEST(Win32Window, FailedStepWritesItsTextAndShowsNoBox) {
 }
 
 TEST(Win32Messages, CloseRequestIsSeenAfterTheQueueIsReadAndKeepsTheWindow) {
-    createWindowed(160, 90);
+    ASSERT_TRUE(createWindowed(160, 90));
     pumpEvents();
     EXPECT_FALSE(closeRequested());
     PostMessageW(hWnd, WM_CLOSE, 0, 0);
@@ -159,17 +165,21 @@ TEST(Win32Messages, CloseRequestIsSeenAfterTheQueueIsReadAndKeepsTheWindow) {
 }
 
 TEST(Win32Messages, QuitMessageCountsAsACloseRequest) {
-    createWindowed(160, 90);
+    ASSERT_TRUE(createWindowed(160, 90));
     PostQuitMessage(0);
     pumpEvents();
     EXPECT_TRUE(closeRequested());
 }
 
 TEST(Win32Messages, PaintValidatesTheWindow) {
-    createWindowed(160, 90);
+    ASSERT_TRUE(createWindowed(160, 90));
     InvalidateRect(hWnd, nullptr, FALSE);
-    EXPECT_TRUE(GetUpdateRect(hWnd, nullptr, FALSE));
-    // Left invalid, the window would get WM_PAINT again at every read of the queue.
+    ASSERT_TRUE(GetUpdateRect(hWnd, nullptr, FALSE));
+    // Straight to the window procedure first: left invalid, the window would get WM_PAINT
+    // again at every read of the queue, and pumpEvents would never return.
+    SendMessageW(hWnd, WM_PAINT, 0, 0);
+    ASSERT_FALSE(GetUpdateRect(hWnd, nullptr, FALSE));
+    InvalidateRect(hWnd, nullptr, FALSE);
     pumpEvents();
     EXPECT_FALSE(GetUpdateRect(hWnd, nullptr, FALSE));
     EXPECT_FALSE(closeRequested());
@@ -193,7 +203,7 @@ static void press(WORD key, bool down) {
 }
 
 TEST(Win32Keys, PressSinceTheLastQueryCountsOnceAndAHeldKeyAlways) {
-    createWindowed(160, 90);
+    ASSERT_TRUE(createWindowed(160, 90));
     // Settle what earlier input left behind.
     for (Key key : {Key::Escape, Key::W, Key::A}) keyPressed(key);
     EXPECT_FALSE(keyPressed(Key::Escape));
@@ -214,7 +224,7 @@ TEST(Win32Keys, PressSinceTheLastQueryCountsOnceAndAHeldKeyAlways) {
 }
 
 TEST(Win32Cursor, WindowedPositionsAreClientPixels) {
-    createWindowed(320, 180);
+    ASSERT_TRUE(createWindowed(320, 180));
     POINT origin = {0, 0};
     ClientToScreen(hWnd, &origin);
     setCursorPosition(40, 30);
@@ -229,7 +239,7 @@ TEST(Win32Cursor, WindowedPositionsAreClientPixels) {
 }
 
 TEST(Win32Context, SwapIntervalIsZeroAfterDisableVSync) {
-    createWindowed(160, 90);
+    ASSERT_TRUE(createWindowed(160, 90));
     auto swapInterval = reinterpret_cast<PFNWGLGETSWAPINTERVALEXTPROC>(
         reinterpret_cast<void (*)()>(wglGetProcAddress("wglGetSwapIntervalEXT")));
     ASSERT_NE(swapInterval, nullptr);
@@ -239,7 +249,7 @@ TEST(Win32Context, SwapIntervalIsZeroAfterDisableVSync) {
 }
 
 TEST(Win32Context, EntryPointsResolveOnTheirFirstCall) {
-    createWindowed(160, 90);
+    ASSERT_TRUE(createWindowed(160, 90));
     auto driver = reinterpret_cast<void (*)()>(wglGetProcAddress("glCreateShader"));
     ASSERT_NE(driver, nullptr);
     EXPECT_NE(reinterpret_cast<void (*)()>(glCreateShader), driver) << "not resolved before use";
@@ -248,6 +258,20 @@ TEST(Win32Context, EntryPointsResolveOnTheirFirstCall) {
     EXPECT_EQ(reinterpret_cast<void (*)()>(glCreateShader), driver);
     // The same pointer serves the next call without another lookup.
     EXPECT_NE(glCreateShader(GL_FRAGMENT_SHADER), 0u);
+}
+
+// A function no driver has, resolved like the program's own.
+using MadeUpFunction = GLuint(APIENTRY*)(GLenum);
+static constexpr char madeUpName[] = "glCragfieldMadeUpFunction";
+static MadeUpFunction glMadeUp = LazyGLEntry<MadeUpFunction>::firstCall<&glMadeUp, madeUpName>;
+
+TEST(Win32Context, MissingEntryPointIsReportedOnceAndDoesNothing) {
+    ASSERT_TRUE(createWindowed(160, 90));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(glMadeUp(GL_VERTEX_SHADER), 0u);
+    EXPECT_EQ(glMadeUp(GL_VERTEX_SHADER), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "OpenGL entry point glCragfieldMadeUpFunction is missing.\n");
 }
 
 TEST(Win32Resources, ShaderTextsComeBackByteForByte) {
@@ -264,8 +288,13 @@ TEST(Win32Resources, ShaderTextsComeBackByteForByte) {
         ASSERT_FALSE(file.empty()) << shader.file;
         ResourceBytes resource = findResource("H", shader.id);
         ASSERT_NE(resource.bytes, nullptr) << shader.file;
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(resource.bytes), resource.size), file)
-            << shader.file;
+        // Compared by size and first difference: a dump of two whole texts says less.
+        std::string embedded(reinterpret_cast<const char*>(resource.bytes), resource.size);
+        EXPECT_EQ(embedded.size(), file.size()) << shader.file;
+        auto mismatch = std::mismatch(embedded.begin(), embedded.end(), file.begin(), file.end());
+        EXPECT_TRUE(mismatch.first == embedded.end() && mismatch.second == file.end())
+            << shader.file << " differs from byte " << (mismatch.first - embedded.begin())
+            << " on (rebuild after editing a shader)";
     }
     EXPECT_EQ(findResource("H", 105).bytes, nullptr);
     EXPECT_EQ(findResource("SHADER", 101).bytes, nullptr) << "the type name is part of the key";

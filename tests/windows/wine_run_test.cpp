@@ -1,0 +1,163 @@
+// wine_run_test.cpp: cragfield.exe as a user runs it, under Wine on the X server that
+// scripts/windows.sh started: full screen at the screen's size, Escape from the keyboard,
+// the refused --headless, and its picture against the Linux build's for the same options.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+    double seconds = 0;
+};
+
+static std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+static std::string tempPath(const char* name) {
+    return testing::TempDir() + "cragfield-wine-" + std::to_string(getpid()) + "-" + name;
+}
+
+static std::string fromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// Runs a command line through the shell, never for longer than a minute: Wine with a box or
+// a crash dialog on screen would otherwise wait for a user forever.
+static Outcome run(const std::string& program, const std::string& args) {
+    std::string out = tempPath("stdout"), err = tempPath("stderr");
+    std::string command = "CRAGFIELD_NO_ERROR_BOXES=1 timeout 60 " + program + " " + args + " >" +
+                          out + " 2>" + err + " </dev/null";
+    auto start = std::chrono::steady_clock::now();
+    int raw = std::system(command.c_str());
+    Outcome result;
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.out = readFile(out);
+    result.err = readFile(err);
+    return result;
+}
+
+static Outcome runWindows(const std::string& args) {
+    return run("wine " + fromEnvironment("CRAGFIELD_WINDOWS_EXE"), args);
+}
+
+struct Image {
+    int width = 0, height = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> pixels{nullptr, stbi_image_free};
+};
+
+static Image load(const std::string& path) {
+    Image image;
+    int channels = 0;
+    image.pixels.reset(stbi_load(path.c_str(), &image.width, &image.height, &channels, 3));
+    return image;
+}
+
+class WineRun : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(fromEnvironment("CRAGFIELD_WINDOWS_EXE").empty())
+            << "run through scripts/windows.sh, which builds the .exe and sets up Wine";
+        ASSERT_EQ(std::sscanf(fromEnvironment("CRAGFIELD_SCREEN").c_str(), "%dx%d", &screenWidth,
+                              &screenHeight),
+                  2);
+    }
+    int screenWidth = 0, screenHeight = 0;
+};
+
+TEST_F(WineRun, FullScreenFramesHaveTheScreensSize) {
+    std::string shot = tempPath("full.png");
+    Outcome r = runWindows("--ticks 0 --frames 3 --screenshot " + shot);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::printf("start-up and 3 frames at %dx%d under Wine: %.2f s\n", screenWidth, screenHeight,
+                r.seconds);
+    Image image = load(shot);
+    ASSERT_NE(image.pixels, nullptr) << shot;
+    EXPECT_EQ(image.width, screenWidth);
+    EXPECT_EQ(image.height, screenHeight);
+}
+
+TEST_F(WineRun, FrameMatchesTheLinuxBuildsFrame) {
+    const std::string options = "--ticks 0 --frames 3 --screenshot ";
+    std::string windowsShot = tempPath("windows.png"), linuxShot = tempPath("linux.png");
+    Outcome w = runWindows("--window 320x180 " + options + windowsShot);
+    ASSERT_EQ(w.status, 0) << w.err;
+    Outcome l = run(CRAGFIELD_EXE, "--headless --size 320x180 " + options + linuxShot);
+    ASSERT_EQ(l.status, 0) << l.err;
+
+    Image a = load(windowsShot), b = load(linuxShot);
+    ASSERT_NE(a.pixels, nullptr);
+    ASSERT_NE(b.pixels, nullptr);
+    ASSERT_EQ(a.width, 320) << "the window's client area is the size asked for";
+    ASSERT_EQ(a.height, 180);
+    ASSERT_EQ(b.width, a.width);
+    ASSERT_EQ(b.height, a.height);
+
+    // Both draw with Mesa's llvmpipe from the same texts and numbers, Wine's through WGL on
+    // GLX, Linux's through EGL; only rounding in the driver's paths may differ (measured: no
+    // channel off by more than 1 step of 1/255). Allowed: 3 steps, the tolerance of an 8-bit
+    // channel in piglit, with a few stray pixels; a missing pass, a shifted or flipped image
+    // or a wrong uniform moves a large part of the picture by far more.
+    const int count = a.width * a.height * 3;
+    long sum = 0;
+    int largest = 0, beyond = 0;
+    int low = 255, high = 0;
+    for (int i = 0; i < count; i++) {
+        int difference = std::abs(int(a.pixels.get()[i]) - int(b.pixels.get()[i]));
+        sum += difference;
+        largest = std::max(largest, difference);
+        if (difference > 3) beyond++;
+        low = std::min(low, int(b.pixels.get()[i]));
+        high = std::max(high, int(b.pixels.get()[i]));
+    }
+    std::printf("Windows against Linux, 320x180: mean %.4f, largest %d, %d of %d channels > 3\n",
+                double(sum) / count, largest, beyond, count);
+    EXPECT_GT(high - low, 100) << "the Linux frame is a landscape, not one flat colour";
+    EXPECT_LE(double(sum) / count, 0.25);
+    EXPECT_LE(beyond, count / 1000);
+}
+
+TEST_F(WineRun, EscapeFromTheKeyboardEndsItWithStatusZeroAndTheWindowCoversTheScreen) {
+    // A helper waits for the window, measures it and taps Escape; the program polls the key
+    // once a frame, after presenting, and ends with status 0.
+    std::string geometry = tempPath("geometry"), helper = tempPath("helper.sh");
+    std::ofstream(helper)
+        << "for i in $(seq 150); do\n"
+           "  w=$(xdotool search --name 'Cragfield Terrain' 2>/dev/null | head -1)\n"
+           "  [ -n \"$w\" ] && break; sleep 0.1\n"
+           "done\n"
+           "sleep 1\n"
+           "xdotool getwindowgeometry --shell \"$w\" > "
+        << geometry << "\nxdotool key Escape\n";
+    ASSERT_EQ(std::system(("sh " + helper + " &").c_str()), 0);
+    Outcome r = runWindows("--frame-ms 16");
+    EXPECT_EQ(r.status, 0) << "124: still running when the timeout struck\n" << r.err;
+    std::string g = readFile(geometry);
+    EXPECT_NE(g.find("WIDTH=" + std::to_string(screenWidth) + "\n"), std::string::npos) << g;
+    EXPECT_NE(g.find("HEIGHT=" + std::to_string(screenHeight) + "\n"), std::string::npos) << g;
+    EXPECT_NE(g.find("X=0\n"), std::string::npos) << g;
+    EXPECT_NE(g.find("Y=0\n"), std::string::npos) << g;
+}
+
+TEST_F(WineRun, HeadlessIsRefusedWithStatusTwo) {
+    Outcome r = runWindows("--headless --frames 1");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--headless is not offered on this platform"), std::string::npos) << r.err;
+}

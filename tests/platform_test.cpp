@@ -2,11 +2,8 @@
 // meaning, the virtual clock, and the embedded shader texts.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-#include <string>
-
 #include "platform/platform.h"
+#include "tests/shader_resources_check.h"
 
 TEST(AsyncKeys, PressSinceLastQueryCountsOnceEvenWhenReleased) {
     configurePlatform(PlatformConfig{.headless = true, .width = 64, .height = 64});
@@ -41,22 +38,5 @@ TEST(VirtualClock, StartsAtTicksAndAdvancesByFrameMsPerReading) {
 }
 
 TEST(EmbeddedResources, ShaderTextsComeBackByteForByte) {
-    const struct {
-        int id;
-        const char* file;
-    } shaders[] = {
-        {101, "terrain.frag"}, {102, "terrain.vert"}, {103, "shading.vert"}, {104, "shading.frag"}};
-    for (const auto& shader : shaders) {
-        std::ifstream in(std::string(CRAGFIELD_SOURCE_DIR "/render/shaders/") + shader.file,
-                         std::ios::binary);
-        std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ResourceBytes resource = findResource("H", shader.id);
-        ASSERT_NE(resource.bytes, nullptr) << shader.file;
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(resource.bytes), resource.size), file)
-            << shader.file;
-        // The loader drops the last byte, so it must be one the compiler can lose.
-        EXPECT_EQ(file.back(), '\n') << shader.file;
-    }
-    EXPECT_EQ(findResource("H", 105).bytes, nullptr);
-    EXPECT_EQ(findResource("RCDATA", 101).bytes, nullptr) << "the type name is part of the key";
+    expectShaderTextsEmbedded();
 }

@@ -17,6 +17,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32/win32_window.h"
+#include "tests/shader_resources_check.h"
 
 static void configure(int width, int height) {
     PlatformConfig config;
@@ -274,30 +275,9 @@ TEST(Win32Context, MissingEntryPointIsReportedOnceAndDoesNothing) {
               "OpenGL entry point glCragfieldMadeUpFunction is missing.\n");
 }
 
+// A Unix path to the sources works: Wine maps the root of the current drive (Z:) to /.
 TEST(Win32Resources, ShaderTextsComeBackByteForByte) {
-    const struct {
-        int id;
-        const char* file;
-    } shaders[] = {
-        {101, "terrain.frag"}, {102, "terrain.vert"}, {103, "shading.vert"}, {104, "shading.frag"}};
-    for (const auto& shader : shaders) {
-        // A Unix path: Wine maps the root of the current drive (Z:) to /.
-        std::ifstream in(std::string(CRAGFIELD_SOURCE_DIR "/render/shaders/") + shader.file,
-                         std::ios::binary);
-        std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_FALSE(file.empty()) << shader.file;
-        ResourceBytes resource = findResource("H", shader.id);
-        ASSERT_NE(resource.bytes, nullptr) << shader.file;
-        // Compared by size and first difference: a dump of two whole texts says less.
-        std::string embedded(reinterpret_cast<const char*>(resource.bytes), resource.size);
-        EXPECT_EQ(embedded.size(), file.size()) << shader.file;
-        auto mismatch = std::mismatch(embedded.begin(), embedded.end(), file.begin(), file.end());
-        EXPECT_TRUE(mismatch.first == embedded.end() && mismatch.second == file.end())
-            << shader.file << " differs from byte " << (mismatch.first - embedded.begin())
-            << " on (rebuild after editing a shader)";
-    }
-    EXPECT_EQ(findResource("H", 105).bytes, nullptr);
-    EXPECT_EQ(findResource("SHADER", 101).bytes, nullptr) << "the type name is part of the key";
+    expectShaderTextsEmbedded();
 }
 
 TEST(Win32Debug, DebugOutputAlsoReachesStandardError) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # setup.sh: installs, from Debian's archive, whatever the build and the tests need and is
-# missing. Idempotent; with everything present it only asks dpkg and returns in well under
-# a second.
+# missing; with --windows also the MinGW-w64 cross compiler and Wine for the Windows build.
+# Idempotent; with everything present it only asks dpkg and returns in well under a second.
 set -euo pipefail
 
 packages=(
@@ -12,8 +12,11 @@ packages=(
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   xvfb xauth xdotool
   clang-format
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest
 )
+if [ "${1:-}" = "--windows" ]; then
+  # googletest: its sources, built by the cross build (Debian has no MinGW build of it).
+  packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,7 +4,7 @@
 # program's runs, its picture compared with the Linux build's in build/. test.sh calls it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh --windows
 
 linux_build=${CRAGFIELD_BUILD_DIR:-build}
 windows_build=${CRAGFIELD_WINDOWS_BUILD_DIR:-build-win}

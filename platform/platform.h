@@ -1,6 +1,7 @@
 // platform.h: everything Cragfield asks of the machine it runs on, and nothing more. One
-// backend implements it per platform: sdl/ (a real window), headless/ (EGL off-screen, no
-// input) and, on Windows, win32/. Nothing outside platform/ includes a window-system header.
+// backend implements it per platform. Linux: sdl/ (a real window) with headless/ (EGL
+// off-screen, no input), posix_main.cpp and embedded_resources.cpp. Windows: win32/. Both
+// share platform_common.cpp. Nothing outside platform/ includes a window-system header.
 #pragma once
 
 #include <cstddef>

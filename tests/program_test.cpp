@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -188,20 +189,26 @@ TEST(Record, WritesEveryFrameAndRefusesAFolderItCannotWrite) {
 }
 
 TEST(Fps, PrintsAFrameRateLineOnceASecond) {
-    // Enough 64x36 frames to take well over a second on any machine of this kind.
+    auto start = std::chrono::steady_clock::now();
     RunResult r = run("", "--headless --size 64x36 --frames 150 --fps");
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(r.status, 0) << r.err;
-    size_t at = r.out.find(" frames in ");
-    ASSERT_NE(at, std::string::npos) << r.out;
+    // About 3 s on llvmpipe; a driver that draws 150 frames within a second prints nothing.
+    if (wall < 1.2) GTEST_SKIP() << "the run took under a second";
     long frames = 0;
     double seconds = 0, fps = 0;
-    ASSERT_EQ(
-        std::sscanf(r.out.c_str(), "%ld frames in %lf seconds = %lf FPS", &frames, &seconds, &fps),
-        3)
+    ASSERT_EQ(std::sscanf(r.out.c_str(), "%ld frames in %lf seconds = %lf FPS", &frames, &seconds,
+                          &fps),
+              3)
         << r.out;
     EXPECT_GE(seconds, 1.0);
     EXPECT_LT(seconds, 1.5);
-    EXPECT_NEAR(fps, double(frames) / seconds, 0.05 * fps);
+    // The seconds are printed to a tenth: up to 0.05 s in about 1 s, so 5 % of the rate.
+    EXPECT_NEAR(fps, double(frames) / seconds, 0.055 * fps);
+    // One line for each second that passed, not one per frame.
+    long lines = std::count(r.out.begin(), r.out.end(), '\n');
+    EXPECT_GE(lines, 1);
+    EXPECT_LE(lines, long(wall) + 1);
 }
 
 // One Xvfb for the window tests, started and ended by the fixture.

@@ -24,7 +24,7 @@ struct PlatformConfig {
     int width = 0, height = 0; // window or off-screen size; 0 x 0 = full screen at desktop size
     bool virtualClock = false; // ticks advance by frameMs per reading instead of real time
     uint32_t startTicks = 0;
-    double frameMs = 0; // may be fractional: 1000/30 records at 30 frames a second
+    double frameMs = 0;     // may be fractional: 1000/30 records at 30 frames a second
     bool errorBoxes = true; // false: errors go to standard error only, never to a modal box
 };
 

@@ -197,9 +197,9 @@ TEST(Fps, PrintsAFrameRateLineOnceASecond) {
     if (wall < 1.2) GTEST_SKIP() << "the run took under a second";
     long frames = 0;
     double seconds = 0, fps = 0;
-    ASSERT_EQ(std::sscanf(r.out.c_str(), "%ld frames in %lf seconds = %lf FPS", &frames, &seconds,
-                          &fps),
-              3)
+    ASSERT_EQ(
+        std::sscanf(r.out.c_str(), "%ld frames in %lf seconds = %lf FPS", &frames, &seconds, &fps),
+        3)
         << r.out;
     EXPECT_GE(seconds, 1.0);
     EXPECT_LT(seconds, 1.5);

@@ -8,10 +8,8 @@
 #include "app/benchmark.h"
 #include "platform/platform.h"
 
-static std::vector<FrameRecord> records;
-
-void beginBenchmark(long frames) {
-    records.assign(size_t(frames), FrameRecord{});
+void beginBenchmark(BenchmarkRun& run, long frames) {
+    run.records.assign(size_t(frames), FrameRecord{});
 }
 
 void scriptBenchmarkFrame(long frame) {
@@ -27,8 +25,8 @@ void scriptBenchmarkFrame(long frame) {
     scriptedInput.cursorX -= 2;
 }
 
-void recordBenchmarkFrame(long frame, const FrameRecord& record) {
-    if (frame >= 1 && size_t(frame) <= records.size()) records[size_t(frame - 1)] = record;
+void recordBenchmarkFrame(BenchmarkRun& run, long frame, const FrameRecord& record) {
+    if (frame >= 1 && size_t(frame) <= run.records.size()) run.records[size_t(frame - 1)] = record;
 }
 
 // Linear interpolation between the two nearest ranks.
@@ -41,7 +39,8 @@ static float percentile(std::vector<float>& values, float p) {
     return values[below] + (values[above] - values[below]) * (rank - float(below));
 }
 
-void summarizeBenchmark(BenchmarkSummary* summary) {
+void summarizeBenchmark(const BenchmarkRun& run, BenchmarkSummary* summary) {
+    const std::vector<FrameRecord>& records = run.records;
     std::vector<float> total, terrain, shading, rest, patches;
     for (const FrameRecord& r : records) {
         total.push_back(r.totalMs);
@@ -98,7 +97,8 @@ static void writeJsonString(std::FILE* out, const char* text) {
     std::fputc('"', out);
 }
 
-bool writeBenchmarkJson(const char* path, const BenchmarkSummary& s) {
+bool writeBenchmarkJson(const char* path, const BenchmarkRun& run, const BenchmarkSummary& s) {
+    const std::vector<FrameRecord>& records = run.records;
     std::FILE* out = std::fopen(path, "w");
     if (!out) {
         std::fprintf(stderr, "cragfield: cannot write %s: %s\n", path, std::strerror(errno));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 #include "app/frame_loop.h"
 
@@ -14,13 +15,17 @@ struct FrameRecord {
     int patches;     // patches drawn
 };
 
+struct BenchmarkRun {
+    std::vector<FrameRecord> records; // one per frame, sized before the first
+};
+
 // Makes room for every frame's record, once, before the first frame.
-void beginBenchmark(long frames);
+void beginBenchmark(BenchmarkRun& run, long frames);
 
 // Scripted input for frame n (from 1): W and Space held, a steady turn to the left.
 void scriptBenchmarkFrame(long frame);
 
-void recordBenchmarkFrame(long frame, const FrameRecord& record);
+void recordBenchmarkFrame(BenchmarkRun& run, long frame, const FrameRecord& record);
 
 struct BenchmarkSummary {
     const char* renderer; // the GL's own strings
@@ -35,9 +40,9 @@ struct BenchmarkSummary {
 };
 
 // Fills the frame statistics of summary from the records.
-void summarizeBenchmark(BenchmarkSummary* summary);
+void summarizeBenchmark(const BenchmarkRun& run, BenchmarkSummary* summary);
 
 void printBenchmark(std::FILE* out, const BenchmarkSummary& summary);
 
 // The same figures and every frame's times, as JSON. False when the file cannot be written.
-bool writeBenchmarkJson(const char* path, const BenchmarkSummary& summary);
+bool writeBenchmarkJson(const char* path, const BenchmarkRun& run, const BenchmarkSummary& summary);

@@ -1,6 +1,7 @@
 // camera.h: the free-flying camera. The mouse turns it, W/A/S/D accelerate it along its own
 // view axes, Space triples the push; it glides, banks into turns and stays between the ground
-// and height 1000. Advanced in fixed 12 ms steps by the frame loop.
+// and height 1000. Advanced in fixed 12 ms steps by the frame loop, from inputs it is handed:
+// nothing here asks the machine.
 #pragma once
 
 #include <cstdint>
@@ -11,14 +12,29 @@ struct CursorPoint {
     int32_t x = 0, y = 0;
 };
 
-extern Vec3 cameraPos;
-extern float yaw;   // degrees; grows as the view turns left, never wrapped
-extern float pitch; // degrees; positive looks up
-extern float roll;  // degrees; bank about the view axis
-extern Vec2 mouseSmooth;
-extern CursorPoint lastCursor;
-extern Vec4 velocity;
-extern float speedFactor;
+struct Camera {
+    Vec3 position;
+    float yaw = 0;   // degrees; grows as the view turns left, never wrapped
+    float pitch = 0; // degrees; positive looks up
+    float roll = 0;  // degrees; bank about the view axis
+    Vec2 mouseSmooth;
+    CursorPoint lastCursor; // where the cursor was left, wrapped
+    Vec4 velocity;
+    float speedFactor = 1;
+    // cameraMatrix, rebuilt once a frame: the steps of a frame fly along the previous one's.
+    Mat4 rotation;
+};
+
+// What one step reads from the machine, in the order it is read: the cursor, the screen size
+// (asked each step, like the cursor), then the keys. Of each key pair the second is polled only
+// while the first is up, so a tap on it stays pending: moveX and moveZ are -1, 0 or 1.
+struct CameraInput {
+    CursorPoint cursor;
+    int screenWidth = 0, screenHeight = 0;
+    float moveX = 0;    // A -1, D 1
+    float moveZ = 0;    // W -1, S 1
+    bool boost = false; // Space
+};
 
 struct CameraStart {
     Vec3 position{-536.3542f, 0.55f, 150.79822f};
@@ -27,15 +43,18 @@ struct CameraStart {
     float roll = 0;
 };
 
-// Sets the start state; lastCursor is read from the cursor.
-void resetCamera(const CameraStart& start);
+// The start state, with the cursor where it rests now.
+Camera resetCamera(const CameraStart& start, CursorPoint cursor);
 
-void cameraStep();
-void clampPitch();
-void clampToGround();
+// One 12 ms step. True when the cursor reached a screen edge and was wrapped: the caller then
+// moves the real cursor to camera.lastCursor.
+bool cameraStep(Camera& camera, const CameraInput& input);
 
+// Once a frame, after the steps, in this order.
+void clampPitch(Camera& camera);
 // cameraMatrix = Rz(roll) Rx(-pitch) Ry(-yaw).
-void rebuildCameraMatrix();
+void rebuildCameraMatrix(Camera& camera);
+void clampToGround(Camera& camera);
 
 // Splits a position into the grid origin, snapped toward zero to whole steps of gridSize on x
 // and z (y is 0), and the translation that remains: cameraInt - cameraFrac == pos.

@@ -27,6 +27,8 @@ int cragfieldMain(int argc, const char* const* argv) {
     config.errorBoxes = !options.noErrorBoxes && !std::getenv("CRAGFIELD_NO_ERROR_BOXES");
     configurePlatform(config);
 
-    if (!startUp(options)) exitProcess(1);
-    exitProcess(runFrameLoop(options));
+    // The whole program's state: the renderer's objects are large, and live until exit.
+    static App app;
+    if (!startUp(app, options)) exitProcess(1);
+    exitProcess(runFrameLoop(app, options));
 }

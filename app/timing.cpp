@@ -2,21 +2,18 @@
 // carrying the unused remainder from frame to frame.
 #include "app/timing.h"
 
-uint32_t lastTick = 0;
-float stepAccumulator = 0;
-
-int cameraStepsDue(uint32_t frameTicks) {
+int cameraStepsDue(StepClock& clock, uint32_t frameTicks) {
     // Signed difference: a counter that wrapped past 2^32 still gives the true small interval.
-    const int32_t elapsed = int32_t(frameTicks - lastTick);
-    lastTick = frameTicks;
-    stepAccumulator += float(elapsed) * 0.05f;
+    const int32_t elapsed = int32_t(frameTicks - clock.lastTick);
+    clock.lastTick = frameTicks;
+    clock.stepAccumulator += float(elapsed) * 0.05f;
 
     // Subtracted step by step rather than divided, so the float rounding of the accumulator is
     // the same as in a loop that runs one step per pass. Strict: exactly 0.6 waits.
     int steps = 0;
-    while (stepAccumulator > 0.6f) {
+    while (clock.stepAccumulator > 0.6f) {
         ++steps;
-        stepAccumulator -= 0.6f;
+        clock.stepAccumulator -= 0.6f;
     }
     return steps;
 }

@@ -5,10 +5,8 @@
 #include <cstdlib>
 
 #include "app/camera.h"
+#include "app/frame_view.h"
 #include "app/timing.h"
-#include "math/frustum.h"
-#include "math/matrix.h"
-#include "platform/platform.h"
 #include "terrain/noise.h"
 #include "terrain/patch_grid.h"
 
@@ -19,35 +17,37 @@ constexpr int benchHeight = 1080;
 
 // Forward with W, the cursor sweeping slowly left and right; restarted now and then so every
 // run flies the same few hundred units.
-void startFlight() {
-    configurePlatform({.headless = true, .width = benchWidth, .height = benchHeight});
-    scriptedInput = {};
-    scriptedInput.active = true;
-    scriptedInput.keyDown[int(Key::W)] = true;
-    scriptedInput.cursorX = benchWidth / 2;
-    scriptedInput.cursorY = benchHeight / 2;
-    cameraMatrix = Mat4{};
-    resetCamera(CameraStart{});
+struct Flight {
+    Camera camera;
+    CameraInput input;
+    int step = 0;
+};
+
+void startFlight(Flight& flight) {
+    flight.input = {};
+    flight.input.cursor = {benchWidth / 2, benchHeight / 2};
+    flight.input.screenWidth = benchWidth;
+    flight.input.screenHeight = benchHeight;
+    flight.input.moveZ = -1; // W held
+    flight.camera = resetCamera(CameraStart{}, flight.input.cursor);
+    flight.step = 0;
 }
 
-void moveCursor(int step) {
-    scriptedInput.cursorX += (step & 256) ? 3 : -3;
-    scriptedInput.cursorY += (step & 512) ? 1 : -1;
+void stepFlight(Flight& flight) {
+    const int step = flight.step++;
+    flight.input.cursor.x += (step & 256) ? 3 : -3;
+    flight.input.cursor.y += (step & 512) ? 1 : -1;
+    if (cameraStep(flight.camera, flight.input)) flight.input.cursor = flight.camera.lastCursor;
 }
 
 void BM_CameraStep(benchmark::State& state) {
-    startFlight();
-    int step = 0;
+    Flight flight;
+    startFlight(flight);
     for (auto _ : state) {
-        moveCursor(step);
-        cameraStep();
-        benchmark::DoNotOptimize(cameraPos);
-        if (++step == 8192) {
-            step = 0;
-            startFlight();
-        }
+        stepFlight(flight);
+        benchmark::DoNotOptimize(flight.camera.position);
+        if (flight.step == 8192) startFlight(flight);
     }
-    scriptedInput = {};
 }
 BENCHMARK(BM_CameraStep);
 
@@ -57,42 +57,32 @@ void BM_FrameCpuWork(benchmark::State& state) {
     static bool gridBuilt = buildPatchGrid();
     if (!gridBuilt) std::abort();
 
-    startFlight();
+    Flight flight;
+    startFlight(flight);
     uint32_t ticks = 1000;
-    lastTick = ticks;
-    stepAccumulator = 0;
-    int step = 0, frame = 0;
+    StepClock clock{ticks, 0};
+    int frame = 0;
     long totalSteps = 0, totalVisible = 0;
-    Vec3 cameraInt, cameraFrac;
     for (auto _ : state) {
         ticks += 40;
-        const int steps = cameraStepsDue(ticks);
-        for (int i = 0; i < steps; ++i) {
-            moveCursor(step++);
-            cameraStep();
-        }
-        clampPitch();
-        rebuildCameraMatrix();
-        clampToGround();
-        const float t = setPerspective(double(benchWidth) / benchHeight);
-        projectionMatrix = projectionTimesCamera();
-        snapCameraToGrid(cameraPos, 2.0f, &cameraInt, &cameraFrac);
-        projectionMatrix = translateProjection(cameraFrac);
-        extractFrustumPlanes();
+        const int steps = cameraStepsDue(clock, ticks);
+        for (int i = 0; i < steps; ++i) stepFlight(flight);
+        clampPitch(flight.camera);
+        rebuildCameraMatrix(flight.camera);
+        clampToGround(flight.camera);
+        const FrameView view = buildFrameView(flight.camera, float(benchWidth) / benchHeight);
         int visible = 0;
-        for (const TerrainPatch* p : patchGrid) visible += patchInFrustum(p->centre, p->extent);
+        for (const TerrainPatch* p : patchGrid)
+            visible += patchInFrustum(view.frustum, p->centre, p->extent);
         benchmark::DoNotOptimize(visible);
-        benchmark::DoNotOptimize(t);
-        benchmark::DoNotOptimize(cameraInt);
+        benchmark::DoNotOptimize(view);
         totalSteps += steps;
         totalVisible += visible;
         if (++frame == 2048) {
             frame = 0;
-            step = 0;
-            startFlight();
+            startFlight(flight);
         }
     }
-    scriptedInput = {};
     const double frames = double(state.iterations());
     state.counters["steps/frame"] = double(totalSteps) / frames;
     state.counters["visible"] = double(totalVisible) / frames;

@@ -41,18 +41,18 @@ BENCHMARK(BM_TerrainHeight);
 // Once per frame: new planes, then the box of every patch in draw order.
 void BM_FrustumCullGrid(benchmark::State& state) {
     requireGrid();
-    cameraMatrix = mat4Diagonal(1.0);
-    cameraMatrix = rotateCamera(5, {0, 0, 1});
-    cameraMatrix = rotateCamera(20, {1, 0, 0});
-    cameraMatrix = rotateCamera(-40, {0, 1, 0});
-    setPerspective(16.0 / 9.0);
-    projectionMatrix = projectionTimesCamera();
-    projectionMatrix = translateProjection({-0.75f, -12.0f, -1.25f});
+    Mat4 camera = mat4Diagonal(1.0);
+    camera = rotateCamera(camera, 5, {0, 0, 1});
+    camera = rotateCamera(camera, 20, {1, 0, 0});
+    camera = rotateCamera(camera, -40, {0, 1, 0});
+    const Mat4 projection = translateProjection(
+        projectionTimesCamera(setPerspective(16.0 / 9.0).matrix, camera), {-0.75f, -12.0f, -1.25f});
     int visible = 0;
     for (auto _ : state) {
-        extractFrustumPlanes();
+        const Frustum frustum = extractFrustumPlanes(projection);
         visible = 0;
-        for (const TerrainPatch* p : patchGrid) visible += patchInFrustum(p->centre, p->extent);
+        for (const TerrainPatch* p : patchGrid)
+            visible += patchInFrustum(frustum, p->centre, p->extent);
         benchmark::DoNotOptimize(visible);
     }
     state.counters["visible"] = visible;

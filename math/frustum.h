@@ -1,11 +1,13 @@
-// frustum.h: the six view-frustum planes, taken from projectionMatrix, and the box test that
+// frustum.h: the six view-frustum planes, taken from the clip matrix, and the box test that
 // decides whether a terrain patch is drawn.
 #pragma once
 
 #include "math/matrix.h"
 
 // Order: left, right, top, bottom, near, far. Inside when a*x + b*y + c*z + d >= 0.
-extern Vec4 frustumPlanes[6];
+struct Frustum {
+    Vec4 planes[6];
+};
 
-void extractFrustumPlanes();
-bool patchInFrustum(Vec3 centre, Vec3 extent);
+Frustum extractFrustumPlanes(const Mat4& projectionMatrix);
+bool patchInFrustum(const Frustum& frustum, Vec3 centre, Vec3 extent);

@@ -4,9 +4,6 @@
 
 #include <cmath>
 
-Mat4 cameraMatrix;
-Mat4 projectionMatrix;
-
 namespace {
 
 // out[4c + r] = sum over k of a(r, k) * b(k, c), added in k order so every build rounds alike.
@@ -36,8 +33,7 @@ Mat4 mat4Diagonal(double s) {
     return out;
 }
 
-Vec4 cameraToWorld(Vec4 v) {
-    const Mat4& c = cameraMatrix;
+Vec4 cameraToWorld(const Mat4& c, Vec4 v) {
     float out[4];
     for (int i = 0; i < 4; ++i) {
         out[i] = v.x * c[4 * i] + v.y * c[4 * i + 1] + v.z * c[4 * i + 2] + v.w * c[4 * i + 3];
@@ -45,7 +41,7 @@ Vec4 cameraToWorld(Vec4 v) {
     return {out[0], out[1], out[2], out[3]};
 }
 
-Mat4 rotateCamera(float angle, Vec3 axis) {
+Mat4 rotateCamera(const Mat4& cameraMatrix, float angle, Vec3 axis) {
     float theta = angle * 0.017453292f;
     float c = float(std::cos(double(theta)));
     float s = float(std::sin(double(theta)));
@@ -66,8 +62,7 @@ Mat4 rotateCamera(float angle, Vec3 axis) {
     return multiply(cameraMatrix, r);
 }
 
-Mat4 translateProjection(Vec3 t) {
-    const Mat4& p = projectionMatrix;
+Mat4 translateProjection(const Mat4& p, Vec3 t) {
     Mat4 out = p;
     for (int r = 0; r < 4; ++r) {
         out[12 + r] = p[r] * t.x + p[4 + r] * t.y + p[8 + r] * t.z + p[12 + r];
@@ -75,11 +70,11 @@ Mat4 translateProjection(Vec3 t) {
     return out;
 }
 
-Mat4 projectionTimesCamera() {
+Mat4 projectionTimesCamera(const Mat4& projectionMatrix, const Mat4& cameraMatrix) {
     return multiply(projectionMatrix, cameraMatrix);
 }
 
-float setPerspective(double aspect) {
+Perspective setPerspective(double aspect) {
     // 30 degrees, the half of a 60-degree vertical field of view, as a float literal.
     float t = float(std::tan(double(0.5235988f)));
     double top = 0.1 * t; // near plane at 0.1
@@ -87,13 +82,12 @@ float setPerspective(double aspect) {
     double right = top * aspect;
     double left = -right;
 
-    Mat4& p = projectionMatrix;
-    for (float& f : p.m) f = 0.0f;
+    Mat4 p = mat4Diagonal(0.0);
     p[0] = float(0.2 / (right - left));
     p[5] = float(0.2 / (top - bottom));
     // -(f + n) / (f - n) and -2fn / (f - n) for n = 0.1 and a far plane a little over 4000.
     p[10] = -1.00005f;
     p[11] = -1.0f;
     p[14] = -0.200005f;
-    return t;
+    return {p, t};
 }

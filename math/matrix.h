@@ -1,6 +1,7 @@
-// matrix.h: vectors, the column-major 4x4 matrix and the two matrices that put the terrain on
-// the screen: cameraMatrix (world to view rotation) and projectionMatrix (the full clip matrix
-// for grid-local positions).
+// matrix.h: vectors, the column-major 4x4 matrix and the operations that build the two matrices
+// that put the terrain on the screen: the camera rotation (cameraMatrix, world to view) and the
+// clip matrix for grid-local positions (projectionMatrix). Every function takes and returns
+// values; all arithmetic is in 32-bit floats.
 #pragma once
 
 struct Vec2 {
@@ -24,23 +25,25 @@ struct Mat4 {
     float operator[](int i) const { return m[i]; }
 };
 
-extern Mat4 cameraMatrix;
-extern Mat4 projectionMatrix;
-
 Vec3 vec3Normalize(Vec3 v);
 Mat4 mat4Diagonal(double s);
 
-// Row vector v times cameraMatrix: the inverse rotation, view space to world space.
-Vec4 cameraToWorld(Vec4 v);
+// Row vector v times the camera rotation: its inverse, view space to world space.
+Vec4 cameraToWorld(const Mat4& cameraMatrix, Vec4 v);
 
 // cameraMatrix x R(angle in degrees about axis); axis need not be unit length.
-Mat4 rotateCamera(float angle, Vec3 axis);
+Mat4 rotateCamera(const Mat4& cameraMatrix, float angle, Vec3 axis);
 
 // projectionMatrix x T(t).
-Mat4 translateProjection(Vec3 t);
+Mat4 translateProjection(const Mat4& projectionMatrix, Vec3 t);
 
 // projectionMatrix x cameraMatrix.
-Mat4 projectionTimesCamera();
+Mat4 projectionTimesCamera(const Mat4& projectionMatrix, const Mat4& cameraMatrix);
 
-// Overwrites projectionMatrix with the 60-degree perspective; returns tan of the half angle.
-float setPerspective(double aspect);
+struct Perspective {
+    Mat4 matrix;
+    float tanHalfFov; // tan of the half angle, 30 degrees
+};
+
+// The 60-degree vertical perspective for a width / height ratio, near plane 0.1.
+Perspective setPerspective(double aspect);

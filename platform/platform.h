@@ -1,7 +1,9 @@
-// platform.h: everything Cragfield asks of the machine it runs on, and nothing more. One
-// backend implements it per platform. Linux: sdl/ (a real window) with headless/ (EGL
-// off-screen, no input), posix_main.cpp and embedded_resources.cpp. Windows: win32/. Both
-// share platform_common.cpp. Nothing outside platform/ includes a window-system header.
+// platform.h: everything Cragfield asks of the machine it runs on, and nothing more; gl.h
+// beside it is the one GL header. A backend (a table in platform_internal.h) supplies the
+// window, context, keys and cursor; platform_common.cpp answers the rest the same everywhere.
+// Linux: sdl/ (a real window) and headless/ (EGL off-screen, no input), chosen by
+// linux_system.cpp, with posix_main.cpp and embedded_resources.cpp. Windows: win32/. Nothing
+// outside platform/ includes a window-system header.
 #pragma once
 
 #include <cstddef>
@@ -80,6 +82,7 @@ ResourceBytes findResource(const char* type, int id);
 
 // Scripted input stands in for keyboard and mouse: tests drive the camera with it, and the
 // benchmark flies its fixed path with it. While active, key and cursor queries answer from here.
+// A global on purpose: it stands in for the machine's own input, which is global too.
 struct ScriptedInput {
     bool active = false;
     bool keyDown[256] = {};

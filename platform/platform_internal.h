@@ -1,24 +1,36 @@
-// platform_internal.h: what the backends share: the configuration, the asynchronous key
-// bookkeeping and the scripted stand-ins for keyboard and cursor.
+// platform_internal.h: what the backends share and what each supplies. A backend is a table of
+// the window-system functions; the common part (platform_common.cpp) picks one at
+// configurePlatform and answers everything else itself: scripted input, the asynchronous key
+// bookkeeping, the virtual clock and the error text.
 #pragma once
 
 #include "platform/platform.h"
 
+// Set once by configurePlatform; read by every backend file, never outside platform/.
 extern PlatformConfig platformConfig;
 
-// The asynchronous-key meaning on top of a plain "is it down now": a press seen since the
-// previous query of that key counts once, even when the key is already up again.
+struct PlatformBackend {
+    int (*displayWidth)();
+    int (*displayHeight)();
+    bool (*createGLWindow)(int width, int height);
+    void (*disableVSync)();
+    void (*presentFrame)();
+    void (*pumpEvents)();
+    bool (*closeRequested)();
+    bool (*keyDown)(Key key); // down now, or (Windows) pressed since the last query
+    void (*cursorPosition)(int32_t* x, int32_t* y);
+    void (*setCursorPosition)(int32_t x, int32_t y);
+    void (*showErrorBox)(const char* text); // null: this backend never shows a box
+};
+
+// The backend for a configuration, from the system's own file (Linux: linux_system.cpp,
+// Windows: win32/win32_platform.cpp).
+const PlatformBackend& chooseBackend(const PlatformConfig& config);
+
+// A press seen since the previous query of that key counts once, even when the key is already
+// up again: for backends that learn of presses from events.
 void notePress(Key key);
-bool queryKey(Key key, bool downNow);
 
-// Scripted input, when active: key and cursor answers for keyPressed and the cursor calls.
-bool scriptedKeyPressed(Key key);
-void scriptedCursorPosition(int32_t* x, int32_t* y);
-void scriptedSetCursorPosition(int32_t x, int32_t y);
-
-// The backend's own millisecond clock, counted from program start (tickCount adds the virtual
+// The system's own millisecond clock, counted from program start (tickCount adds the virtual
 // clock on top).
 uint32_t systemTickCount();
-
-// Writes "ERROR: text" to standard error; the backend then decides about a box.
-void reportErrorText(const char* text);

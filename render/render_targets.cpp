@@ -1,14 +1,14 @@
 // render_targets.cpp: the position buffer (a 32-bit float colour texture plus depth) that
 // the terrain pass draws world positions into, and the noise lattice as a texture.
-#include "render/render_targets.h"
 #include "platform/platform.h"
+#include "render/renderer.h"
 #include "terrain/noise.h"
 
-GLuint positionsTex;
-GLuint PositionBuffer;
-GLuint randomTex;
-
-bool createPositionBuffer(int width, int height) {
+bool createPositionBuffer(Renderer& renderer, int width, int height) {
+    renderer.width = width;
+    renderer.height = height;
+    GLuint& positionsTex = renderer.positionsTex;
+    GLuint& PositionBuffer = renderer.PositionBuffer;
     glGenTextures(1, &positionsTex);
     glBindTexture(GL_TEXTURE_2D, positionsTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F_ARB, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
@@ -38,9 +38,9 @@ bool createPositionBuffer(int width, int height) {
     return true;
 }
 
-void createLatticeTexture() {
-    glGenTextures(1, &randomTex);
-    glBindTexture(GL_TEXTURE_2D, randomTex);
+void createLatticeTexture(Renderer& renderer) {
+    glGenTextures(1, &renderer.randomTex);
+    glBindTexture(GL_TEXTURE_2D, renderer.randomTex);
     // Repeat: the lattice tiles without end. Nearest: one fetch is one cell's four corners.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -49,4 +49,9 @@ void createLatticeTexture() {
     // Unsized GL_RGBA: the driver picks the precision (Mesa: 8 bits a channel).
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, latticeSize, latticeSize, 0, GL_RGBA, GL_FLOAT,
                  NoiseLattice);
+}
+
+void releaseRenderer(Renderer& renderer) {
+    glDeleteTextures(1, &renderer.randomTex);
+    renderer.randomTex = 0;
 }

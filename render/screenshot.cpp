@@ -9,23 +9,19 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
-#include "render/gl.h"
-#include "render/screenshot.h"
+#include "render/renderer.h"
 
-static std::vector<unsigned char> capture;
-static int captureWidth, captureHeight;
-
-void reserveFrameCapture(int width, int height) {
-    captureWidth = width;
-    captureHeight = height;
-    capture.resize(size_t(width) * height * 3);
+void reserveFrameCapture(Renderer& renderer) {
+    renderer.capture.resize(size_t(renderer.width) * renderer.height * 3);
 }
 
 static void writeToFile(void* file, void* data, int size) {
     std::fwrite(data, 1, size_t(size), static_cast<std::FILE*>(file));
 }
 
-bool saveFrame(const char* path, bool exclusive) {
+bool saveFrame(Renderer& renderer, const char* path, bool exclusive) {
+    const int captureWidth = renderer.width, captureHeight = renderer.height;
+    std::vector<unsigned char>& capture = renderer.capture;
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -52,7 +48,7 @@ bool saveFrame(const char* path, bool exclusive) {
     return written;
 }
 
-bool saveFrameUnderNewName() {
+bool saveFrameUnderNewName(Renderer& renderer) {
     char stamp[32];
     std::time_t now = std::time(nullptr);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
@@ -63,7 +59,7 @@ bool saveFrameUnderNewName() {
         else
             std::snprintf(path, sizeof path, "cragfield-%s-%d.png", stamp, n);
         errno = 0;
-        if (saveFrame(path, true)) {
+        if (saveFrame(renderer, path, true)) {
             std::printf("Saved %s\n", path);
             std::fflush(stdout);
             return true;

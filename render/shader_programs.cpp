@@ -6,13 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "render/shader_programs.h"
-
-GLuint TerrainProgram;
-GLuint ShadingProgram;
-
-static char infoLog[512];
-static char reportLine[512];
+#include "render/renderer.h"
 
 static bool reportMissing(int id, const char* what) {
     char text[160];
@@ -39,7 +33,8 @@ bool loadShaderResource(GLenum stage, GLuint program, int id) {
     GLint status = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
     if (status == 0) {
-        infoLog[0] = '\0';
+        char infoLog[512] = "";
+        char reportLine[512];
         glGetShaderInfoLog(shader, sizeof infoLog, nullptr, infoLog);
         const char* stageName = stage == GL_FRAGMENT_SHADER ? "Fragment" : "Vertex";
         int length =
@@ -70,7 +65,7 @@ bool buildProgram(GLuint* program, const char* name, int vertexId, int fragmentI
     GLint linked = 0;
     glGetProgramiv(*program, GL_LINK_STATUS, &linked);
     if (!linked) {
-        infoLog[0] = '\0';
+        char infoLog[512] = "";
         glGetProgramInfoLog(*program, sizeof infoLog, nullptr, infoLog);
         std::snprintf(text, sizeof text, "The %s program failed to link: %s", name, infoLog);
         showErrorBox(text);
@@ -79,9 +74,9 @@ bool buildProgram(GLuint* program, const char* name, int vertexId, int fragmentI
     return true;
 }
 
-bool buildShaderPrograms() {
-    if (!buildProgram(&TerrainProgram, "terrain", 102, 101)) return false;
-    if (!buildProgram(&ShadingProgram, "shading", 103, 104)) return false;
-    glUseProgram(TerrainProgram);
+bool buildShaderPrograms(Renderer& renderer) {
+    if (!buildProgram(&renderer.TerrainProgram, "terrain", 102, 101)) return false;
+    if (!buildProgram(&renderer.ShadingProgram, "shading", 103, 104)) return false;
+    glUseProgram(renderer.TerrainProgram);
     return true;
 }

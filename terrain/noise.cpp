@@ -6,7 +6,6 @@
 #include <new>
 
 Vec4* NoiseLattice = nullptr;
-float multFractal = 2.7f;
 
 namespace {
 

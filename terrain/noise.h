@@ -22,11 +22,13 @@ constexpr int latticeSize = 256;
 constexpr uint32_t latticeSeed = 2323;
 
 // 256 x 256 cells, row by row; each cell holds the values at the four corners of its lattice
-// square: (own, right neighbour, next row, diagonal), indices wrapping at 256.
+// square: (own, right neighbour, next row, diagonal), indices wrapping at 256. A global on
+// purpose: the one table the whole landscape comes from, built once and read-only after, by
+// the CPU height anywhere and by the texture upload.
 extern Vec4* NoiseLattice;
 
 // The frequency factor from one octave to the next; also given to both shader programs.
-extern float multFractal;
+inline constexpr float multFractal = 2.7f;
 
 // Allocates and fills NoiseLattice; false when the table cannot be allocated.
 bool buildNoiseLattice();

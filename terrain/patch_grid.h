@@ -1,6 +1,6 @@
 // patch_grid.h: the 32 x 32 grid of terrain patches that travels with the camera, with four
 // rings of detail (64, 32, 16 and 8 cells a side) and the data that lets a ring's border blend
-// into the next coarser ring. Built once on the CPU; render/terrain_draw.cpp uploads and draws.
+// into the next coarser ring. Built once on the CPU; render/terrain_pass.cpp uploads and draws.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +8,7 @@
 #include "math/matrix.h"
 
 struct TerrainPatch {
-    float* vertices = nullptr; // vertexCount x (x, 0, z, selector), 16-byte aligned
-    uint32_t vbo = 0;
-    uint32_t ibo = 0;
-    int32_t vertexLoc = -1;
-    int32_t attribLoc = -1;
+    float* vertices = nullptr;   // vertexCount x (x, 0, z, selector), 16-byte aligned
     uint16_t* indices = nullptr; // triangle strip, 16-byte aligned
     // distX..stepSize are uploaded together as the vec4 uniform fragVars: keep them adjacent.
     float distX = 0;
@@ -36,7 +32,8 @@ enum EdgeFlag : int {
 
 constexpr int patchGridCount = 1024;
 
-// Sorted farthest first at start-up and never re-sorted.
+// Sorted farthest first at start-up and never re-sorted. A global on purpose: built once,
+// read-only after, by the renderer's upload and draw.
 extern TerrainPatch* patchGrid[patchGridCount];
 
 // Fills one patch's CPU side: box, morph parameters, vertices and strip indices. False when

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/camera.h"
+#include "app/frame_loop.h"
 #include "platform/platform.h"
 #include "terrain/noise.h"
 
@@ -21,6 +22,14 @@ void configureScreen(int width, int height) {
     configurePlatform({.headless = true, .width = width, .height = height});
 }
 
+// The camera under test, stepped the way the frame loop steps it: each step reads the
+// scripted cursor, screen size and keys, and a wrap moves the scripted cursor.
+Camera cam;
+
+void cameraStep() {
+    runCameraStep(cam);
+}
+
 // Fresh camera at the start state with the cursor resting at (x, y), no keys held, the
 // identity orientation and no key taps left over from an earlier test.
 void restart(CameraStart start = {}, int x = kWidth / 2, int y = kHeight / 2) {
@@ -29,8 +38,9 @@ void restart(CameraStart start = {}, int x = kWidth / 2, int y = kHeight / 2) {
     for (Key key : {Key::A, Key::D, Key::W, Key::S, Key::Space}) keyPressed(key);
     scriptedInput.cursorX = x;
     scriptedInput.cursorY = y;
-    cameraMatrix = Mat4{};
-    resetCamera(start);
+    CursorPoint cursor;
+    cursorPosition(&cursor.x, &cursor.y);
+    cam = resetCamera(start, cursor);
 }
 
 void hold(std::initializer_list<Key> keys) {
@@ -63,35 +73,35 @@ class CameraTest : public ::testing::Test {
 TEST_F(CameraTest, ResetTakesTheStartStateAndTheCursor) {
     restart(CameraStart{}, 123, 456);
     // The start values are the ones the landscape's first view was chosen for.
-    EXPECT_EQ(cameraPos.x, -536.3542f);
-    EXPECT_EQ(cameraPos.y, 0.55f);
-    EXPECT_EQ(cameraPos.z, 150.79822f);
-    EXPECT_EQ(yaw, 70.0f);
-    EXPECT_EQ(pitch, 0.0f);
-    EXPECT_EQ(roll, 0.0f);
-    EXPECT_EQ(lastCursor.x, 123);
-    EXPECT_EQ(lastCursor.y, 456);
-    EXPECT_EQ(mouseSmooth.x, 0.0f);
-    EXPECT_EQ(velocity.x, 0.0f);
-    EXPECT_EQ(velocity.z, 0.0f);
+    EXPECT_EQ(cam.position.x, -536.3542f);
+    EXPECT_EQ(cam.position.y, 0.55f);
+    EXPECT_EQ(cam.position.z, 150.79822f);
+    EXPECT_EQ(cam.yaw, 70.0f);
+    EXPECT_EQ(cam.pitch, 0.0f);
+    EXPECT_EQ(cam.roll, 0.0f);
+    EXPECT_EQ(cam.lastCursor.x, 123);
+    EXPECT_EQ(cam.lastCursor.y, 456);
+    EXPECT_EQ(cam.mouseSmooth.x, 0.0f);
+    EXPECT_EQ(cam.velocity.x, 0.0f);
+    EXPECT_EQ(cam.velocity.z, 0.0f);
 
     // A second reset clears what a flight left behind.
     hold({Key::W});
     scriptedInput.cursorX += 40;
     for (int i = 0; i < 5; ++i) cameraStep();
     restart(CameraStart{.position = {1, 2, 3}, .yaw = -10, .pitch = 5, .roll = 2});
-    EXPECT_EQ(cameraPos.y, 2.0f);
-    EXPECT_EQ(yaw, -10.0f);
-    EXPECT_EQ(pitch, 5.0f);
-    EXPECT_EQ(roll, 2.0f);
-    EXPECT_EQ(mouseSmooth.x, 0.0f);
-    EXPECT_EQ(velocity.z, 0.0f);
+    EXPECT_EQ(cam.position.y, 2.0f);
+    EXPECT_EQ(cam.yaw, -10.0f);
+    EXPECT_EQ(cam.pitch, 5.0f);
+    EXPECT_EQ(cam.roll, 2.0f);
+    EXPECT_EQ(cam.mouseSmooth.x, 0.0f);
+    EXPECT_EQ(cam.velocity.z, 0.0f);
 }
 
 TEST_F(CameraTest, WithoutKeysTheCameraGlidesToAStop) {
     restart(CameraStart{.position = {0, 0, 0}, .roll = 10});
     const double v0[3] = {0.2, -0.1, 0.05};
-    velocity = {float(v0[0]), float(v0[1]), float(v0[2]), 0};
+    cam.velocity = {float(v0[0]), float(v0[1]), float(v0[2]), 0};
     double travelled[3] = {0, 0, 0};
     for (int k = 1; k <= 60; ++k) {
         cameraStep();
@@ -101,24 +111,24 @@ TEST_F(CameraTest, WithoutKeysTheCameraGlidesToAStop) {
         SCOPED_TRACE(k);
         // At most one float rounding per step and quantity: 60 of 7e-9 on velocities below
         // 0.2, of 2.4e-7 on positions below 4 and on roll below 10.
-        EXPECT_NEAR(velocity.x, v[0], 5e-7);
-        EXPECT_NEAR(velocity.y, v[1], 5e-7);
-        EXPECT_NEAR(velocity.z, v[2], 5e-7);
-        EXPECT_NEAR(cameraPos.x, travelled[0], 3e-5);
-        EXPECT_NEAR(cameraPos.y, travelled[1], 3e-5);
-        EXPECT_NEAR(cameraPos.z, travelled[2], 3e-5);
+        EXPECT_NEAR(cam.velocity.x, v[0], 5e-7);
+        EXPECT_NEAR(cam.velocity.y, v[1], 5e-7);
+        EXPECT_NEAR(cam.velocity.z, v[2], 5e-7);
+        EXPECT_NEAR(cam.position.x, travelled[0], 3e-5);
+        EXPECT_NEAR(cam.position.y, travelled[1], 3e-5);
+        EXPECT_NEAR(cam.position.z, travelled[2], 3e-5);
         // No turn: the bank fades by 2 % per step.
-        EXPECT_NEAR(roll, 10.0 * std::pow(0.98, k), 3e-5);
+        EXPECT_NEAR(cam.roll, 10.0 * std::pow(0.98, k), 3e-5);
     }
-    EXPECT_EQ(yaw, 70.0f);
+    EXPECT_EQ(cam.yaw, 70.0f);
 
     // The glide ends after v0 * 0.95 / 0.05 = 19 v0; 0.95^400 leaves under 1e-9 of it, and
     // the roundings of 400 additions stay below 3e-4.
     for (int k = 61; k <= 400; ++k) cameraStep();
-    EXPECT_NEAR(cameraPos.x, 19 * v0[0], 3e-4);
-    EXPECT_NEAR(cameraPos.y, 19 * v0[1], 3e-4);
-    EXPECT_NEAR(cameraPos.z, 19 * v0[2], 3e-4);
-    EXPECT_LT(length3(velocity), 1e-9);
+    EXPECT_NEAR(cam.position.x, 19 * v0[0], 3e-4);
+    EXPECT_NEAR(cam.position.y, 19 * v0[1], 3e-4);
+    EXPECT_NEAR(cam.position.z, 19 * v0[2], 3e-4);
+    EXPECT_LT(length3(cam.velocity), 1e-9);
 }
 
 // View-space push of one step from rest, with the identity orientation.
@@ -155,12 +165,12 @@ TEST_F(CameraTest, KeysPushAlongTheViewAxesWithTheirOwnLength) {
         const double per = axes == 0 ? 0 : length / std::sqrt(double(axes));
         const double push = 0.006 * c.speed;
         // A handful of float roundings (6e-8 relative each) on values below 0.011.
-        EXPECT_NEAR(velocity.x, push * per * c.sx, 1e-8);
-        EXPECT_EQ(velocity.y, 0.0f);
-        EXPECT_NEAR(velocity.z, push * per * c.sz, 1e-8);
-        EXPECT_EQ(velocity.w, 0.0f);
-        EXPECT_NEAR(length3(velocity), push * length, 1e-8);
-        EXPECT_EQ(speedFactor, float(c.speed));
+        EXPECT_NEAR(cam.velocity.x, push * per * c.sx, 1e-8);
+        EXPECT_EQ(cam.velocity.y, 0.0f);
+        EXPECT_NEAR(cam.velocity.z, push * per * c.sz, 1e-8);
+        EXPECT_EQ(cam.velocity.w, 0.0f);
+        EXPECT_NEAR(length3(cam.velocity), push * length, 1e-8);
+        EXPECT_EQ(cam.speedFactor, float(c.speed));
     }
 }
 
@@ -168,21 +178,21 @@ TEST_F(CameraTest, ATapCountsOnceAndTheLosingKeyIsNotPolled) {
     // A press that is over before the step still pushes once, and only once.
     scriptKeyTap(Key::W);
     cameraStep();
-    const float afterTap = velocity.z;
+    const float afterTap = cam.velocity.z;
     EXPECT_LT(afterTap, 0.0f);
     cameraStep();
-    EXPECT_NEAR(velocity.z, afterTap * 0.95, 1e-9);
+    EXPECT_NEAR(cam.velocity.z, afterTap * 0.95, 1e-9);
 
     // With A held, D is never asked for, so its tap is still pending once A is up.
     restart();
     hold({Key::A});
     scriptKeyTap(Key::D);
     cameraStep();
-    EXPECT_LT(velocity.x, 0.0f);
+    EXPECT_LT(cam.velocity.x, 0.0f);
     release({Key::A});
-    velocity = {};
+    cam.velocity = {};
     cameraStep();
-    EXPECT_GT(velocity.x, 0.0f);
+    EXPECT_GT(cam.velocity.x, 0.0f);
 }
 
 TEST_F(CameraTest, HeldKeysSettleAtTwelveHundredthsTimesTheDirectionLength) {
@@ -203,12 +213,12 @@ TEST_F(CameraTest, HeldKeysSettleAtTwelveHundredthsTimesTheDirectionLength) {
         for (Key key : c.keys) scriptedInput.keyDown[int(key)] = true;
         // 0.95^600 is below 1e-13: the transient is gone.
         for (int i = 0; i < 600; ++i) cameraStep();
-        const Vec3 before = cameraPos;
+        const Vec3 before = cam.position;
         cameraStep();
-        const double dx = double(cameraPos.x) - before.x;
-        const double dz = double(cameraPos.z) - before.z;
+        const double dx = double(cam.position.x) - before.x;
+        const double dz = double(cam.position.z) - before.z;
         // The float fixed point of v = a + 0.95 v sits within ~20 roundings of the true one.
-        EXPECT_NEAR(length3(velocity), c.expected, 2e-5 * c.expected);
+        EXPECT_NEAR(length3(cam.velocity), c.expected, 2e-5 * c.expected);
         // Positions reach ~200 units here, where a float step is 1.5e-5.
         EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), c.expected, 1e-4);
     }
@@ -234,8 +244,8 @@ TEST_F(CameraTest, MouseTurnsWithSmoothing) {
         }
         // Moving right or down lowers yaw or pitch. Angles below 16 degrees round by at most
         // 1e-6 per step, 50 steps.
-        EXPECT_NEAR(yaw, turnAfter(-c.pixelsX, c.steps), 1e-4);
-        EXPECT_NEAR(pitch, turnAfter(-c.pixelsY, c.steps), 1e-4);
+        EXPECT_NEAR(cam.yaw, turnAfter(-c.pixelsX, c.steps), 1e-4);
+        EXPECT_NEAR(cam.pitch, turnAfter(-c.pixelsY, c.steps), 1e-4);
         EXPECT_EQ(scriptedInput.cursorMoves, 0);
     }
 }
@@ -245,12 +255,12 @@ TEST_F(CameraTest, OnePixelTurnsFiveHundredthsOfADegreeInAll) {
     scriptedInput.cursorX -= 10;
     scriptedInput.cursorY += 4;
     cameraStep();
-    EXPECT_NEAR(yaw, 10 * 0.05 * 0.25, 1e-7);
+    EXPECT_NEAR(cam.yaw, 10 * 0.05 * 0.25, 1e-7);
     for (int i = 0; i < 100; ++i) cameraStep();
     // 0.75^100 of the turn is still owed: nothing measurable. Angles below 0.5 degrees
     // round by 3e-8 per step.
-    EXPECT_NEAR(yaw, 10 * 0.05, 1e-5);
-    EXPECT_NEAR(pitch, -4 * 0.05, 1e-5);
+    EXPECT_NEAR(cam.yaw, 10 * 0.05, 1e-5);
+    EXPECT_NEAR(cam.pitch, -4 * 0.05, 1e-5);
 }
 
 TEST_F(CameraTest, YawIsNeverWrapped) {
@@ -260,8 +270,8 @@ TEST_F(CameraTest, YawIsNeverWrapped) {
         cameraStep();
     }
     // Float sums near 380 degrees round by up to 1.5e-5 per step, 60 steps.
-    EXPECT_NEAR(yaw, 355 + turnAfter(10, 60), 1e-3);
-    EXPECT_GT(yaw, 360.0f);
+    EXPECT_NEAR(cam.yaw, 355 + turnAfter(10, 60), 1e-3);
+    EXPECT_GT(cam.yaw, 360.0f);
 }
 
 TEST_F(CameraTest, TurningBanks) {
@@ -271,8 +281,8 @@ TEST_F(CameraTest, TurningBanks) {
     scriptedInput.cursorX += 4;
     cameraStep();
     // Right turn: yaw falls by 4 x 0.0125, roll rises by a fifth of that, less 2 %.
-    EXPECT_NEAR(roll, 0.98 * 0.2 * 4 * 0.0125, 1e-8);
-    EXPECT_GT(roll, 0.0f);
+    EXPECT_NEAR(cam.roll, 0.98 * 0.2 * 4 * 0.0125, 1e-8);
+    EXPECT_GT(cam.roll, 0.0f);
 
     for (int i = 1; i < 600; ++i) {
         scriptedInput.cursorX += 4;
@@ -280,7 +290,7 @@ TEST_F(CameraTest, TurningBanks) {
     }
     // Yaw now falls 0.2 degrees per step; roll settles at -9.8 x (-0.2). 0.98^600 is 6e-6;
     // yaw below 120 rounds by 4e-6 per step, of which roll keeps 0.2 / 0.02 times at most.
-    EXPECT_NEAR(roll, 1.96, 1e-4);
+    EXPECT_NEAR(cam.roll, 1.96, 1e-4);
 
     // The mirror turn banks the other way.
     restart(CameraStart{.yaw = 0}, 50000, kHeight / 2);
@@ -288,7 +298,7 @@ TEST_F(CameraTest, TurningBanks) {
         scriptedInput.cursorX -= 4;
         cameraStep();
     }
-    EXPECT_NEAR(roll, -1.96, 1e-4);
+    EXPECT_NEAR(cam.roll, -1.96, 1e-4);
 }
 
 TEST_F(CameraTest, CursorWrapsAtTheScreenEdgesWithOneMove) {
@@ -313,8 +323,8 @@ TEST_F(CameraTest, CursorWrapsAtTheScreenEdgesWithOneMove) {
         // Resting on the edge: the read itself gives no delta.
         restart(CameraStart{}, c.x, c.y);
         cameraStep();
-        EXPECT_EQ(lastCursor.x, c.wx);
-        EXPECT_EQ(lastCursor.y, c.wy);
+        EXPECT_EQ(cam.lastCursor.x, c.wx);
+        EXPECT_EQ(cam.lastCursor.y, c.wy);
         EXPECT_EQ(scriptedInput.cursorMoves, c.moves);
         if (c.moves > 0) {
             EXPECT_EQ(scriptedInput.cursorX, c.wx);
@@ -326,12 +336,12 @@ TEST_F(CameraTest, CursorWrapsAtTheScreenEdgesWithOneMove) {
         scriptedInput.cursorX = c.wx;
         scriptedInput.cursorY = c.wy;
         cameraStep();
-        EXPECT_EQ(yaw, 70.0f);
-        EXPECT_EQ(pitch, 0.0f);
-        EXPECT_EQ(mouseSmooth.x, 0.0f);
-        EXPECT_EQ(mouseSmooth.y, 0.0f);
-        EXPECT_EQ(lastCursor.x, c.x);
-        EXPECT_EQ(lastCursor.y, c.y);
+        EXPECT_EQ(cam.yaw, 70.0f);
+        EXPECT_EQ(cam.pitch, 0.0f);
+        EXPECT_EQ(cam.mouseSmooth.x, 0.0f);
+        EXPECT_EQ(cam.mouseSmooth.y, 0.0f);
+        EXPECT_EQ(cam.lastCursor.x, c.x);
+        EXPECT_EQ(cam.lastCursor.y, c.y);
         EXPECT_EQ(scriptedInput.cursorMoves, 2 * c.moves);
     }
 }
@@ -340,26 +350,26 @@ TEST_F(CameraTest, ReachingTheEdgeTurnsButTheJumpDoesNot) {
     restart(CameraStart{.yaw = 0}, 6, 500);
     scriptedInput.cursorX = 0; // six pixels left
     cameraStep();
-    EXPECT_EQ(lastCursor.x, kWidth - 1);
-    EXPECT_NEAR(yaw, 6 * 0.0125, 1e-7);
+    EXPECT_EQ(cam.lastCursor.x, kWidth - 1);
+    EXPECT_NEAR(cam.yaw, 6 * 0.0125, 1e-7);
     cameraStep(); // cursor still where the wrap put it
     // Only the smoothing's remainder of the six pixels: 0.75 of the first step's turn. A
     // jump of 1919 pixels would have turned by 24 degrees.
-    EXPECT_NEAR(yaw, 6 * 0.0125 * 1.75, 1e-7);
+    EXPECT_NEAR(cam.yaw, 6 * 0.0125 * 1.75, 1e-7);
 }
 
 TEST_F(CameraTest, ScreenSizeIsReadEveryStep) {
     restart(CameraStart{}, 1023, 767);
     configureScreen(1024, 768);
     cameraStep();
-    EXPECT_EQ(lastCursor.x, 0);
-    EXPECT_EQ(lastCursor.y, 0);
+    EXPECT_EQ(cam.lastCursor.x, 0);
+    EXPECT_EQ(cam.lastCursor.y, 0);
     EXPECT_EQ(scriptedInput.cursorMoves, 1);
 }
 
 TEST_F(CameraTest, FirstFrameFliesAlongWorldMinusZThenTheRotationApplies) {
     hold({Key::W});
-    const Vec3 start = cameraPos;
+    const Vec3 start = cam.position;
     const double push = 0.006 / std::sqrt(2.0);
     double z = start.z;
     for (int k = 1; k <= 5; ++k) {
@@ -367,21 +377,21 @@ TEST_F(CameraTest, FirstFrameFliesAlongWorldMinusZThenTheRotationApplies) {
         z -= push * (1 - std::pow(0.95, k)) / 0.05;
     }
     // Identity orientation despite yaw 70: x and y never move.
-    EXPECT_EQ(cameraPos.x, start.x);
-    EXPECT_EQ(cameraPos.y, start.y);
-    EXPECT_EQ(velocity.x, 0.0f);
+    EXPECT_EQ(cam.position.x, start.x);
+    EXPECT_EQ(cam.position.y, start.y);
+    EXPECT_EQ(cam.velocity.x, 0.0f);
     // Float sums near 150, where a float step is 1.5e-5.
-    EXPECT_NEAR(cameraPos.z, z, 5e-5);
+    EXPECT_NEAR(cam.position.z, z, 5e-5);
 
     // Next frame: the view has turned 70 degrees toward world -x.
-    rebuildCameraMatrix();
-    const Vec4 before = velocity;
+    rebuildCameraMatrix(cam);
+    const Vec4 before = cam.velocity;
     cameraStep();
     const double forward[3] = {-std::sin(70 * kDegree), 0, -std::cos(70 * kDegree)};
     // Matrix entries carry float rounding (~1e-7 relative) on pushes of 0.004.
-    EXPECT_NEAR(velocity.x, 0.95 * before.x + push * forward[0], 1e-8);
-    EXPECT_NEAR(velocity.y, 0.95 * before.y + push * forward[1], 1e-8);
-    EXPECT_NEAR(velocity.z, 0.95 * before.z + push * forward[2], 1e-8);
+    EXPECT_NEAR(cam.velocity.x, 0.95 * before.x + push * forward[0], 1e-8);
+    EXPECT_NEAR(cam.velocity.y, 0.95 * before.y + push * forward[1], 1e-8);
+    EXPECT_NEAR(cam.velocity.z, 0.95 * before.z + push * forward[2], 1e-8);
 }
 
 // Rows of a double rotation by the right-hand rule, degrees about x, y or z.
@@ -417,11 +427,11 @@ TEST_F(CameraTest, OrientationIsRollTimesPitchTimesYaw) {
                           {0, 0, 30}, {-120, -60, 25}, {400, 89, -10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.yaw << " " << c.pitch << " " << c.roll);
-        yaw = c.yaw;
-        pitch = c.pitch;
-        roll = c.roll;
-        cameraMatrix = mat4Diagonal(2.0); // whatever was there before must not matter
-        rebuildCameraMatrix();
+        cam.yaw = c.yaw;
+        cam.pitch = c.pitch;
+        cam.roll = c.roll;
+        cam.rotation = mat4Diagonal(2.0); // whatever was there before must not matter
+        rebuildCameraMatrix(cam);
         const Rot expected =
             product(product(rotation(2, c.roll), rotation(0, -c.pitch)), rotation(1, -c.yaw));
         // Three products of float rotations, entries at most 1: 2e-6 covers the roundings
@@ -429,29 +439,29 @@ TEST_F(CameraTest, OrientationIsRollTimesPitchTimesYaw) {
         for (int col = 0; col < 4; ++col) {
             for (int row = 0; row < 4; ++row) {
                 const double want = row < 3 && col < 3 ? expected.m[row][col] : row == col;
-                EXPECT_NEAR(cameraMatrix[4 * col + row], want, 2e-6) << row << "," << col;
+                EXPECT_NEAR(cam.rotation[4 * col + row], want, 2e-6) << row << "," << col;
             }
         }
     }
 
     // The meaning of the angles: yaw 90 looks along world -x, pitch 30 looks up, a positive
     // roll dips the camera's right side.
-    yaw = 90;
-    pitch = 0;
-    roll = 0;
-    rebuildCameraMatrix();
-    Vec4 forward = cameraToWorld({0, 0, -1, 0});
+    cam.yaw = 90;
+    cam.pitch = 0;
+    cam.roll = 0;
+    rebuildCameraMatrix(cam);
+    Vec4 forward = cameraToWorld(cam.rotation, {0, 0, -1, 0});
     EXPECT_NEAR(forward.x, -1, 1e-6);
     EXPECT_NEAR(forward.z, 0, 1e-6);
-    yaw = 0;
-    pitch = 30;
-    rebuildCameraMatrix();
-    forward = cameraToWorld({0, 0, -1, 0});
+    cam.yaw = 0;
+    cam.pitch = 30;
+    rebuildCameraMatrix(cam);
+    forward = cameraToWorld(cam.rotation, {0, 0, -1, 0});
     EXPECT_NEAR(forward.y, 0.5, 1e-6);
-    pitch = 0;
-    roll = 30;
-    rebuildCameraMatrix();
-    const Vec4 right = cameraToWorld({1, 0, 0, 0});
+    cam.pitch = 0;
+    cam.roll = 30;
+    rebuildCameraMatrix(cam);
+    const Vec4 right = cameraToWorld(cam.rotation, {1, 0, 0, 0});
     EXPECT_NEAR(right.y, -0.5, 1e-6);
 }
 
@@ -465,18 +475,18 @@ TEST_F(CameraTest, PitchIsClampedOnlyBeyondEightyNine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
-        pitch = c.in;
-        clampPitch();
-        EXPECT_EQ(pitch, c.out);
+        cam.pitch = c.in;
+        clampPitch(cam);
+        EXPECT_EQ(cam.pitch, c.out);
     }
 
     // Within a frame's steps the pitch may pass the limit; only the frame end clamps it.
     restart(CameraStart{.pitch = 88.9f});
     scriptedInput.cursorY -= 100;
     cameraStep();
-    EXPECT_NEAR(pitch, 88.9 + 100 * 0.0125, 1e-4);
-    clampPitch();
-    EXPECT_EQ(pitch, 89.0f);
+    EXPECT_NEAR(cam.pitch, 88.9 + 100 * 0.0125, 1e-4);
+    clampPitch(cam);
+    EXPECT_EQ(cam.pitch, 89.0f);
 }
 
 // Points NoiseLattice at a table of one value for the life of the guard.
@@ -491,7 +501,8 @@ struct LatticeOverride {
 };
 
 float groundBelowCamera() {
-    return terrainHeight(float(double(cameraPos.x) * 0.04), float(double(cameraPos.z) * 0.04));
+    return terrainHeight(float(double(cam.position.x) * 0.04),
+                         float(double(cam.position.z) * 0.04));
 }
 
 TEST_F(CameraTest, GroundClampLiftsAndCapsButKeepsTheVelocity) {
@@ -509,17 +520,17 @@ TEST_F(CameraTest, GroundClampLiftsAndCapsButKeepsTheVelocity) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Vec3 start = cameraPos;
-        cameraPos.y = c.y;
-        velocity = {0.01f, -0.3f, 0.02f, 0};
-        clampToGround();
-        EXPECT_EQ(cameraPos.y, c.expected);
-        EXPECT_EQ(cameraPos.x, start.x);
-        EXPECT_EQ(cameraPos.z, start.z);
+        const Vec3 start = cam.position;
+        cam.position.y = c.y;
+        cam.velocity = {0.01f, -0.3f, 0.02f, 0};
+        clampToGround(cam);
+        EXPECT_EQ(cam.position.y, c.expected);
+        EXPECT_EQ(cam.position.x, start.x);
+        EXPECT_EQ(cam.position.z, start.z);
         // The downward speed survives: next frame the camera meets the ground again.
-        EXPECT_EQ(velocity.y, -0.3f);
-        EXPECT_EQ(velocity.x, 0.01f);
-        cameraPos = start;
+        EXPECT_EQ(cam.velocity.y, -0.3f);
+        EXPECT_EQ(cam.velocity.x, 0.01f);
+        cam.position = start;
     }
 }
 
@@ -530,21 +541,21 @@ TEST_F(CameraTest, GroundAboveTheCapWinsOverTheCap) {
     ASSERT_GT(h, 1000.0f);
     for (float y : {1200.0f, h + 0.1f, h - 50}) {
         SCOPED_TRACE(y);
-        cameraPos.y = y;
-        clampToGround();
-        EXPECT_EQ(cameraPos.y, h + 0.25f);
+        cam.position.y = y;
+        clampToGround(cam);
+        EXPECT_EQ(cam.position.y, h + 0.25f);
     }
 }
 
 TEST_F(CameraTest, HeightThatIsNotANumberLiftsNothing) {
     LatticeOverride broken(std::numeric_limits<float>::quiet_NaN());
     ASSERT_TRUE(std::isnan(groundBelowCamera()));
-    cameraPos.y = -40;
-    clampToGround();
-    EXPECT_EQ(cameraPos.y, -40.0f);
-    cameraPos.y = 1300;
-    clampToGround();
-    EXPECT_EQ(cameraPos.y, 1000.0f);
+    cam.position.y = -40;
+    clampToGround(cam);
+    EXPECT_EQ(cam.position.y, -40.0f);
+    cam.position.y = 1300;
+    clampToGround(cam);
+    EXPECT_EQ(cam.position.y, 1000.0f);
 }
 
 TEST(CameraSnap, GridOriginAndRemainderGiveThePositionBack) {

@@ -3,36 +3,31 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
-#include "app/camera.h"
-#include "app/frame_loop.h"
-#include "app/timing.h"
+#include "platform/gl.h"
 #include "platform/platform.h"
-#include "render/gl.h"
-#include "render/render_targets.h"
 #include "tests/gl_test_context.h"
 
 static PlatformConfig testConfig;
+static App app;
 
-void drawFrameFrom(Vec3 position, float yawDegrees, float pitchDegrees, float rollDegrees,
-                   uint32_t ticks) {
+App& glTestApp() {
+    return app;
+}
+
+FrameView drawFrameFrom(Vec3 position, float yaw, float pitch, float roll, uint32_t ticks) {
     // The clock stands still at ticks, and the step clock starts there: no step is due.
     testConfig.startTicks = ticks;
     configurePlatform(testConfig);
-    lastTick = ticks;
-    stepAccumulator = 0;
-    cameraPos = position;
-    yaw = yawDegrees;
-    pitch = pitchDegrees;
-    roll = rollDegrees;
-    velocity = {};
-    mouseSmooth = {};
-    drawFrame();
+    app.clock = {ticks, 0};
+    app.camera = resetCamera({position, yaw, pitch, roll}, app.camera.lastCursor);
+    drawFrame(app);
     glFinish();
+    return buildFrameView(app.camera, app.aspectRatio);
 }
 
 std::vector<float> readPositions() {
     std::vector<float> texels(size_t(glTestWidth) * glTestHeight * 4);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, PositionBuffer);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, app.renderer.PositionBuffer);
     glReadPixels(0, 0, glTestWidth, glTestHeight, GL_RGBA, GL_FLOAT, texels.data());
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     return texels;
@@ -57,7 +52,7 @@ int main(int argc, char** argv) {
     configurePlatform(testConfig);
     Options options;
     options.headless = true;
-    if (!startUp(options)) {
+    if (!startUp(app, options)) {
         std::fprintf(stderr, "gl_tests: headless start-up failed\n");
         return 1;
     }

@@ -5,14 +5,18 @@
 #include <cstdint>
 #include <vector>
 
-#include "math/matrix.h"
+#include "app/frame_loop.h"
+#include "app/frame_view.h"
 
 constexpr int glTestWidth = 320;
 constexpr int glTestHeight = 180;
 
+// The program's state after a headless start-up at the test size.
+App& glTestApp();
+
 // Puts the camera at a position and orientation and draws one frame at tick count ticks (the
-// water's clock); no camera step runs.
-void drawFrameFrom(Vec3 position, float yaw, float pitch, float roll = 0, uint32_t ticks = 0);
+// water's clock); no camera step runs. Returns the view the frame was drawn from.
+FrameView drawFrameFrom(Vec3 position, float yaw, float pitch, float roll = 0, uint32_t ticks = 0);
 
 // positionsTex of the last frame, bottom row first, 4 floats per pixel.
 std::vector<float> readPositions();

@@ -69,13 +69,19 @@ Mat4 scrambled(float seed) {
     return a;
 }
 
+// The matrices a frame builds, held by the test as the frame loop holds them.
 class MatrixTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        cameraMatrix = Mat4();
-        projectionMatrix = Mat4();
+    Mat4 cameraMatrix;
+    Mat4 projectionMatrix;
+    Frustum frustum;
+
+    // The perspective into projectionMatrix; returns the half-angle tangent.
+    float perspective(double aspect) {
+        const Perspective p = setPerspective(aspect);
+        projectionMatrix = p.matrix;
+        return p.tanHalfFov;
     }
-    void TearDown() override { SetUp(); }
 };
 
 TEST_F(MatrixTest, DiagonalAndDefault) {
@@ -106,18 +112,18 @@ TEST_F(MatrixTest, RotationMatchesRodriguesOnAnyStartingMatrix) {
                      << c.angle << " deg about " << c.x << "," << c.y << "," << c.z);
         DMat r = rodrigues(c.angle, c.x, c.y, c.z);
         cameraMatrix = Mat4();
-        expectMatrixNear(rotateCamera(c.angle, {c.x, c.y, c.z}), r, matrixTolerance);
+        expectMatrixNear(rotateCamera(cameraMatrix, c.angle, {c.x, c.y, c.z}), r, matrixTolerance);
         // Multiplied on the right of the current matrix, column 3 untouched.
         Mat4 start = scrambled(0.7f);
         cameraMatrix = start;
-        Mat4 rotated = rotateCamera(c.angle, {c.x, c.y, c.z});
+        Mat4 rotated = rotateCamera(cameraMatrix, c.angle, {c.x, c.y, c.z});
         expectMatrixNear(rotated, dmul(toDouble(start), r), 4 * matrixTolerance);
         for (int i = 12; i < 16; ++i) EXPECT_EQ(rotated[i], start[i]);
     }
 }
 
 TEST_F(MatrixTest, RotationStatedCases) {
-    Mat4 r = rotateCamera(90, {0, 0, 1});
+    Mat4 r = rotateCamera(cameraMatrix, 90, {0, 0, 1});
     const float column0[4] = {0, 1, 0, 0}, column1[4] = {-1, 0, 0, 0}, column3[4] = {0, 0, 0, 1};
     for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(r[i], column0[i], matrixTolerance);
@@ -125,26 +131,26 @@ TEST_F(MatrixTest, RotationStatedCases) {
         EXPECT_EQ(r[12 + i], column3[i]);
     }
 
-    Mat4 unit = rotateCamera(33, {0, 0, 1});
-    Mat4 longAxis = rotateCamera(33, {0, 0, 5});
+    Mat4 unit = rotateCamera(cameraMatrix, 33, {0, 0, 1});
+    Mat4 longAxis = rotateCamera(cameraMatrix, 33, {0, 0, 5});
     for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(longAxis[i], unit[i]) << i;
 
     // A zero angle is exactly the identity rotation: the matrix comes back unchanged.
     cameraMatrix = scrambled(1.3f);
-    expectMatrixEq(rotateCamera(0, {1, 2, 3}), cameraMatrix);
+    expectMatrixEq(rotateCamera(cameraMatrix, 0, {1, 2, 3}), cameraMatrix);
 }
 
 TEST_F(MatrixTest, CameraToWorldInvertsTheRotation) {
     Vec4 v{0.25f, -2, 7, 1};
-    Vec4 same = cameraToWorld(v);
+    Vec4 same = cameraToWorld(cameraMatrix, v);
     EXPECT_EQ(same.x, v.x);
     EXPECT_EQ(same.y, v.y);
     EXPECT_EQ(same.z, v.z);
     EXPECT_EQ(same.w, v.w);
 
     // Turned 90 degrees about y, "forward" in view space (-z) is +x in the world.
-    cameraMatrix = rotateCamera(90, {0, 1, 0});
-    Vec4 forward = cameraToWorld({0, 0, -1, 0});
+    cameraMatrix = rotateCamera(cameraMatrix, 90, {0, 1, 0});
+    Vec4 forward = cameraToWorld(cameraMatrix, {0, 0, -1, 0});
     EXPECT_NEAR(forward.x, 1, matrixTolerance);
     EXPECT_NEAR(forward.y, 0, matrixTolerance);
     EXPECT_NEAR(forward.z, 0, matrixTolerance);
@@ -152,14 +158,15 @@ TEST_F(MatrixTest, CameraToWorldInvertsTheRotation) {
 
     // A world direction taken into view space by C and back by cameraToWorld returns.
     cameraMatrix = Mat4();
-    cameraMatrix = rotateCamera(20, {0, 0, 1});
-    cameraMatrix = rotateCamera(-35, {1, 0, 0});
-    cameraMatrix = rotateCamera(-150, {0, 1, 0});
+    cameraMatrix = rotateCamera(cameraMatrix, 20, {0, 0, 1});
+    cameraMatrix = rotateCamera(cameraMatrix, -35, {1, 0, 0});
+    cameraMatrix = rotateCamera(cameraMatrix, -150, {0, 1, 0});
     const double world[4] = {0.3, -0.8, 0.5, 0};
     double view[4] = {0, 0, 0, 0};
     for (int r = 0; r < 4; ++r)
         for (int k = 0; k < 4; ++k) view[r] += cameraMatrix[4 * k + r] * world[k];
-    Vec4 back = cameraToWorld({float(view[0]), float(view[1]), float(view[2]), float(view[3])});
+    Vec4 back = cameraToWorld(cameraMatrix,
+                              {float(view[0]), float(view[1]), float(view[2]), float(view[3])});
     EXPECT_NEAR(back.x, world[0], 1e-5);
     EXPECT_NEAR(back.y, world[1], 1e-5);
     EXPECT_NEAR(back.z, world[2], 1e-5);
@@ -167,28 +174,29 @@ TEST_F(MatrixTest, CameraToWorldInvertsTheRotation) {
 
 TEST_F(MatrixTest, TranslateProjectionAppliesTheTranslationOnTheRight) {
     projectionMatrix = scrambled(0.4f);
-    expectMatrixEq(translateProjection({0, 0, 0}), projectionMatrix);
+    expectMatrixEq(translateProjection(projectionMatrix, {0, 0, 0}), projectionMatrix);
 
     DMat t{};
     t.m[0] = t.m[5] = t.m[10] = t.m[15] = 1;
     t.m[12] = 1.5;
     t.m[13] = -2;
     t.m[14] = 0.75;
-    expectMatrixNear(translateProjection({1.5f, -2, 0.75f}), dmul(toDouble(projectionMatrix), t),
+    expectMatrixNear(translateProjection(projectionMatrix, {1.5f, -2, 0.75f}),
+                     dmul(toDouble(projectionMatrix), t),
                      1e-5); // entries up to ~15
 }
 
 TEST_F(MatrixTest, ProjectionTimesCameraKeepsOperandOrder) {
     cameraMatrix = scrambled(0.9f);
-    expectMatrixEq(projectionTimesCamera(), cameraMatrix);
+    expectMatrixEq(projectionTimesCamera(projectionMatrix, cameraMatrix), cameraMatrix);
     projectionMatrix = scrambled(0.2f);
     cameraMatrix = Mat4();
-    expectMatrixEq(projectionTimesCamera(), projectionMatrix);
+    expectMatrixEq(projectionTimesCamera(projectionMatrix, cameraMatrix), projectionMatrix);
 
     cameraMatrix = scrambled(0.9f);
     DMat pc = dmul(toDouble(projectionMatrix), toDouble(cameraMatrix));
     DMat cp = dmul(toDouble(cameraMatrix), toDouble(projectionMatrix));
-    Mat4 result = projectionTimesCamera();
+    Mat4 result = projectionTimesCamera(projectionMatrix, cameraMatrix);
     // Sums of four products of entries up to 3: within 1e-5 of the exact result, while the
     // reversed product differs by far more somewhere.
     expectMatrixNear(result, pc, 1e-5);
@@ -203,7 +211,7 @@ TEST_F(MatrixTest, PerspectiveFloats) {
     for (double aspect : {16.0 / 9.0, 1.0, 0.5}) {
         SCOPED_TRACE(aspect);
         projectionMatrix = scrambled(0.6f);
-        float t = setPerspective(aspect);
+        float t = perspective(aspect);
         // The literal 0.5235988 is within 3e-8 of pi/6; the float result within 6e-8 more.
         EXPECT_NEAR(t, tanHalf, 1e-7);
         EXPECT_FLOAT_EQ(projectionMatrix[0], float(1 / (aspect * double(t))));
@@ -214,14 +222,14 @@ TEST_F(MatrixTest, PerspectiveFloats) {
         for (int i : {1, 2, 3, 4, 6, 7, 8, 9, 12, 13, 15})
             EXPECT_EQ(projectionMatrix[i], 0.0f) << i;
     }
-    setPerspective(1.0);
+    perspective(1.0);
     EXPECT_EQ(projectionMatrix[0], projectionMatrix[5]);
 }
 
 TEST_F(MatrixTest, PerspectiveMapsTheViewVolumeToClipSpace) {
     // The near plane at distance 0.1 maps to depth -1, the top edge of a 60-degree view to
     // y = 1 and the right edge at 16:9 to x = 1.
-    setPerspective(16.0 / 9.0);
+    perspective(16.0 / 9.0);
     const Mat4& p = projectionMatrix;
     auto clip = [&](double x, double y, double z, int row) {
         double v = p[row] * x + p[4 + row] * y + p[8 + row] * z + p[12 + row];
@@ -241,19 +249,19 @@ TEST_F(MatrixTest, PerspectiveMapsTheViewVolumeToClipSpace) {
 class FrustumTest : public MatrixTest {};
 
 TEST_F(FrustumTest, IdentityGivesTheUnitCube) {
-    extractFrustumPlanes();
+    frustum = extractFrustumPlanes(projectionMatrix);
     const float expected[6][4] = {{1, 0, 0, 1}, {-1, 0, 0, 1}, {0, -1, 0, 1},
                                   {0, 1, 0, 1}, {0, 0, 1, 1},  {0, 0, -1, 1}};
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(frustumPlanes[i].x, expected[i][0]) << i;
-        EXPECT_EQ(frustumPlanes[i].y, expected[i][1]) << i;
-        EXPECT_EQ(frustumPlanes[i].z, expected[i][2]) << i;
-        EXPECT_EQ(frustumPlanes[i].w, expected[i][3]) << i;
+        EXPECT_EQ(frustum.planes[i].x, expected[i][0]) << i;
+        EXPECT_EQ(frustum.planes[i].y, expected[i][1]) << i;
+        EXPECT_EQ(frustum.planes[i].z, expected[i][2]) << i;
+        EXPECT_EQ(frustum.planes[i].w, expected[i][3]) << i;
     }
 }
 
 TEST_F(FrustumTest, BoxesAtTheBoundaryOfTheUnitCube) {
-    extractFrustumPlanes();
+    frustum = extractFrustumPlanes(projectionMatrix);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     // Touching a plane from outside (s = 0 exactly) still counts as visible, as does NaN.
     const struct {
@@ -263,7 +271,7 @@ TEST_F(FrustumTest, BoxesAtTheBoundaryOfTheUnitCube) {
                  {{-3, 0, 0}, false}, {{0, 2, 0}, true},      {{0, -3, 0}, false},
                  {{0, 0, 2}, true},   {{0, 0, -2.5f}, false}, {{nan, 0, 0}, true}};
     for (const auto& c : cases) {
-        EXPECT_EQ(patchInFrustum(c.centre, {1, 1, 1}), c.visible)
+        EXPECT_EQ(patchInFrustum(frustum, c.centre, {1, 1, 1}), c.visible)
             << c.centre.x << "," << c.centre.y << "," << c.centre.z;
     }
 }
@@ -271,39 +279,38 @@ TEST_F(FrustumTest, BoxesAtTheBoundaryOfTheUnitCube) {
 TEST_F(FrustumTest, PlanesAreTheGeometricPlanesOfTheView) {
     // Camera at the origin looking down -z, 60 degrees both ways at aspect 1: each side plane
     // passes through the eye with its inward normal 30 degrees off the view axis.
-    setPerspective(1.0);
-    extractFrustumPlanes();
+    perspective(1.0);
+    frustum = extractFrustumPlanes(projectionMatrix);
     double c = std::cos(pi / 6), s = std::sin(pi / 6);
     const double expected[5][4] = {
         {c, 0, -s, 0}, {-c, 0, -s, 0}, {0, -c, -s, 0}, {0, c, -s, 0}, {0, 0, -1, -0.1}};
     for (int i = 0; i < 5; ++i) {
-        EXPECT_NEAR(frustumPlanes[i].x, expected[i][0], 1e-6) << i;
-        EXPECT_NEAR(frustumPlanes[i].y, expected[i][1], 1e-6) << i;
-        EXPECT_NEAR(frustumPlanes[i].z, expected[i][2], 1e-6) << i;
-        EXPECT_NEAR(frustumPlanes[i].w, expected[i][3], 1e-6) << i;
+        EXPECT_NEAR(frustum.planes[i].x, expected[i][0], 1e-6) << i;
+        EXPECT_NEAR(frustum.planes[i].y, expected[i][1], 1e-6) << i;
+        EXPECT_NEAR(frustum.planes[i].z, expected[i][2], 1e-6) << i;
+        EXPECT_NEAR(frustum.planes[i].w, expected[i][3], 1e-6) << i;
     }
     // The far plane faces the eye; its distance, a little over 4000, carries the rounding of
     // -1.00005 in a float.
-    EXPECT_NEAR(frustumPlanes[5].z, 1, 1e-6);
-    EXPECT_GT(frustumPlanes[5].w, 4000);
-    EXPECT_LT(frustumPlanes[5].w, 4100);
+    EXPECT_NEAR(frustum.planes[5].z, 1, 1e-6);
+    EXPECT_GT(frustum.planes[5].w, 4000);
+    EXPECT_LT(frustum.planes[5].w, 4100);
 }
 
 TEST_F(FrustumTest, ScalingTheMatrixLeavesThePlanes) {
-    cameraMatrix = rotateCamera(-25, {1, 0, 0});
-    cameraMatrix = rotateCamera(70, {0, 1, 0});
-    setPerspective(16.0 / 9.0);
-    projectionMatrix = projectionTimesCamera();
-    projectionMatrix = translateProjection({-1.25f, -30, 0.5f});
-    extractFrustumPlanes();
+    cameraMatrix = rotateCamera(cameraMatrix, -25, {1, 0, 0});
+    cameraMatrix = rotateCamera(cameraMatrix, 70, {0, 1, 0});
+    perspective(16.0 / 9.0);
+    projectionMatrix = projectionTimesCamera(projectionMatrix, cameraMatrix);
+    projectionMatrix = translateProjection(projectionMatrix, {-1.25f, -30, 0.5f});
+    frustum = extractFrustumPlanes(projectionMatrix);
     Vec4 original[6];
-    for (int i = 0; i < 6; ++i) original[i] = frustumPlanes[i];
+    for (int i = 0; i < 6; ++i) original[i] = frustum.planes[i];
 
-    auto extractScaled = [](float factor) {
-        Mat4 saved = projectionMatrix;
-        for (float& f : projectionMatrix.m) f *= factor;
-        extractFrustumPlanes();
-        projectionMatrix = saved;
+    auto extractScaled = [this](float factor) {
+        Mat4 scaled = projectionMatrix;
+        for (float& f : scaled.m) f *= factor;
+        frustum = extractFrustumPlanes(scaled);
     };
 
     // A power of two scales every sum and square root exactly: identical planes.
@@ -311,10 +318,10 @@ TEST_F(FrustumTest, ScalingTheMatrixLeavesThePlanes) {
         SCOPED_TRACE(factor);
         extractScaled(factor);
         for (int i = 0; i < 6; ++i) {
-            EXPECT_EQ(frustumPlanes[i].x, original[i].x) << i;
-            EXPECT_EQ(frustumPlanes[i].y, original[i].y) << i;
-            EXPECT_EQ(frustumPlanes[i].z, original[i].z) << i;
-            EXPECT_EQ(frustumPlanes[i].w, original[i].w) << i;
+            EXPECT_EQ(frustum.planes[i].x, original[i].x) << i;
+            EXPECT_EQ(frustum.planes[i].y, original[i].y) << i;
+            EXPECT_EQ(frustum.planes[i].z, original[i].z) << i;
+            EXPECT_EQ(frustum.planes[i].w, original[i].w) << i;
         }
     }
 
@@ -326,10 +333,10 @@ TEST_F(FrustumTest, ScalingTheMatrixLeavesThePlanes) {
         extractScaled(factor);
         for (int i = 0; i < 6; ++i) {
             double tolerance = i == 5 ? 3e-3 : 2e-6;
-            EXPECT_NEAR(frustumPlanes[i].x, original[i].x, tolerance) << i;
-            EXPECT_NEAR(frustumPlanes[i].y, original[i].y, tolerance) << i;
-            EXPECT_NEAR(frustumPlanes[i].z, original[i].z, tolerance) << i;
-            EXPECT_NEAR(frustumPlanes[i].w, original[i].w,
+            EXPECT_NEAR(frustum.planes[i].x, original[i].x, tolerance) << i;
+            EXPECT_NEAR(frustum.planes[i].y, original[i].y, tolerance) << i;
+            EXPECT_NEAR(frustum.planes[i].z, original[i].z, tolerance) << i;
+            EXPECT_NEAR(frustum.planes[i].w, original[i].w,
                         tolerance * (1 + std::fabs(original[i].w)))
                 << i;
         }
@@ -338,10 +345,10 @@ TEST_F(FrustumTest, ScalingTheMatrixLeavesThePlanes) {
 
 TEST_F(FrustumTest, PerspectiveCullsBehindAndBesideButKeepsTheGroundBelow) {
     // Camera 10 above the grid origin looking down -z; boxes are patch-sized (16 x 100 x 16).
-    setPerspective(16.0 / 9.0);
-    projectionMatrix = projectionTimesCamera();
-    projectionMatrix = translateProjection({0, -10, 0});
-    extractFrustumPlanes();
+    perspective(16.0 / 9.0);
+    projectionMatrix = projectionTimesCamera(projectionMatrix, cameraMatrix);
+    projectionMatrix = translateProjection(projectionMatrix, {0, -10, 0});
+    frustum = extractFrustumPlanes(projectionMatrix);
     const Vec3 extent{8, 50, 8};
     const struct {
         Vec3 centre;
@@ -352,23 +359,23 @@ TEST_F(FrustumTest, PerspectiveCullsBehindAndBesideButKeepsTheGroundBelow) {
                  {{200, -3, -40}, false}, {{-200, -3, -40}, false}, // far beside
                  {{0, -3, -4200}, false}};                          // beyond the far plane
     for (const auto& c : cases) {
-        EXPECT_EQ(patchInFrustum(c.centre, extent), c.visible)
+        EXPECT_EQ(patchInFrustum(frustum, c.centre, extent), c.visible)
             << c.centre.x << "," << c.centre.y << "," << c.centre.z;
     }
     // The box behind is rejected by the near plane itself, not only by a side plane.
-    const Vec4& nearPlane = frustumPlanes[4];
+    const Vec4& nearPlane = frustum.planes[4];
     float s = nearPlane.x * 0 + nearPlane.y * -3 + nearPlane.z * 40 + nearPlane.w +
               std::fabs(nearPlane.x) * 8 + std::fabs(nearPlane.y) * 50 + std::fabs(nearPlane.z) * 8;
     EXPECT_LT(s, 0);
 
     // Turned around, the next extraction sees the box that was behind.
-    cameraMatrix = rotateCamera(180, {0, 1, 0});
-    setPerspective(16.0 / 9.0);
-    projectionMatrix = projectionTimesCamera();
-    projectionMatrix = translateProjection({0, -10, 0});
-    extractFrustumPlanes();
-    EXPECT_TRUE(patchInFrustum({0, -3, 40}, extent));
-    EXPECT_FALSE(patchInFrustum({0, -3, -40}, extent));
+    cameraMatrix = rotateCamera(cameraMatrix, 180, {0, 1, 0});
+    perspective(16.0 / 9.0);
+    projectionMatrix = projectionTimesCamera(projectionMatrix, cameraMatrix);
+    projectionMatrix = translateProjection(projectionMatrix, {0, -10, 0});
+    frustum = extractFrustumPlanes(projectionMatrix);
+    EXPECT_TRUE(patchInFrustum(frustum, {0, -3, 40}, extent));
+    EXPECT_FALSE(patchInFrustum(frustum, {0, -3, -40}, extent));
 }
 
 } // namespace

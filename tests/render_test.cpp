@@ -59,15 +59,15 @@ struct Frame {
 };
 
 Frame render(const View& view) {
-    drawFrameFrom(view.position, view.yaw, view.pitch, 0, view.ticks);
+    const FrameView drawn = drawFrameFrom(view.position, view.yaw, view.pitch, 0, view.ticks);
     Frame f;
     f.positions = readPositions();
     f.colours = readColours();
-    f.camera = cameraPos;
-    f.gridOrigin = cameraInt;
-    f.gridOffset = cameraFrac;
-    f.rotation = cameraMatrix;
-    f.time = float(double(int32_t(frameTicks)) * 0.003);
+    f.camera = drawn.cameraPos;
+    f.gridOrigin = drawn.cameraInt;
+    f.gridOffset = drawn.cameraFrac;
+    f.rotation = drawn.cameraMatrix;
+    f.time = float(double(int32_t(view.ticks)) * 0.003);
     return f;
 }
 

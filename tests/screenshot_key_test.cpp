@@ -1,5 +1,5 @@
-// screenshot_key_test.cpp: F12 saves the frame under a new name each time, in the
-// current folder, and never replaces a file that is already there.
+// screenshot_key_test.cpp: saved frames: F12 saves under a new name each time, in the current
+// folder, never replacing a file; and a saved PNG is the right way up.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -13,6 +13,9 @@
 #include "app/frame_loop.h"
 #include "platform/platform.h"
 #include "tests/gl_test_context.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
 
 namespace fs = std::filesystem;
 
@@ -36,10 +39,10 @@ TEST(ScreenshotKey, EachPressWritesANewFileAndNoneIsReplaced) {
     scriptedInput = {};
     scriptedInput.active = true;
     testing::internal::CaptureStdout();
-    pollScreenshotKey(); // no press: nothing
+    pollScreenshotKey(glTestApp().renderer); // no press: nothing
     for (int press = 0; press < 3; press++) {
         scriptKeyTap(Key::F12);
-        pollScreenshotKey();
+        pollScreenshotKey(glTestApp().renderer);
     }
     std::string said = testing::internal::GetCapturedStdout();
     scriptedInput = {};
@@ -58,4 +61,36 @@ TEST(ScreenshotKey, EachPressWritesANewFileAndNoneIsReplaced) {
 
     fs::current_path(previous);
     fs::remove_all(folder);
+}
+
+// A frame with sky at the top and ground at the bottom: the file's first row must be the
+// window's top row, which GL reads back last.
+TEST(SavedFrame, IsTheRightWayUp) {
+    drawFrameFrom({0, 40, 0}, 0, -30);
+    const std::vector<unsigned char> window = readColours(); // bottom row first, RGBA
+    const fs::path file =
+        fs::path(testing::TempDir()) / ("upright-" + std::to_string(::getpid()) + ".png");
+    ASSERT_TRUE(saveFrame(glTestApp().renderer, file.c_str()));
+
+    int width = 0, height = 0, channels = 0;
+    unsigned char* png = stbi_load(file.c_str(), &width, &height, &channels, 3);
+    ASSERT_NE(png, nullptr);
+    ASSERT_EQ(width, glTestWidth);
+    ASSERT_EQ(height, glTestHeight);
+    auto windowPixel = [&](int x, int rowFromTop, int c) {
+        return window[(size_t(glTestHeight - 1 - rowFromTop) * glTestWidth + x) * 4 + c];
+    };
+    int mismatches = 0;
+    for (int row = 0; row < height; row++)
+        for (int x = 0; x < width; x++)
+            for (int c = 0; c < 3; c++)
+                mismatches += png[(size_t(row) * width + x) * 3 + c] != windowPixel(x, row, c);
+    EXPECT_EQ(mismatches, 0);
+    // The check above only means something if the frame is not symmetric top to bottom: sky
+    // (blue above red) in the file's first row, ground (red above blue) in its last.
+    EXPECT_GT(png[2], png[0]) << "top row is sky";
+    const unsigned char* bottom = png + size_t(height - 1) * width * 3;
+    EXPECT_GT(bottom[0], bottom[2]) << "bottom row is ground";
+    stbi_image_free(png);
+    fs::remove(file);
 }

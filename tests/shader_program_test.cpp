@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "render/shader_programs.h"
+#include "render/renderer.h"
+#include "tests/gl_test_context.h"
 
 struct LoadResult {
     bool ok;
@@ -19,7 +20,8 @@ static LoadResult load(GLenum stage, int id) {
 }
 
 TEST(ShaderPrograms, BothProgramsLinkFromTheEmbeddedTexts) {
-    for (GLuint program : {TerrainProgram, ShadingProgram}) {
+    const Renderer& renderer = glTestApp().renderer;
+    for (GLuint program : {renderer.TerrainProgram, renderer.ShadingProgram}) {
         GLint linked = 0, shaders = 0;
         glGetProgramiv(program, GL_LINK_STATUS, &linked);
         glGetProgramiv(program, GL_ATTACHED_SHADERS, &shaders);
@@ -28,12 +30,12 @@ TEST(ShaderPrograms, BothProgramsLinkFromTheEmbeddedTexts) {
     }
     // The names the frame loop and the patches look up must survive the linker.
     for (const char* name : {"projectionMatrix", "cameraInt", "cameraFrac", "fragVars"})
-        EXPECT_GE(glGetUniformLocation(TerrainProgram, name), 0) << name;
+        EXPECT_GE(glGetUniformLocation(renderer.TerrainProgram, name), 0) << name;
     for (const char* name : {"vertex", "attrib"})
-        EXPECT_GE(glGetAttribLocation(TerrainProgram, name), 0) << name;
+        EXPECT_GE(glGetAttribLocation(renderer.TerrainProgram, name), 0) << name;
     for (const char* name : {"positionsTex", "randomTex", "cameraPos", "cameraMatrix", "time",
                              "tanFOV", "resolution", "aspectRatio", "multFractal"})
-        EXPECT_GE(glGetUniformLocation(ShadingProgram, name), 0) << name;
+        EXPECT_GE(glGetUniformLocation(renderer.ShadingProgram, name), 0) << name;
 }
 
 TEST(ShaderPrograms, CompileFailureWritesOneReportLineNamingTheStage) {

@@ -15,9 +15,10 @@ int stepsAfter(int64_t t) {
     return t > 0 ? int((t - 1) / 12) : 0;
 }
 
+StepClock clock;
+
 void startClock(uint32_t ticks) {
-    lastTick = ticks;
-    stepAccumulator = 0;
+    clock = {ticks, 0};
 }
 
 TEST(CameraTiming, OneStepForEachTwelveMillisecondsElapsed) {
@@ -26,12 +27,12 @@ TEST(CameraTiming, OneStepForEachTwelveMillisecondsElapsed) {
     for (int elapsed : {0, 1, 5, 11, 12, 13, 23, 25, 50, 100, 121, 250}) {
         SCOPED_TRACE(elapsed);
         startClock(5000);
-        const int steps = cameraStepsDue(5000 + elapsed);
+        const int steps = cameraStepsDue(clock, 5000 + elapsed);
         EXPECT_EQ(steps, stepsAfter(elapsed));
-        EXPECT_EQ(lastTick, uint32_t(5000 + elapsed));
+        EXPECT_EQ(clock.lastTick, uint32_t(5000 + elapsed));
         // What is left, in units of 20 ms; a few float roundings on values below 13.
-        EXPECT_NEAR(stepAccumulator, (elapsed - 12 * steps) * 0.05, 1e-5);
-        EXPECT_LE(stepAccumulator, 0.6f);
+        EXPECT_NEAR(clock.stepAccumulator, (elapsed - 12 * steps) * 0.05, 1e-5);
+        EXPECT_LE(clock.stepAccumulator, 0.6f);
     }
 }
 
@@ -43,13 +44,13 @@ TEST(CameraTiming, RemainderCarriesToTheNextFrames) {
         startClock(100);
         int total = 0;
         for (int frame = 1; frame <= 11; ++frame) {
-            const int steps = cameraStepsDue(uint32_t(100 + frame * frameMs));
+            const int steps = cameraStepsDue(clock, uint32_t(100 + frame * frameMs));
             EXPECT_EQ(steps, stepsAfter(frame * frameMs) - stepsAfter((frame - 1) * frameMs))
                 << "frame " << frame;
             total += steps;
         }
         EXPECT_EQ(total, stepsAfter(11 * frameMs));
-        EXPECT_NEAR(stepAccumulator, (11 * frameMs - 12 * total) * 0.05, 1e-5);
+        EXPECT_NEAR(clock.stepAccumulator, (11 * frameMs - 12 * total) * 0.05, 1e-5);
     }
 }
 
@@ -66,38 +67,38 @@ TEST(CameraTiming, TickCounterWrapIsHarmless) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.elapsed);
         startClock(c.last);
-        EXPECT_EQ(cameraStepsDue(c.now), stepsAfter(c.elapsed));
-        EXPECT_EQ(lastTick, c.now);
-        EXPECT_NEAR(stepAccumulator, (c.elapsed - 12 * stepsAfter(c.elapsed)) * 0.05, 1e-5);
+        EXPECT_EQ(cameraStepsDue(clock, c.now), stepsAfter(c.elapsed));
+        EXPECT_EQ(clock.lastTick, c.now);
+        EXPECT_NEAR(clock.stepAccumulator, (c.elapsed - 12 * stepsAfter(c.elapsed)) * 0.05, 1e-5);
     }
 }
 
 TEST(CameraTiming, ClockGoingBackTakesTimeAway) {
     // Signed elapsed time: a reading 5 ms behind the last one subtracts 5 ms.
     startClock(1000);
-    EXPECT_EQ(cameraStepsDue(1010), 0);
-    EXPECT_EQ(cameraStepsDue(1005), 0);
-    EXPECT_NEAR(stepAccumulator, 5 * 0.05, 1e-6);
+    EXPECT_EQ(cameraStepsDue(clock, 1010), 0);
+    EXPECT_EQ(cameraStepsDue(clock, 1005), 0);
+    EXPECT_NEAR(clock.stepAccumulator, 5 * 0.05, 1e-6);
     // Net 16 ms: one step, 4 ms left. Ignoring the backward step would leave 9 ms.
-    EXPECT_EQ(cameraStepsDue(1016), 1);
-    EXPECT_NEAR(stepAccumulator, 4 * 0.05, 1e-6);
+    EXPECT_EQ(cameraStepsDue(clock, 1016), 1);
+    EXPECT_NEAR(clock.stepAccumulator, 4 * 0.05, 1e-6);
 }
 
 TEST(CameraTiming, StallRunsAllMissedStepsAtOnce) {
     for (int stallMs : {1000, 10000, 60000}) {
         SCOPED_TRACE(stallMs);
         startClock(42);
-        const int steps = cameraStepsDue(uint32_t(42 + stallMs));
+        const int steps = cameraStepsDue(clock, uint32_t(42 + stallMs));
         // Each subtraction rounds by at most half an ulp of the largest accumulator value,
         // that is 1 / 1.2 ulp of a step; plus one for the strict boundary.
         const float peak = float(stallMs) * 0.05f;
         const double ulp = std::nextafter(peak, 2 * peak) - peak;
         EXPECT_NEAR(steps, stepsAfter(stallMs), 1 + stepsAfter(stallMs) * ulp / 1.2);
         // The last subtraction is exact (Sterbenz), so the remainder stays in (0, 0.6].
-        EXPECT_GT(stepAccumulator, 0.0f);
-        EXPECT_LE(stepAccumulator, 0.6f);
+        EXPECT_GT(clock.stepAccumulator, 0.0f);
+        EXPECT_LE(clock.stepAccumulator, 0.6f);
         // A short frame afterwards is back to normal counting.
-        EXPECT_LE(cameraStepsDue(uint32_t(42 + stallMs + 1)), 1);
+        EXPECT_LE(cameraStepsDue(clock, uint32_t(42 + stallMs + 1)), 1);
     }
 }
 

@@ -3,7 +3,8 @@
 #include <epoxy/egl.h>
 
 #include "platform/headless/egl_headless.h"
-#include "platform/platform.h"
+
+namespace headless {
 
 static EGLDisplay display = EGL_NO_DISPLAY;
 static EGLSurface surface = EGL_NO_SURFACE;
@@ -14,7 +15,7 @@ static bool fail(const char* text) {
     return false;
 }
 
-bool headlessCreateGLWindow(int width, int height) {
+static bool createGLWindow(int width, int height) {
     // The surfaceless platform needs no display server; eglGetPlatformDisplay (EGL 1.5) is not
     // safe to call through the dispatcher here, the EXT entry point is.
     if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless"))
@@ -57,6 +58,50 @@ bool headlessCreateGLWindow(int width, int height) {
     return true;
 }
 
-void headlessPresent() {
+static void presentFrame() {
     eglSwapBuffers(display, surface);
 }
+
+static int displayWidth() {
+    return platformConfig.width;
+}
+
+static int displayHeight() {
+    return platformConfig.height;
+}
+
+static void disableVSync() {}
+static void pumpEvents() {}
+
+static bool closeRequested() {
+    return false;
+}
+
+static bool keyDown(Key) {
+    return false;
+}
+
+// No mouse: a cursor resting mid-image turns nothing and never wraps.
+static void cursorPosition(int32_t* x, int32_t* y) {
+    *x = platformConfig.width / 2;
+    *y = platformConfig.height / 2;
+}
+
+static void setCursorPosition(int32_t, int32_t) {}
+
+} // namespace headless
+
+// Never a box: nobody is there to answer it.
+const PlatformBackend headlessBackend = {
+    headless::displayWidth,
+    headless::displayHeight,
+    headless::createGLWindow,
+    headless::disableVSync,
+    headless::presentFrame,
+    headless::pumpEvents,
+    headless::closeRequested,
+    headless::keyDown,
+    headless::cursorPosition,
+    headless::setCursorPosition,
+    nullptr,
+};

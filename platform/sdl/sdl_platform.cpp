@@ -1,14 +1,14 @@
 // sdl_platform.cpp: the desktop backend on SDL2: a full-screen (or --window) window with a
-// compatibility GL context, polled keys and cursor. Headless runs hand the surface to EGL.
+// compatibility GL context, polled keys and cursor.
 #include <SDL.h>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/headless/egl_headless.h"
 #include "platform/platform_internal.h"
+#include "platform/sdl/sdl_backend.h"
+
+namespace sdl {
 
 static SDL_Window* window;
 static bool videoReady;
@@ -19,36 +19,30 @@ static bool initVideo() {
     return videoReady;
 }
 
-bool platformOffersHeadless() {
-    return true;
-}
-
 static bool fullScreen() {
     return platformConfig.width == 0 || platformConfig.height == 0;
 }
 
-int displayWidth() {
-    if (platformConfig.headless || !fullScreen()) return platformConfig.width;
+static int displayWidth() {
+    if (!fullScreen()) return platformConfig.width;
     SDL_DisplayMode mode;
     if (!initVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
     return mode.w;
 }
 
-int displayHeight() {
-    if (platformConfig.headless || !fullScreen()) return platformConfig.height;
+static int displayHeight() {
+    if (!fullScreen()) return platformConfig.height;
     SDL_DisplayMode mode;
     if (!initVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
     return mode.h;
 }
 
 static bool fail(const char* text) {
-    showErrorBox(text);
+    ::showErrorBox(text);
     return false;
 }
 
-bool createGLWindow(int width, int height) {
-    if (platformConfig.headless) return headlessCreateGLWindow(width, height);
-
+static bool createGLWindow(int width, int height) {
     if (!initVideo()) {
         fail("Failed To Register The Window Class.");
         std::fprintf(stderr, "(%s; with no display, run with --headless)\n", SDL_GetError());
@@ -92,16 +86,13 @@ bool createGLWindow(int width, int height) {
     return true;
 }
 
-void disableVSync() {
+static void disableVSync() {
     // Refused where there is no swap control (Xvfb): frames then simply present as drawn.
-    if (!platformConfig.headless) SDL_GL_SetSwapInterval(0);
+    SDL_GL_SetSwapInterval(0);
 }
 
-void presentFrame() {
-    if (platformConfig.headless)
-        headlessPresent();
-    else
-        SDL_GL_SwapWindow(window);
+static void presentFrame() {
+    SDL_GL_SwapWindow(window);
 }
 
 static SDL_Scancode scancodeOf(Key key) {
@@ -139,8 +130,7 @@ static bool keyFromScancode(SDL_Scancode code, Key* key) {
 
 // No event drives the program: the queue is read only to keep key state current, the window
 // alive, and to honour the close button.
-void pumpEvents() {
-    if (platformConfig.headless) return;
+static void pumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         Key key;
@@ -153,23 +143,19 @@ void pumpEvents() {
     }
 }
 
-bool closeRequested() {
+static bool closeRequested() {
     return closeWasRequested;
 }
 
-bool keyPressed(Key key) {
-    if (scriptedInput.active) return scriptedKeyPressed(key);
-    if (platformConfig.headless) return queryKey(key, false);
+static bool keyDown(Key key) {
     const Uint8* state = SDL_GetKeyboardState(nullptr);
-    bool down = state[scancodeOf(key)] || (key == Key::Shift && state[SDL_SCANCODE_RSHIFT]);
-    return queryKey(key, down);
+    return state[scancodeOf(key)] || (key == Key::Shift && state[SDL_SCANCODE_RSHIFT]);
 }
 
 // Screen pixels of the window's own screen: the window's client area is the screen here.
-void cursorPosition(int32_t* x, int32_t* y) {
-    if (scriptedInput.active) return scriptedCursorPosition(x, y);
-    if (platformConfig.headless || !window) {
-        // No mouse: a cursor resting mid-screen turns nothing and never wraps.
+static void cursorPosition(int32_t* x, int32_t* y) {
+    if (!window) {
+        // No window yet: a cursor resting mid-screen turns nothing and never wraps.
         *x = platformConfig.width / 2;
         *y = platformConfig.height / 2;
         return;
@@ -181,32 +167,18 @@ void cursorPosition(int32_t* x, int32_t* y) {
     *y = gy - wy;
 }
 
-void setCursorPosition(int32_t x, int32_t y) {
-    if (scriptedInput.active) return scriptedSetCursorPosition(x, y);
-    if (!platformConfig.headless && window) SDL_WarpMouseInWindow(window, x, y);
+static void setCursorPosition(int32_t x, int32_t y) {
+    if (window) SDL_WarpMouseInWindow(window, x, y);
 }
 
-void showErrorBox(const char* text) {
-    reportErrorText(text);
-    // A modal box blocks forever where nobody can answer it: never in headless runs.
-    if (platformConfig.errorBoxes && !platformConfig.headless)
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "ERROR", text, nullptr);
+static void showErrorBox(const char* text) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "ERROR", text, nullptr);
 }
 
-// Counted from program start, not from boot: the water's float clock would coarsen visibly
-// after days of uptime.
-static const auto programStart = std::chrono::steady_clock::now();
-uint32_t systemTickCount() {
-    auto elapsed = std::chrono::steady_clock::now() - programStart;
-    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-}
+} // namespace sdl
 
-void debugOutput(const char* line) {
-    std::fputs(line, stderr);
-    std::fflush(stderr);
-}
-
-void exitProcess(int status) {
-    std::fflush(stdout);
-    std::exit(status);
-}
+const PlatformBackend sdlBackend = {
+    sdl::displayWidth,   sdl::displayHeight,     sdl::createGLWindow, sdl::disableVSync,
+    sdl::presentFrame,   sdl::pumpEvents,        sdl::closeRequested, sdl::keyDown,
+    sdl::cursorPosition, sdl::setCursorPosition, sdl::showErrorBox,
+};

@@ -14,25 +14,23 @@ HWND hWnd;
 HDC hDC;
 HGLRC hRC;
 
+namespace win32 {
+
 static bool closeWasRequested;
 
 // The mode request and the descriptor go to the system by size; these are their documented ones.
 static_assert(sizeof(DEVMODEW) == 220);
 static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40);
 
-bool platformOffersHeadless() {
-    return false;
-}
-
 static bool fullScreen() {
     return platformConfig.width == 0 || platformConfig.height == 0;
 }
 
-int displayWidth() {
+static int displayWidth() {
     return fullScreen() ? GetSystemMetrics(SM_CXSCREEN) : platformConfig.width;
 }
 
-int displayHeight() {
+static int displayHeight() {
     return fullScreen() ? GetSystemMetrics(SM_CYSCREEN) : platformConfig.height;
 }
 
@@ -44,19 +42,18 @@ static void widen(const char* text, wchar_t* out, int capacity) {
     out[written > 0 ? written : 0] = L'\0';
 }
 
-void showErrorBox(const char* text) {
-    reportErrorText(text);
-    // A modal box waits forever where nobody can answer it (tests, CI under Wine).
-    if (!platformConfig.errorBoxes) return;
+static void showErrorBox(const char* text) {
     wchar_t wide[1024];
     widen(text, wide, 1024);
     MessageBoxW(nullptr, wide, L"ERROR", MB_OK | MB_ICONEXCLAMATION);
 }
 
 static bool fail(const char* text) {
-    showErrorBox(text);
+    ::showErrorBox(text);
     return false;
 }
+
+} // namespace win32
 
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -70,13 +67,15 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_CLOSE:
         // Ends the program like Escape, after the frame; the window is never destroyed.
-        closeWasRequested = true;
+        win32::closeWasRequested = true;
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-bool createGLWindow(int width, int height) {
+namespace win32 {
+
+static bool createGLWindow(int width, int height) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW windowClass = {};
     windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
@@ -170,7 +169,7 @@ bool createGLWindow(int width, int height) {
     return true;
 }
 
-void disableVSync() {
+static void disableVSync() {
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     // A plain substring search: a longer name that begins with this one also counts.
     if (!extensions || !std::strstr(extensions, "WGL_EXT_swap_control")) return;
@@ -179,13 +178,13 @@ void disableVSync() {
     if (swapInterval) swapInterval(0);
 }
 
-void presentFrame() {
+static void presentFrame() {
     SwapBuffers(hDC);
 }
 
 // Read once per frame so that the system never takes the window for hung. No message drives
 // the program except a close request; keys and mouse are polled, not received.
-void pumpEvents() {
+static void pumpEvents() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) closeWasRequested = true;
@@ -194,20 +193,18 @@ void pumpEvents() {
     }
 }
 
-bool closeRequested() {
+static bool closeRequested() {
     return closeWasRequested;
 }
 
 // Any nonzero state counts: down now (high bit) or pressed since the previous query (low bit).
-bool keyPressed(Key key) {
-    if (scriptedInput.active) return scriptedKeyPressed(key);
-    return queryKey(key, GetAsyncKeyState(int(key)) != 0);
+static bool keyDown(Key key) {
+    return GetAsyncKeyState(int(key)) != 0;
 }
 
 // Full screen: screen pixels, the client area being the screen. --window: the client area's
 // pixels, so that the cursor wraps at the window's edges rather than somewhere inside it.
-void cursorPosition(int32_t* x, int32_t* y) {
-    if (scriptedInput.active) return scriptedCursorPosition(x, y);
+static void cursorPosition(int32_t* x, int32_t* y) {
     POINT point = {0, 0};
     GetCursorPos(&point);
     if (!fullScreen() && hWnd) ScreenToClient(hWnd, &point);
@@ -215,11 +212,26 @@ void cursorPosition(int32_t* x, int32_t* y) {
     *y = point.y;
 }
 
-void setCursorPosition(int32_t x, int32_t y) {
-    if (scriptedInput.active) return scriptedSetCursorPosition(x, y);
+static void setCursorPosition(int32_t x, int32_t y) {
     POINT point = {x, y};
     if (!fullScreen() && hWnd) ClientToScreen(hWnd, &point);
     SetCursorPos(point.x, point.y);
+}
+
+} // namespace win32
+
+// The only backend: this build cannot draw off-screen.
+const PlatformBackend& chooseBackend(const PlatformConfig&) {
+    static const PlatformBackend backend = {
+        win32::displayWidth,   win32::displayHeight,     win32::createGLWindow, win32::disableVSync,
+        win32::presentFrame,   win32::pumpEvents,        win32::closeRequested, win32::keyDown,
+        win32::cursorPosition, win32::setCursorPosition, win32::showErrorBox,
+    };
+    return backend;
+}
+
+bool platformOffersHeadless() {
+    return false;
 }
 
 // Read before anything else runs: the ticks count from program start, as on Linux.
@@ -237,7 +249,7 @@ void debugOutput(const char* line) {
 
 ResourceBytes findResource(const char* type, int id) {
     wchar_t wideType[32];
-    widen(type, wideType, 32);
+    win32::widen(type, wideType, 32);
     HMODULE module = GetModuleHandleW(nullptr);
     HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(id), wideType);
     if (!resource) return {};

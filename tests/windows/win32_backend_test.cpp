@@ -4,7 +4,7 @@
 // A process creates its window once, so ctest runs every test in a process of its own.
 #include <windows.h>
 
-#include "render/gl.h"
+#include "platform/gl.h"
 
 #include <GL/wglext.h>
 #include <algorithm>

@@ -1,0 +1,24 @@
+// frame_view.h: everything a frame is drawn from that follows from the camera: the clip
+// matrix for grid-local positions, the camera rotation, the frustum, the grid origin and the
+// half-angle tangent. Built once a frame; pure arithmetic, no GL.
+#pragma once
+
+#include "app/camera.h"
+#include "math/frustum.h"
+#include "math/matrix.h"
+
+// The step the grid origin snaps to: the vertex spacing of the outermost ring (16 units over
+// 8 cells), so every vertex keeps its world position when the grid moves.
+constexpr float gridSize = 2.0f;
+
+struct FrameView {
+    Mat4 projectionMatrix; // perspective x camera rotation x translation by cameraFrac
+    Mat4 cameraMatrix;     // world to view rotation
+    Frustum frustum;       // of projectionMatrix: grid-local coordinates
+    Vec3 cameraPos;
+    Vec3 cameraInt;  // grid origin, world units
+    Vec3 cameraFrac; // grid origin minus camera position
+    float tanHalfFov;
+};
+
+FrameView buildFrameView(const Camera& camera, float aspectRatio);

@@ -1,0 +1,93 @@
+// renderer.h: the renderer's GL objects, created once at start-up, and everything that turns
+// a FrameView into pixels: the two programs, the position buffer, the lattice texture, the
+// patch buffers, and the read-back buffer for saved frames.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/frame_view.h"
+#include "platform/gl.h"
+#include "terrain/patch_grid.h"
+
+// One patch's static buffers and the attribute locations found while uploading it.
+struct PatchBuffers {
+    GLuint vbo = 0;
+    GLuint ibo = 0;
+    GLint vertexLoc = -1;
+    GLint attribLoc = -1;
+};
+
+struct Renderer {
+    int width = 0, height = 0; // of the window and the position buffer
+    GLuint TerrainProgram = 0; // draws the patches into the position buffer
+    GLuint ShadingProgram = 0; // turns the position buffer into the picture
+    GLuint PositionBuffer = 0; // framebuffer: positionsTex + a depth renderbuffer
+    GLuint positionsTex = 0;   // RGBA32F world positions, alpha 1 where terrain was drawn
+    GLuint randomTex = 0;      // the noise lattice, 256 x 256, nearest, repeat
+    GLint positionsTexSampler = -1;
+    GLint randomTexSampler = -1;
+    PatchBuffers patches[patchGridCount]; // in patchGrid's order, farthest first
+    std::vector<unsigned char> capture;   // RGB read-back of a frame, sized once
+};
+
+// ---- Shader programs (shader_programs.cpp) ----
+
+// Compiles one embedded text and attaches it to program. A failed compile writes
+// "Mistake in Vertex! <log>" (or Fragment) to the debugger output and returns false.
+bool loadShaderResource(GLenum stage, GLuint program, int id);
+
+// Creates a program from two embedded texts (type "H") and links it. On failure it has shown
+// an error box naming the program and the stage, and returns false.
+bool buildProgram(GLuint* program, const char* name, int vertexId, int fragmentId);
+
+// Builds both programs (ids 101 to 104) and leaves TerrainProgram current. On any failure it
+// has shown an error box naming what failed and returns false.
+bool buildShaderPrograms(Renderer& renderer);
+
+// ---- Render targets (render_targets.cpp) ----
+
+// False (after an error box) when the driver cannot render to a 32-bit float texture.
+bool createPositionBuffer(Renderer& renderer, int width, int height);
+void createLatticeTexture(Renderer& renderer);
+
+// Looks up the shading program's two sampler locations, with no program current.
+void findSamplers(Renderer& renderer);
+
+// The uniforms that never change: resolution, aspect ratio and the fractal's frequency step.
+// Leaves TerrainProgram current.
+void setStartUniforms(const Renderer& renderer, float aspectRatio);
+
+// Deletes the lattice texture; the rest goes with the process.
+void releaseRenderer(Renderer& renderer);
+
+// ---- The frame (terrain_pass.cpp, shading_pass.cpp) ----
+
+// Clear colour and viewport for the frame.
+void beginFrame(const Renderer& renderer);
+
+// World positions of the visible patches into the position buffer; returns how many patches
+// were drawn.
+int drawTerrainPass(const Renderer& renderer, const FrameView& view);
+
+// One quad over the window, every pixel shaded from its world position; frameTicks drives
+// the water.
+void drawShadingPass(const Renderer& renderer, const FrameView& view, uint32_t frameTicks);
+
+// Leaves no program and no texture bound.
+void endShadingPass();
+
+// ---- Saved frames (screenshot.cpp) ----
+
+// The read-back buffer, allocated once at start-up so no frame allocates it.
+void reserveFrameCapture(Renderer& renderer);
+
+// Writes the frame just drawn, not yet presented, as an 8-bit RGB PNG to path: after
+// presenting, a double-buffered window's back buffer is undefined, and llvmpipe keeps no front
+// buffer to read. exclusive: never replace an existing file. False, with the reason on
+// standard error, when the file cannot be written.
+bool saveFrame(Renderer& renderer, const char* path, bool exclusive = false);
+
+// Saves the frame in the current folder as cragfield-YYYYMMDD-HHMMSS.png (with -2, -3, ...
+// where that name is taken) and says where on standard output.
+bool saveFrameUnderNewName(Renderer& renderer);

@@ -1,0 +1,15 @@
+// terrain_pass.h: the patch grid on the GPU: static vertex and index buffers uploaded once,
+// and the per-frame culled, farthest-first draw.
+#pragma once
+
+#include "render/renderer.h"
+
+// Creates every patch's buffers and looks up its attribute locations in TerrainProgram.
+void uploadPatchGrid(Renderer& renderer);
+
+void drawPatch(const TerrainPatch* patch, const PatchBuffers& buffers);
+void drawPatchLines(const TerrainPatch* patch, const PatchBuffers& buffers);
+
+// Draws every patch that passes the frustum test; Shift, polled per visible patch, draws lines.
+// Returns the number of patches drawn.
+int drawPatchGrid(const Renderer& renderer, const Frustum& frustum);

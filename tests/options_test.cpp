@@ -96,6 +96,7 @@ TEST(Options, BadInputExitsTwoNamingTheProblem) {
         {{"--frame-ms", "soon"}, "--frame-ms"},
         {{"--headless", "--window", "640x480"}, "--window"},
         {{"--screenshot"}, "--screenshot"},
+        {{"--benchmark-json", "figures.json"}, "--benchmark-json"},
     };
     for (const auto& c : cases) {
         Options options;

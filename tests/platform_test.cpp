@@ -35,6 +35,18 @@ TEST(VirtualClock, StartsAtTicksAndAdvancesByFrameMsPerReading) {
     EXPECT_EQ(tickCount(), 0xFFFFFFF0u);
     EXPECT_EQ(tickCount(), 0u) << "the 32-bit counter wraps";
     EXPECT_EQ(tickCount(), 16u);
+
+    // A fractional frame time (30 frames a second) never accumulates rounding: reading n is
+    // start + floor(n x 1000/30), worked out here in integers as floor(100 n / 3).
+    configurePlatform(PlatformConfig{.headless = true,
+                                     .width = 64,
+                                     .height = 64,
+                                     .virtualClock = true,
+                                     .startTicks = 500,
+                                     .frameMs = 1000.0 / 30});
+    for (uint32_t n = 0; n < 10000; n++) {
+        ASSERT_EQ(tickCount(), 500 + 100 * n / 3) << "reading " << n;
+    }
 }
 
 TEST(EmbeddedResources, ShaderTextsComeBackByteForByte) {

@@ -254,6 +254,11 @@ int runFrameLoop(App& app, const Options& options) {
         notePresentedFrame(app, loop, frame, presentStart);
 
         pumpEvents();
+        int width, height;
+        if (takeResize(&width, &height)) {
+            app.aspectRatio = float(width) / float(height);
+            resizeRenderer(app.renderer, width, height, app.aspectRatio);
+        }
         // Escape is polled after presenting: the frame in progress is always shown.
         if (keyPressed(Key::Escape) || closeRequested() || last) break;
     }

@@ -48,9 +48,17 @@ void disableVSync();
 void presentFrame();
 
 // Reads pending window-system events, keeping key and cursor state current. Once per frame.
+// While the window is minimised or hidden it waits for the next event instead: no frames are
+// drawn then, and no time is burnt. F11 and Alt+Enter switch between the window and full
+// screen here.
 void pumpEvents();
+
 // The window system asked to close the window (its close button).
 bool closeRequested();
+
+// True once after the window's client area changed size (a resize, full screen on or off),
+// with its new size; displayWidth and displayHeight answer the new size from then on.
+bool takeResize(int* width, int* height);
 
 // Asynchronous key state: true when the key is down now or was pressed since the previous
 // query of that key.

@@ -53,6 +53,10 @@ bool closeRequested() {
     return active().closeRequested();
 }
 
+bool takeResize(int* width, int* height) {
+    return active().takeResize(width, height);
+}
+
 void notePress(Key key) {
     pressedSinceQuery[uint8_t(key)] = true;
 }

@@ -21,6 +21,7 @@ struct PlatformBackend {
     void (*cursorPosition)(int32_t* x, int32_t* y);
     void (*setCursorPosition)(int32_t x, int32_t y);
     void (*showErrorBox)(const char* text); // null: this backend never shows a box
+    bool (*takeResize)(int* width, int* height);
 };
 
 // The backend for a configuration, from the system's own file (Linux: linux_system.cpp,

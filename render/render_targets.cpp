@@ -17,7 +17,7 @@ bool createPositionBuffer(Renderer& renderer, int width, int height) {
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
 
-    GLuint depth;
+    GLuint& depth = renderer.depthBuffer;
     glGenRenderbuffersEXT(1, &depth);
     glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth);
     glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT, width, height);
@@ -49,6 +49,19 @@ void createLatticeTexture(Renderer& renderer) {
     // Unsized GL_RGBA: the driver picks the precision (Mesa: 8 bits a channel).
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, latticeSize, latticeSize, 0, GL_RGBA, GL_FLOAT,
                  NoiseLattice);
+}
+
+void resizeRenderer(Renderer& renderer, int width, int height, float aspectRatio) {
+    renderer.width = width;
+    renderer.height = height;
+    glBindTexture(GL_TEXTURE_2D, renderer.positionsTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F_ARB, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, renderer.depthBuffer);
+    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT, width, height);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
+    setStartUniforms(renderer, aspectRatio);
+    reserveFrameCapture(renderer);
 }
 
 void releaseRenderer(Renderer& renderer) {

@@ -22,9 +22,10 @@ struct Renderer {
     int width = 0, height = 0; // of the window and the position buffer
     GLuint TerrainProgram = 0; // draws the patches into the position buffer
     GLuint ShadingProgram = 0; // turns the position buffer into the picture
-    GLuint PositionBuffer = 0; // framebuffer: positionsTex + a depth renderbuffer
+    GLuint PositionBuffer = 0; // framebuffer: positionsTex + depthBuffer
     GLuint positionsTex = 0;   // RGBA32F world positions, alpha 1 where terrain was drawn
-    GLuint randomTex = 0;      // the noise lattice, 256 x 256, nearest, repeat
+    GLuint depthBuffer = 0;
+    GLuint randomTex = 0; // the noise lattice, 256 x 256, nearest, repeat
     GLint positionsTexSampler = -1;
     GLint randomTexSampler = -1;
     PatchBuffers patches[patchGridCount]; // in patchGrid's order, farthest first
@@ -57,6 +58,10 @@ void findSamplers(Renderer& renderer);
 // The uniforms that never change: resolution, aspect ratio and the fractal's frequency step.
 // Leaves TerrainProgram current.
 void setStartUniforms(const Renderer& renderer, float aspectRatio);
+
+// A new window size: the position buffer's storage, the size-dependent uniforms and the
+// read-back buffer follow it. Only on a resize, never per frame.
+void resizeRenderer(Renderer& renderer, int width, int height, float aspectRatio);
 
 // Deletes the lattice texture; the rest goes with the process.
 void releaseRenderer(Renderer& renderer);

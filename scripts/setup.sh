@@ -10,7 +10,7 @@ packages=(
   libstb-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0
-  xvfb xauth xdotool
+  xvfb xauth xdotool openbox
   clang-format
 )
 if [ "${1:-}" = "--windows" ]; then

@@ -295,3 +295,92 @@ TEST_F(WindowTest, WindowedFrameIsTheHeadlessFrame) {
         worst = std::max(worst, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
     EXPECT_LE(worst, 2) << "the window's frame differs from the off-screen one";
 }
+
+// Largest per-channel difference of two images of one size; -1 when the sizes differ.
+static int largestDifference(const Image& a, const Image& b) {
+    if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size()) return -1;
+    int worst = 0;
+    for (size_t i = 0; i < a.pixels.size(); i++)
+        worst = std::max(worst, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
+    return worst;
+}
+
+TEST_F(WindowTest, ResizedWindowDrawsAtItsNewSizeAndAHiddenOneDrawsNothing) {
+    // Every frame is recorded, on a stopped clock with the camera still: the recording's last
+    // frame is the view at the window's last size. While the window is unmapped, the count of
+    // recorded frames must not move.
+    std::string folder = tempPath("resize-frames"), counts = tempPath("hidden-counts"),
+                script = tempPath("resize.sh");
+    std::ofstream(script)
+        << "for i in $(seq 100); do\n"
+           "  w=$(xdotool search --name 'Cragfield Terrain' 2>/dev/null | head -1)\n"
+           "  [ -n \"$w\" ] && break; sleep 0.1\n"
+           "done\n"
+           "sleep 0.5\n"
+           "xdotool windowsize \"$w\" 400 240; sleep 1\n"
+           "xdotool windowunmap \"$w\"; sleep 0.5\n"
+           "ls "
+        << folder << " | wc -l > " << counts
+        << "\nsleep 1\n"
+           "ls "
+        << folder << " | wc -l >> " << counts
+        << "\nxdotool windowmap \"$w\"; sleep 1\n"
+           "xdotool windowfocus \"$w\" mousemove --window \"$w\" 200 120 key Escape\n";
+    std::string helper = "DISPLAY=" + display + " sh " + script + " &";
+    ASSERT_EQ(std::system(helper.c_str()), 0);
+    const std::string camera = "--camera -536.35,5,150.8,70,-10";
+    RunResult r =
+        run(env(), "--window 320x180 --ticks 0 --frame-ms 0 --record " + folder + " " + camera);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    int before = -1, after = -1;
+    std::sscanf(readFile(counts).c_str(), "%d %d", &before, &after);
+    EXPECT_GT(before, 0);
+    EXPECT_EQ(before, after) << "frames were drawn while the window was hidden";
+    std::vector<std::string> frames;
+    for (int n = 1;; n++) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%06d.png", n);
+        if (readFile(folder + name).empty()) break;
+        frames.push_back(folder + name);
+    }
+    ASSERT_GT(int(frames.size()), after) << "drawing went on once the window was shown again";
+
+    std::string headlessShot = tempPath("resized-offscreen.png");
+    ASSERT_EQ(
+        run("", "--headless --size 400x240 --frames 1 --screenshot " + headlessShot + " " + camera)
+            .status,
+        0);
+    Image last = loadPng(frames.back()), reference = loadPng(headlessShot);
+    EXPECT_EQ(last.width, 400);
+    EXPECT_EQ(last.height, 240);
+    // The same view at the same size: within two steps, as the window and pbuffer frames are.
+    int worst = largestDifference(last, reference);
+    EXPECT_GE(worst, 0) << "sizes differ";
+    EXPECT_LE(worst, 2);
+    std::system(("rm -rf " + folder).c_str());
+}
+
+TEST_F(WindowTest, F11AndAltEnterSwitchBetweenTheWindowAndFullScreen) {
+    // Full screen is the window manager's business on X: this test brings one of its own.
+    std::string sizes = tempPath("toggle-sizes"), script = tempPath("toggle.sh");
+    std::ofstream(script)
+        << "openbox >/dev/null 2>&1 & wm=$!\n"
+           "for i in $(seq 100); do\n"
+           "  w=$(xdotool search --name 'Cragfield Terrain' 2>/dev/null | head -1)\n"
+           "  [ -n \"$w\" ] && break; sleep 0.1\n"
+           "done\n"
+           "size() { xdotool getwindowgeometry \"$w\" | sed -n 's/ *Geometry: //p' >> "
+        << sizes
+        << "; }\n"
+           "sleep 1; xdotool windowfocus \"$w\"; size\n"
+           "xdotool key F11; sleep 1; size\n"
+           "xdotool key F11; sleep 1; size\n"
+           "xdotool key alt+Return; sleep 1; size\n"
+           "xdotool key Escape; sleep 1; kill $wm 2>/dev/null\n";
+    std::string helper = "DISPLAY=" + display + " sh " + script + " &";
+    ASSERT_EQ(std::system(helper.c_str()), 0);
+    RunResult r = run(env(), "--window 320x180 --frame-ms 16");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(sizes), "320x180\n640x400\n320x180\n640x400\n");
+}

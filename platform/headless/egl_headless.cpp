@@ -89,6 +89,11 @@ static void cursorPosition(int32_t* x, int32_t* y) {
 
 static void setCursorPosition(int32_t, int32_t) {}
 
+// The off-screen image keeps the size it was made with.
+static bool takeResize(int*, int*) {
+    return false;
+}
+
 } // namespace headless
 
 // Never a box: nobody is there to answer it.
@@ -104,4 +109,5 @@ const PlatformBackend headlessBackend = {
     headless::cursorPosition,
     headless::setCursorPosition,
     nullptr,
+    headless::takeResize,
 };

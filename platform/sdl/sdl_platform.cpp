@@ -13,6 +13,10 @@ namespace sdl {
 static SDL_Window* window;
 static bool videoReady;
 static bool closeWasRequested;
+static int clientWidth, clientHeight; // the window's client area, once it exists
+static bool sizeChanged;
+static bool minimised;                    // or hidden: nothing to draw into
+static int windowedWidth, windowedHeight; // the size to go back to when full screen ends
 
 static bool initVideo() {
     if (!videoReady) videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -24,6 +28,7 @@ static bool fullScreen() {
 }
 
 static int displayWidth() {
+    if (window) return clientWidth;
     if (!fullScreen()) return platformConfig.width;
     SDL_DisplayMode mode;
     if (!initVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
@@ -31,6 +36,7 @@ static int displayWidth() {
 }
 
 static int displayHeight() {
+    if (window) return clientHeight;
     if (!fullScreen()) return platformConfig.height;
     SDL_DisplayMode mode;
     if (!initVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
@@ -62,7 +68,7 @@ static bool createGLWindow(int width, int height) {
 
     // Full screen at the desktop size; where that is refused, an ordinary window of the same
     // client size, its frame at the screen origin.
-    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
     if (fullScreen())
         window = SDL_CreateWindow("Cragfield Terrain", 0, 0, width, height,
                                   flags | SDL_WINDOW_FULLSCREEN);
@@ -81,9 +87,66 @@ static bool createGLWindow(int width, int height) {
     if (SDL_GL_MakeCurrent(window, context) != 0)
         return fail("Can't Activate The GL Rendering Context.");
 
+    SDL_GetWindowSize(window, &clientWidth, &clientHeight);
+    windowedWidth = fullScreen() ? width * 3 / 4 : width;
+    windowedHeight = fullScreen() ? height * 3 / 4 : height;
     SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
     return true;
+}
+
+// Full screen at the desktop's own size (no mode change), or back to the window it was.
+static void toggleFullScreen() {
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
+        SDL_SetWindowFullscreen(window, 0);
+        SDL_SetWindowSize(window, windowedWidth, windowedHeight);
+    } else {
+        SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+}
+
+static void handleWindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        closeWasRequested = true;
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        if (event.data1 > 0 && event.data2 > 0 &&
+            (event.data1 != clientWidth || event.data2 != clientHeight)) {
+            clientWidth = event.data1;
+            clientHeight = event.data2;
+            sizeChanged = true;
+        }
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+        minimised = true;
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+        minimised = false;
+        break;
+    }
+}
+
+static bool keyFromScancode(SDL_Scancode code, Key* key);
+
+static void handleEvent(const SDL_Event& event) {
+    Key key;
+    if (event.type == SDL_QUIT) {
+        closeWasRequested = true;
+    } else if (event.type == SDL_WINDOWEVENT) {
+        handleWindowEvent(event.window);
+    } else if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+        const SDL_Scancode code = event.key.keysym.scancode;
+        if (code == SDL_SCANCODE_F11 ||
+            (code == SDL_SCANCODE_RETURN && (event.key.keysym.mod & KMOD_ALT)))
+            toggleFullScreen();
+        else if (keyFromScancode(code, &key))
+            notePress(key);
+    }
 }
 
 static void disableVSync() {
@@ -128,23 +191,25 @@ static bool keyFromScancode(SDL_Scancode code, Key* key) {
     return false;
 }
 
-// No event drives the program: the queue is read only to keep key state current, the window
-// alive, and to honour the close button.
+// No event drives the drawing: the queue is read to keep key state current, the window alive,
+// and for the close button, resizes and the full-screen switch. A minimised or hidden window
+// sleeps here until something happens to it.
 static void pumpEvents() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        Key key;
-        if (event.type == SDL_QUIT ||
-            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
-            closeWasRequested = true;
-        else if (event.type == SDL_KEYDOWN && !event.key.repeat &&
-                 keyFromScancode(event.key.keysym.scancode, &key))
-            notePress(key);
-    }
+    while (SDL_PollEvent(&event)) handleEvent(event);
+    while (minimised && !closeWasRequested && SDL_WaitEvent(&event)) handleEvent(event);
 }
 
 static bool closeRequested() {
     return closeWasRequested;
+}
+
+static bool takeResize(int* width, int* height) {
+    if (!sizeChanged) return false;
+    sizeChanged = false;
+    *width = clientWidth;
+    *height = clientHeight;
+    return true;
 }
 
 static bool keyDown(Key key) {
@@ -180,5 +245,5 @@ static void showErrorBox(const char* text) {
 const PlatformBackend sdlBackend = {
     sdl::displayWidth,   sdl::displayHeight,     sdl::createGLWindow, sdl::disableVSync,
     sdl::presentFrame,   sdl::pumpEvents,        sdl::closeRequested, sdl::keyDown,
-    sdl::cursorPosition, sdl::setCursorPosition, sdl::showErrorBox,
+    sdl::cursorPosition, sdl::setCursorPosition, sdl::showErrorBox,   sdl::takeResize,
 };

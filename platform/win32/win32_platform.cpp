@@ -17,6 +17,11 @@ HGLRC hRC;
 namespace win32 {
 
 static bool closeWasRequested;
+static int clientWidth, clientHeight; // the window's client area, once it exists
+static bool sizeChanged;
+static bool minimised;
+static bool displayChanged; // full screen by a display mode change, undone on leaving it
+static RECT windowedRect;   // where the window goes back to when full screen ends
 
 // The mode request and the descriptor go to the system by size; these are their documented ones.
 static_assert(sizeof(DEVMODEW) == 220);
@@ -27,10 +32,12 @@ static bool fullScreen() {
 }
 
 static int displayWidth() {
+    if (clientWidth > 0) return clientWidth;
     return fullScreen() ? GetSystemMetrics(SM_CXSCREEN) : platformConfig.width;
 }
 
 static int displayHeight() {
+    if (clientHeight > 0) return clientHeight;
     return fullScreen() ? GetSystemMetrics(SM_CYSCREEN) : platformConfig.height;
 }
 
@@ -53,6 +60,33 @@ static bool fail(const char* text) {
     return false;
 }
 
+// Full screen as a pop-up over the whole monitor (no mode change), or back to the framed
+// window it was; the resize that follows reaches the frame loop through WM_SIZE.
+static void toggleFullScreen(HWND window) {
+    const LONG style = GetWindowLongW(window, GWL_STYLE);
+    if (style & WS_POPUP) {
+        if (displayChanged) ChangeDisplaySettingsW(nullptr, 0);
+        displayChanged = false;
+        if (IsRectEmpty(&windowedRect)) {
+            const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+            windowedRect = {w / 8, h / 8, w * 7 / 8, h * 7 / 8};
+        }
+        SetWindowLongW(window, GWL_STYLE, (style & ~WS_POPUP) | WS_OVERLAPPEDWINDOW);
+        const RECT& r = windowedRect;
+        SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOOWNERZORDER);
+    } else {
+        GetWindowRect(window, &windowedRect);
+        MONITORINFO monitor = {};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+        SetWindowLongW(window, GWL_STYLE, (style & ~WS_OVERLAPPEDWINDOW) | WS_POPUP);
+        const RECT& r = monitor.rcMonitor;
+        SetWindowPos(window, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
+    }
+}
+
 } // namespace win32
 
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -69,6 +103,35 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         // Ends the program like Escape, after the frame; the window is never destroyed.
         win32::closeWasRequested = true;
         return 0;
+    case WM_SIZE: {
+        using namespace win32;
+        minimised = wParam == SIZE_MINIMIZED;
+        const int width = LOWORD(lParam), height = HIWORD(lParam);
+        if (!minimised && width > 0 && height > 0 &&
+            (width != clientWidth || height != clientHeight)) {
+            clientWidth = width;
+            clientHeight = height;
+            sizeChanged = true;
+        }
+        return 0;
+    }
+    case WM_KEYDOWN:
+        // Bit 30: the key was already down, an auto-repeat.
+        if (wParam == VK_F11 && !(lParam & (1 << 30))) {
+            win32::toggleFullScreen(window);
+            return 0;
+        }
+        break;
+    case WM_SYSKEYDOWN:
+        // Bit 29: Alt is held.
+        if (wParam == VK_RETURN && (lParam & (1 << 29)) && !(lParam & (1 << 30))) {
+            win32::toggleFullScreen(window);
+            return 0;
+        }
+        break;
+    case WM_SYSCHAR:
+        if (wParam == VK_RETURN) return 0; // no beep for Alt+Enter
+        break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -166,6 +229,13 @@ static bool createGLWindow(int width, int height) {
     ShowWindow(hWnd, SW_SHOW);
     SetForegroundWindow(hWnd);
     SetFocus(hWnd);
+    // From here on the client area is the size: WM_SIZE reports it when it changes.
+    RECT client;
+    GetClientRect(hWnd, &client);
+    clientWidth = client.right;
+    clientHeight = client.bottom;
+    sizeChanged = false;
+    displayChanged = displayChange == DISP_CHANGE_SUCCESSFUL;
     return true;
 }
 
@@ -184,6 +254,7 @@ static void presentFrame() {
 
 // Read once per frame so that the system never takes the window for hung. No message drives
 // the program except a close request; keys and mouse are polled, not received.
+// A minimised window waits here for its next message: nothing to draw, no time burnt.
 static void pumpEvents() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -191,6 +262,22 @@ static void pumpEvents() {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    while (minimised && !closeWasRequested) {
+        if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
+            closeWasRequested = true;
+            break;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+static bool takeResize(int* width, int* height) {
+    if (!sizeChanged) return false;
+    sizeChanged = false;
+    *width = clientWidth;
+    *height = clientHeight;
+    return true;
 }
 
 static bool closeRequested() {
@@ -202,19 +289,19 @@ static bool keyDown(Key key) {
     return GetAsyncKeyState(int(key)) != 0;
 }
 
-// Full screen: screen pixels, the client area being the screen. --window: the client area's
-// pixels, so that the cursor wraps at the window's edges rather than somewhere inside it.
+// Client pixels, so that in a window the cursor wraps at its edges rather than somewhere inside
+// it; in full screen the client area is the screen, and they are screen pixels.
 static void cursorPosition(int32_t* x, int32_t* y) {
     POINT point = {0, 0};
     GetCursorPos(&point);
-    if (!fullScreen() && hWnd) ScreenToClient(hWnd, &point);
+    if (hWnd) ScreenToClient(hWnd, &point);
     *x = point.x;
     *y = point.y;
 }
 
 static void setCursorPosition(int32_t x, int32_t y) {
     POINT point = {x, y};
-    if (!fullScreen() && hWnd) ClientToScreen(hWnd, &point);
+    if (hWnd) ClientToScreen(hWnd, &point);
     SetCursorPos(point.x, point.y);
 }
 
@@ -225,7 +312,7 @@ const PlatformBackend& chooseBackend(const PlatformConfig&) {
     static const PlatformBackend backend = {
         win32::displayWidth,   win32::displayHeight,     win32::createGLWindow, win32::disableVSync,
         win32::presentFrame,   win32::pumpEvents,        win32::closeRequested, win32::keyDown,
-        win32::cursorPosition, win32::setCursorPosition, win32::showErrorBox,
+        win32::cursorPosition, win32::setCursorPosition, win32::showErrorBox,   win32::takeResize,
     };
     return backend;
 }

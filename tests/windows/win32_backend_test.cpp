@@ -285,3 +285,37 @@ TEST(Win32Debug, DebugOutputAlsoReachesStandardError) {
     debugOutput("Mistake in Vertex! 0:1(1): error\n");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Mistake in Vertex! 0:1(1): error\n");
 }
+
+TEST(Win32Window, ResizeAndF11ReachTheFrameLoopAsNewSizes) {
+    ASSERT_TRUE(createWindowed(320, 180));
+    int width = 0, height = 0;
+    pumpEvents();
+    EXPECT_FALSE(takeResize(&width, &height)) << "the first size is no resize";
+
+    // A bigger frame: the client area the frame loop hears of is the new one.
+    RECT outer;
+    GetWindowRect(hWnd, &outer);
+    SetWindowPos(hWnd, nullptr, 0, 0, outer.right - outer.left + 80, outer.bottom - outer.top + 60,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    pumpEvents();
+    ASSERT_TRUE(takeResize(&width, &height));
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 240);
+    EXPECT_EQ(displayWidth(), 400);
+    EXPECT_EQ(displayHeight(), 240);
+    EXPECT_FALSE(takeResize(&width, &height)) << "reported once";
+
+    // F11: a pop-up over the whole screen; F11 again: the framed window as it was.
+    SendMessageW(hWnd, WM_KEYDOWN, VK_F11, 0);
+    pumpEvents();
+    ASSERT_TRUE(takeResize(&width, &height));
+    EXPECT_EQ(width, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(height, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_EQ(windowStyle() & (WS_POPUP | WS_CAPTION), WS_POPUP);
+    SendMessageW(hWnd, WM_SYSKEYDOWN, VK_RETURN, 1 << 29); // Alt+Enter
+    pumpEvents();
+    ASSERT_TRUE(takeResize(&width, &height));
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 240);
+    EXPECT_EQ(windowStyle() & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
+}

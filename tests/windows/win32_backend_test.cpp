@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "platform/win32/win32_window.h"
 #include "tests/shader_resources_check.h"
+#include "tests/windows/dpi_awareness.h"
 
 static void configure(int width, int height) {
     PlatformConfig config;
@@ -284,4 +285,13 @@ TEST(Win32Debug, DebugOutputAlsoReachesStandardError) {
     testing::internal::CaptureStderr();
     debugOutput("Mistake in Vertex! 0:1(1): error\n");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Mistake in Vertex! 0:1(1): error\n");
+}
+
+// The control for win32_package_tests, whose process carries cragfield.exe's manifest: this
+// one has none, so its activation context holds no DPI settings. (Wine 8 reports every
+// process per-monitor aware, with a manifest or without, so the awareness itself cannot
+// serve as the control.)
+TEST(Win32Process, WithoutAManifestTheActivationContextHasNoDpiSettings) {
+    EXPECT_EQ(manifestDpiAwareness(), L"");
+    EXPECT_EQ(manifestDpiAware(), L"");
 }

@@ -13,9 +13,9 @@ packages=(
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   xvfb xauth xdotool
   clang-format
-  # The install and package tests: the menu entry's checker, CPack's .deb with its
-  # dependency scan (dpkg-shlibdeps), the Windows zip.
-  desktop-file-utils dpkg-dev fakeroot file zip
+  # The install and package tests: the menu entry's checker, and CPack's .deb with its
+  # dependency scan (dpkg-shlibdeps, which CPack finds the executables for with file).
+  desktop-file-utils dpkg-dev file
 )
 for option in "$@"; do
   case "$option" in

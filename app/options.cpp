@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/options.h"
+#include "cragfield_version.h"
 #include "platform/platform.h"
 
 // "WxH" with both sides whole numbers from 1 to 16384.
@@ -62,7 +63,7 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
                  "Mouse turns, W/A/S/D fly, Space flies faster, Shift shows the mesh, "
                  "Escape quits.",
                  "cragfield"};
-    app.set_version_flag("--version", "cragfield 0.1.0");
+    app.set_version_flag("--version", "cragfield " CRAGFIELD_VERSION);
 
     std::string window, size, camera;
     long frames = 0;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # setup.sh: installs, from Debian's archive, whatever the build and the tests need and is
-# missing; with --windows also the MinGW-w64 cross compiler and Wine for the Windows build.
+# missing; with --windows also the MinGW-w64 cross compiler and Wine for the Windows build,
+# with --package lintian (scripts/package.sh) and ImageMagick (scripts/make_icons.sh).
 # Idempotent; with everything present it only asks dpkg and returns in well under a second.
 set -euo pipefail
 
@@ -12,11 +13,18 @@ packages=(
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   xvfb xauth xdotool openbox
   clang-format
+  # The install and package tests: the menu entry's checker, and CPack's .deb with its
+  # dependency scan (dpkg-shlibdeps, which CPack finds the executables for with file).
+  desktop-file-utils dpkg-dev file
 )
-if [ "${1:-}" = "--windows" ]; then
-  # googletest: its sources, built by the cross build (Debian has no MinGW build of it).
-  packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest)
-fi
+for option in "$@"; do
+  case "$option" in
+    # googletest: its sources, built by the cross build (Debian has no MinGW build of it).
+    --windows) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest) ;;
+    --package) packages+=(lintian imagemagick) ;;
+    *) echo "setup: unknown option $option (expected --windows or --package)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "platform/win32/win32_window.h"
 #include "tests/shader_resources_check.h"
+#include "tests/windows/dpi_awareness.h"
 
 static void configure(int width, int height) {
     PlatformConfig config;
@@ -318,4 +319,12 @@ TEST(Win32Window, ResizeAndF11ReachTheFrameLoopAsNewSizes) {
     EXPECT_EQ(width, 400);
     EXPECT_EQ(height, 240);
     EXPECT_EQ(windowStyle() & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
+=======
+// The control for win32_package_tests, whose process carries cragfield.exe's manifest: this
+// one has none, so its activation context holds no DPI settings. (Wine 8 reports every
+// process per-monitor aware, with a manifest or without, so the awareness itself cannot
+// serve as the control.)
+TEST(Win32Process, WithoutAManifestTheActivationContextHasNoDpiSettings) {
+    EXPECT_EQ(manifestDpiAwareness(), L"");
+    EXPECT_EQ(manifestDpiAware(), L"");
 }

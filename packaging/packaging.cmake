@@ -1,0 +1,70 @@
+# packaging.cmake: what `cmake --install` puts where, and the packages CPack makes from it:
+# a .deb on Linux, a .zip from the Windows cross build. scripts/package.sh drives both.
+set(CRAGFIELD_MAINTAINER "The Cragfield developers <cragfield@example.org>" CACHE STRING
+    "Maintainer of the .deb and the name in its changelog")
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+    GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(documents ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
+    ${CMAKE_SOURCE_DIR}/THIRD_PARTY.md)
+
+set(CPACK_PACKAGE_NAME cragfield)
+set(CPACK_PACKAGE_VENDOR "The Cragfield developers")
+set(CPACK_PACKAGE_CONTACT ${CRAGFIELD_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "fly-through of an endless mountain landscape")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+    # A zip that unpacks into one folder: the .exe (which needs no DLLs) and the documents.
+    install(TARGETS cragfield RUNTIME DESTINATION .)
+    install(FILES ${documents} DESTINATION .)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_FILE_NAME cragfield-${PROJECT_VERSION}-windows-x64)
+else()
+    include(GNUInstallDirs)
+    set(docDir ${CMAKE_INSTALL_DATADIR}/doc/cragfield)
+    install(TARGETS cragfield RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${CMAKE_SOURCE_DIR}/packaging/cragfield.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    foreach(size 16 24 32 48 64 128 256)
+        install(FILES ${CMAKE_SOURCE_DIR}/packaging/icons/cragfield-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME cragfield.png)
+    endforeach()
+
+    # The man page and the changelog carry the version; both compressed as Debian wants them,
+    # gzip -n so that the same sources give the same bytes.
+    set(generated ${CMAKE_BINARY_DIR}/packaging)
+    configure_file(${CMAKE_SOURCE_DIR}/packaging/cragfield.6.in ${generated}/cragfield.6 @ONLY)
+    configure_file(${CMAKE_SOURCE_DIR}/packaging/debian/changelog.in ${generated}/changelog
+        @ONLY)
+    foreach(file cragfield.6 changelog)
+        execute_process(COMMAND gzip -9 -n -f -k ${generated}/${file} RESULT_VARIABLE failed)
+        if(failed)
+            message(FATAL_ERROR "gzip ${generated}/${file} failed")
+        endif()
+    endforeach()
+    install(FILES ${generated}/cragfield.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+    install(FILES ${documents} ${generated}/changelog.gz
+        ${CMAKE_SOURCE_DIR}/packaging/debian/copyright DESTINATION ${docDir})
+
+    set(CPACK_GENERATOR DEB)
+    set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+    set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+    # The summary above is the synopsis line; this the extended description below it.
+    set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+        "Cragfield flies a free camera through a procedurally generated mountain
+landscape with water, sky, clouds and fog, drawn in real time with OpenGL.
+Mouse and keys steer; it also draws off-screen (headless) to PNG files and
+has a benchmark mode. Mesa's software rasterizer suffices, slowly.")
+    # The libraries the executable links are found by dpkg-shlibdeps. It cannot see what
+    # libepoxy opens at run time, libGL and libEGL, nor Mesa's drivers behind them, without
+    # which a machine with no GPU driver of its own draws nothing.
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS
+        "libgl1, libegl1, libgl1-mesa-dri, libegl-mesa0, libglx-mesa0")
+endif()
+include(CPack)

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# package_test.sh BEHAVIOUR BUILD_DIR VERSION: the installed program as a user gets it, run by
+# ctest. BEHAVIOUR is one of
+#   install  a staged install (DESTDIR) holds exactly the listed files, its menu entry and
+#            icons fit together, its man page and --version show VERSION, and the program
+#            runs headless from there;
+#   desktop  the menu entry passes desktop-file-validate;
+#   deb      the .deb CPack makes holds what the staged install holds, carries VERSION and
+#            the run-time GL dependencies, and its program runs headless.
+set -euo pipefail
+behaviour=$1 build=$2 version=$3
+cmake=${CMAKE_COMMAND:-cmake} cpack=${CPACK_COMMAND:-cpack}
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Every file a user gets, under the prefix /usr.
+expected_files() {
+  cat <<'EOF' | sort
+bin/cragfield
+share/applications/cragfield.desktop
+share/doc/cragfield/LICENSE
+share/doc/cragfield/README.md
+share/doc/cragfield/THIRD_PARTY.md
+share/doc/cragfield/changelog.gz
+share/doc/cragfield/copyright
+share/icons/hicolor/128x128/apps/cragfield.png
+share/icons/hicolor/16x16/apps/cragfield.png
+share/icons/hicolor/24x24/apps/cragfield.png
+share/icons/hicolor/256x256/apps/cragfield.png
+share/icons/hicolor/32x32/apps/cragfield.png
+share/icons/hicolor/48x48/apps/cragfield.png
+share/icons/hicolor/64x64/apps/cragfield.png
+share/man/man6/cragfield.6.gz
+EOF
+}
+
+stage() { # into $work/stage/usr
+  DESTDIR="$work/stage" "$cmake" --install "$build" --prefix /usr >/dev/null
+  (cd "$work/stage/usr" && find . -type f -o -type l | sed 's|^\./||' | sort)
+}
+
+# A PNG's width and height from its header (IHDR at byte 16), as "WxH".
+png_size() {
+  [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || { echo none; return; }
+  local w h
+  w=$(od -An -j16 -N4 -tu1 "$1" | awk '{print $1*16777216 + $2*65536 + $3*256 + $4}')
+  h=$(od -An -j20 -N4 -tu1 "$1" | awk '{print $1*16777216 + $2*65536 + $3*256 + $4}')
+  echo "${w}x${h}"
+}
+
+# One headless frame from the given executable, run from an unrelated folder.
+runs_headless() {
+  local shot="$work/shot.png"
+  (cd "$work" && CRAGFIELD_NO_ERROR_BOXES=1 timeout 120 "$1" --headless --size 64x36 \
+    --frames 1 --screenshot "$shot") || fail "$1 --headless --frames 1 failed"
+  [ "$(png_size "$shot")" = 64x36 ] || fail "$1 wrote no 64x36 PNG: $(png_size "$shot")"
+}
+
+case "$behaviour" in
+install)
+  diff <(expected_files) <(stage) || fail "the staged install's files differ (< listed, > installed)"
+  usr="$work/stage/usr"
+  for dir in "$usr"/share/icons/hicolor/*/apps; do
+    size=$(basename "$(dirname "$dir")")
+    [ "$(png_size "$dir/cragfield.png")" = "$size" ] || fail "$dir/cragfield.png is not $size"
+  done
+  # The menu entry names the installed program and icon.
+  exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$usr/share/applications/cragfield.desktop")
+  icon_name=$(sed -n 's/^Icon=//p' "$usr/share/applications/cragfield.desktop")
+  [ -x "$usr/bin/$exec_name" ] || fail "Exec=$exec_name is not in bin/"
+  [ -f "$usr/share/icons/hicolor/48x48/apps/$icon_name.png" ] || fail "Icon=$icon_name missing"
+  # The installed program needs nothing of the build tree.
+  if readelf -d "$usr/bin/cragfield" | grep -F "$(cd "$build" && pwd)"; then
+    fail "the installed program looks for libraries in the build tree"
+  fi
+  [ "$("$usr/bin/cragfield" --version)" = "cragfield $version" ] || fail "--version is not $version"
+  zcat "$usr/share/man/man6/cragfield.6.gz" | grep -q "^\.TH CRAGFIELD 6 .*\"cragfield $version\"" ||
+    fail "the man page does not show $version"
+  zcat "$usr/share/doc/cragfield/changelog.gz" | head -1 | grep -qF "cragfield ($version)" ||
+    fail "the changelog does not start with $version"
+  runs_headless "$usr/bin/cragfield"
+  ;;
+desktop)
+  out=$(desktop-file-validate "$source_dir/packaging/cragfield.desktop" 2>&1) || fail "$out"
+  [ -z "$out" ] || fail "desktop-file-validate: $out"
+  ;;
+deb)
+  "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log"; fail "cpack"; }
+  deb=$(ls "$work"/deb/*.deb)
+  [ "$(basename "$deb")" = "cragfield_${version}_$(dpkg --print-architecture).deb" ] ||
+    fail "named $(basename "$deb")"
+  # dpkg-deb -c lists ./usr/...; files and links only, as the staged install is listed.
+  diff <(stage) <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort) ||
+    fail "the .deb's files differ from the staged install's (< staged, > .deb)"
+  [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "Version: $(dpkg-deb -f "$deb" Version)"
+  # What the executable links, found by the scan, and what libepoxy opens at run time.
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for package in libsdl2-2.0-0 libepoxy0 libc6 libgl1 libegl1 libgl1-mesa-dri libegl-mesa0 \
+    libglx-mesa0; do
+    [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
+  done
+  dpkg-deb -x "$deb" "$work/unpacked"
+  runs_headless "$work/unpacked/usr/bin/cragfield"
+  ;;
+*) fail "unknown behaviour $behaviour (install, desktop or deb)" ;;
+esac
+echo "$behaviour: ok"

@@ -319,7 +319,8 @@ TEST(Win32Window, ResizeAndF11ReachTheFrameLoopAsNewSizes) {
     EXPECT_EQ(width, 400);
     EXPECT_EQ(height, 240);
     EXPECT_EQ(windowStyle() & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
-=======
+}
+
 // The control for win32_package_tests, whose process carries cragfield.exe's manifest: this
 // one has none, so its activation context holds no DPI settings. (Wine 8 reports every
 // process per-monitor aware, with a manifest or without, so the awareness itself cannot

@@ -27,6 +27,10 @@ struct CameraStart {
     float roll = 0;
 };
 
+// The farthest a start position may lie from the origin on any axis: the landscape keeps its
+// full precision up to there.
+constexpr double maxCameraCoordinate = 1.0e9;
+
 // Sets the start state; lastCursor is read from the cursor.
 void resetCamera(const CameraStart& start);
 

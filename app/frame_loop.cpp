@@ -12,6 +12,7 @@
 #include "app/timing.h"
 #include "math/frustum.h"
 #include "platform/platform.h"
+#include "render/gl_requirements.h"
 #include "render/render_targets.h"
 #include "render/screenshot.h"
 #include "render/shader_programs.h"
@@ -69,6 +70,7 @@ bool startUp(const Options& options) {
     screenHeight = displayHeight();
     if (!createGLWindow(screenWidth, screenHeight)) return false;
     disableVSync();
+    if (!checkGLRequirements()) return false;
     startupTimes.windowMs = lap();
 
     if (!buildShaderPrograms()) return false;

@@ -43,6 +43,10 @@ struct CameraStart {
     float roll = 0;
 };
 
+// The farthest a start position may lie from the origin on any axis: the landscape keeps its
+// full precision up to there.
+constexpr double maxCameraCoordinate = 1.0e9;
+
 // The start state, with the cursor where it rests now.
 Camera resetCamera(const CameraStart& start, CursorPoint cursor);
 

@@ -12,6 +12,7 @@
 #include "app/benchmark.h"
 #include "app/frame_view.h"
 #include "platform/platform.h"
+#include "render/gl_requirements.h"
 #include "render/terrain_pass.h"
 #include "terrain/noise.h"
 
@@ -54,6 +55,7 @@ bool startUp(App& app, const Options& options) {
     const int height = displayHeight();
     if (!createGLWindow(width, height)) return false;
     disableVSync();
+    if (!checkGLRequirements()) return false;
     times.windowMs = lap();
 
     if (!buildShaderPrograms(renderer)) return false;

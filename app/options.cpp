@@ -2,57 +2,119 @@
 // one ends the program with status 2 before anything is drawn.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "cragfield_version.h"
 #include "platform/platform.h"
 
-// "WxH" with both sides whole numbers from 1 to 16384.
+// A whole decimal number from min to max into *value; otherwise what is wrong with it.
+static std::string parseWhole(const std::string& text, long long min, long long max,
+                              long long* value) {
+    const char* p = text.c_str();
+    char* end;
+    errno = 0;
+    long long v = std::strtoll(p, &end, 10);
+    if (end == p || *end != '\0' || std::isspace(uint8_t(*p)))
+        return "expected a whole number: " + text;
+    if (errno == ERANGE || v > max) {
+        if (v < 0) return "must be at least " + std::to_string(min) + ": " + text;
+        return "out of range, at most " + std::to_string(max) + ": " + text;
+    }
+    if (v < min) return "must be at least " + std::to_string(min) + ": " + text;
+    *value = v;
+    return {};
+}
+
+// A finite decimal number from min to max into *value; otherwise what is wrong with it.
+static std::string parseNumber(const std::string& text, double min, double max, double* value) {
+    const char* p = text.c_str();
+    char* end;
+    double v = std::strtod(p, &end);
+    if (end == p || *end != '\0' || std::isspace(uint8_t(*p))) return "expected a number: " + text;
+    if (!std::isfinite(v)) return "must be a finite number: " + text;
+    char limit[32];
+    if (v < min) {
+        std::snprintf(limit, sizeof limit, "%g", min);
+        return "must be at least " + std::string(limit) + ": " + text;
+    }
+    if (v > max) {
+        std::snprintf(limit, sizeof limit, "%g", max);
+        return "out of range, at most " + std::string(limit) + ": " + text;
+    }
+    *value = v;
+    return {};
+}
+
+// "WxH" with both sides whole numbers from 1 to maxImageSide.
 static std::string parseSize(const std::string& text, int* width, int* height) {
-    int w = 0, h = 0;
-    char rest = 0;
-    if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &rest) != 2 || w < 1 || h < 1 || w > 16384 ||
-        h > 16384)
-        return "expected WIDTHxHEIGHT, e.g. 1280x720, each from 1 to 16384: " + text;
-    *width = w;
-    *height = h;
+    const std::string usage = "expected WIDTHxHEIGHT, e.g. 1280x720, each from 1 to " +
+                              std::to_string(maxImageSide) + ": " + text;
+    size_t x = text.find('x');
+    if (x == std::string::npos) return usage;
+    long long w = 0, h = 0;
+    if (!parseWhole(text.substr(0, x), 1, maxImageSide, &w).empty() ||
+        !parseWhole(text.substr(x + 1), 1, maxImageSide, &h).empty())
+        return usage;
+    *width = int(w);
+    *height = int(h);
     return {};
 }
 
 static std::string parseCamera(const std::string& text, CameraStart* camera) {
-    float v[6] = {0, 0, 0, 0, 0, 0};
+    static const char* const names[6] = {"X", "Y", "Z", "YAW", "PITCH", "ROLL"};
+    double v[6] = {0, 0, 0, 0, 0, 0};
     int count = 0;
     const char* p = text.c_str();
     while (count < 6) {
         char* end;
-        errno = 0;
-        v[count] = std::strtof(p, &end);
-        if (end == p || errno == ERANGE || !std::isfinite(v[count])) break;
+        v[count] = std::strtod(p, &end);
+        if (end == p) break;
         count++;
         p = end;
         if (*p != ',') break;
         p++;
     }
     if (*p != '\0' || count < 5) return "expected X,Y,Z,YAW,PITCH[,ROLL] as numbers: " + text;
-    camera->position = {v[0], v[1], v[2]};
-    camera->yaw = v[3];
-    camera->pitch = v[4];
-    camera->roll = v[5];
+    char trouble[160];
+    for (int i = 0; i < count; i++) {
+        double limit = i < 3                ? maxCameraCoordinate
+                       : names[i][0] == 'P' ? maxCameraPitchDegrees
+                                            : maxCameraTurnDegrees;
+        const char* unit = i < 3 ? "" : " degrees";
+        if (!std::isfinite(v[i]))
+            std::snprintf(trouble, sizeof trouble, "%s must be a finite number", names[i]);
+        else if (std::fabs(v[i]) > limit)
+            std::snprintf(trouble, sizeof trouble, "%s = %.10g is out of range, from %g to %g%s",
+                          names[i], v[i], -limit, limit, unit);
+        else
+            continue;
+        return trouble + (": " + text);
+    }
+    camera->position = {float(v[0]), float(v[1]), float(v[2])};
+    camera->yaw = float(v[3]);
+    camera->pitch = float(v[4]);
+    camera->roll = float(v[5]);
     return {};
 }
 
 // CLI11 would read "-536.35,..." after --camera as an unknown short option; glue such values
-// to their option so that negative coordinates work as written.
+// to their option so that negative numbers work as written (and are refused by our own
+// checks, with our own words, where they do not belong).
 static std::vector<std::string> joinNegativeValues(int argc, const char* const* argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
-        if (arg == "--camera" && i + 1 < argc && argv[i + 1][0] == '-')
-            arg += std::string("=") + argv[++i];
+        bool numeric =
+            arg == "--camera" || arg == "--frames" || arg == "--ticks" || arg == "--frame-ms";
+        if (numeric && i + 1 < argc && argv[i + 1][0] == '-') arg += std::string("=") + argv[++i];
         args.push_back(arg);
     }
     return args;
@@ -65,24 +127,33 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
                  "cragfield"};
     app.set_version_flag("--version", "cragfield " CRAGFIELD_VERSION);
 
-    std::string window, size, camera;
-    long frames = 0;
+    // Numbers come in as text and are checked below, so that every refusal says in plain words
+    // what the program takes.
+    std::string window, size, camera, frames, ticks, frameMs;
     app.add_option("--window", window, "An ordinary window of this client size, WxH")
         ->type_name("WxH");
     app.add_flag("--headless", options->headless, "Draw off-screen: no display, no input");
     app.add_option("--size", size, "Size of the off-screen image (default 1280x720)")
         ->type_name("WxH");
-    app.add_option("--frames", frames, "End after N frames")->check(CLI::PositiveNumber);
+    app.add_option("--frames", frames,
+                   "End after N frames, from 1 to " + std::to_string(maxFrames) +
+                       " (with --benchmark at most " + std::to_string(maxBenchmarkFrames) + ")")
+        ->type_name("N");
     app.add_option("--screenshot", options->screenshot, "Write the last frame to FILE as PNG")
         ->type_name("FILE");
-    app.add_option("--camera", camera, "Start the camera there (degrees)")
-        ->type_name("X,Y,Z,YAW,PITCH[,ROLL]");
-    auto* ticks = app.add_option("--ticks", options->ticks, "Virtual clock: first reading, ms")
-                      ->type_name("MS");
-    auto* frameMs =
-        app.add_option("--frame-ms", options->frameMs, "Virtual clock: ms from frame to frame")
-            ->type_name("MS")
-            ->check(CLI::Range(0.0, 1e6));
+    char cameraHelp[200];
+    std::snprintf(cameraHelp, sizeof cameraHelp,
+                  "Start the camera there: X, Y and Z from %g to %g, YAW and ROLL from %g to %g "
+                  "degrees, PITCH from %g to %g degrees",
+                  -maxCameraCoordinate, maxCameraCoordinate, -maxCameraTurnDegrees,
+                  maxCameraTurnDegrees, -maxCameraPitchDegrees, maxCameraPitchDegrees);
+    app.add_option("--camera", camera, cameraHelp)->type_name("X,Y,Z,YAW,PITCH[,ROLL]");
+    app.add_option("--ticks", ticks, "Virtual clock: first reading, ms, from 0 to 4294967295")
+        ->type_name("MS");
+    app.add_option("--frame-ms", frameMs,
+                   "Virtual clock: ms from frame to frame, from 0 (a clock that stands still) "
+                   "to 1000000")
+        ->type_name("MS");
     app.add_flag("--no-error-boxes", options->noErrorBoxes,
                  "Errors go to standard error only, never to a dialog box");
     app.add_flag("--benchmark", options->benchmark,
@@ -120,6 +191,14 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
     if (!size.empty()) check("--size", parseSize(size, &options->width, &options->height));
     if (!camera.empty()) check("--camera", parseCamera(camera, &options->camera));
     options->hasCamera = !camera.empty();
+    long long count = 0, firstTick = 0;
+    const bool hasFrames = !frames.empty(), hasTicks = !ticks.empty();
+    const bool hasFrameMs = !frameMs.empty();
+    if (hasFrames)
+        check("--frames",
+              parseWhole(frames, 1, options->benchmark ? maxBenchmarkFrames : maxFrames, &count));
+    if (hasTicks) check("--ticks", parseWhole(ticks, 0, UINT32_MAX, &firstTick));
+    if (hasFrameMs) check("--frame-ms", parseNumber(frameMs, 0, maxFrameMs, &options->frameMs));
     if (problem.empty() && options->headless && !platformOffersHeadless())
         problem = "--headless is not offered on this platform: off-screen drawing needs EGL, "
                   "which only the Linux build has; use --window WxH for a window of that size";
@@ -132,13 +211,15 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
         return 2;
     }
 
-    options->frames = frames == 0 && options->benchmark ? benchmarkDefaultFrames : frames;
+    options->frames = long(count);
+    if (!hasFrames && options->benchmark) options->frames = benchmarkDefaultFrames;
+    options->ticks = uint32_t(firstTick);
     // Headless, benchmark and recorded runs always use the virtual clock: a frame is then a
     // pure function of the options, whatever the machine's speed.
     bool recording = !options->recordDir.empty();
-    options->virtualClock = options->headless || options->benchmark || recording ||
-                            ticks->count() > 0 || frameMs->count() > 0;
-    if (frameMs->count() == 0) {
+    options->virtualClock =
+        options->headless || options->benchmark || recording || hasTicks || hasFrameMs;
+    if (!hasFrameMs) {
         if (recording)
             options->frameMs = recordDefaultFrameMs;
         else if (options->benchmark)

@@ -26,6 +26,16 @@ struct Options {
 };
 
 constexpr long benchmarkDefaultFrames = 600;
+constexpr long maxFrames = 2147483647;
+// The benchmark keeps every frame's times: a million frames is 4.4 hours of flight at 16 ms.
+constexpr long maxBenchmarkFrames = 1000000;
+constexpr int maxImageSide = 16384;
+constexpr double maxFrameMs = 1.0e6;
+// Yaw and roll as a float stay within 1/256 degree of what was written up to here: a hundred
+// turns either way.
+constexpr double maxCameraTurnDegrees = 36000;
+// The camera holds its pitch within this each frame; a start beyond it would be changed unseen.
+constexpr double maxCameraPitchDegrees = 89;
 constexpr double benchmarkDefaultFrameMs = 16;
 constexpr double recordDefaultFrameMs = 1000.0 / 30; // plays back at true speed at 30 fps
 

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The virtual-key codes of the keys the program polls.
 enum class Key : uint8_t {
@@ -46,6 +48,12 @@ int displayHeight();
 bool createGLWindow(int width, int height);
 void disableVSync();
 void presentFrame();
+
+// The GL functions beyond 1.1 that the program calls and that this platform's own resolver
+// cannot find in the current context, each looked up once, now (Windows: wglGetProcAddress).
+// Empty where the loader goes by the context's version and extensions alone (libepoxy on
+// Linux): the start-up check judges those itself.
+std::vector<std::string> unresolvedGLEntryPoints();
 
 // Reads pending window-system events, keeping key and cursor state current. Once per frame.
 // While the window is minimised or hidden it waits for the next event instead: no frames are

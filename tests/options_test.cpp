@@ -75,34 +75,103 @@ TEST(Options, HelpAndVersionExitZero) {
     EXPECT_EQ(parse({"--version"}, &options, &errors), 0);
 }
 
+TEST(Options, ValuesAtTheEdgesOfTheirRangesAreTaken) {
+    Options options;
+    std::string errors;
+    ASSERT_EQ(parse({"--camera", "-1e9,1e9,-1e9,36000,-89,-36000", "--frames", "2147483647",
+                     "--ticks", "4294967295", "--frame-ms", "1000000"},
+                    &options, &errors),
+              -1)
+        << errors;
+    EXPECT_FLOAT_EQ(options.camera.position.x, -1e9f);
+    EXPECT_FLOAT_EQ(options.camera.position.y, 1e9f);
+    EXPECT_FLOAT_EQ(options.camera.yaw, 36000);
+    EXPECT_FLOAT_EQ(options.camera.pitch, -89);
+    EXPECT_FLOAT_EQ(options.camera.roll, -36000);
+    EXPECT_EQ(options.frames, 2147483647);
+    EXPECT_EQ(options.ticks, 4294967295u);
+    EXPECT_EQ(options.frameMs, 1e6);
+
+    // A clock that stands still is asked for with 0 and still counts as a virtual clock.
+    Options still;
+    ASSERT_EQ(
+        parse({"--window", "16384x1", "--frame-ms", "0", "--benchmark", "--frames", "1000000"},
+              &still, &errors),
+        -1)
+        << errors;
+    EXPECT_EQ(still.windowWidth, 16384);
+    EXPECT_TRUE(still.virtualClock);
+    EXPECT_EQ(still.frameMs, 0);
+    EXPECT_EQ(still.frames, 1000000);
+}
+
 TEST(Options, BadInputExitsTwoNamingTheProblem) {
+    // Each case: the arguments, and what the first line of the message must say.
     const struct {
         std::vector<const char*> args;
-        const char* mentions;
+        const char* says;
     } cases[] = {
         {{"--bogus"}, "--bogus"},
-        {{"--size", "320"}, "--size"},
-        {{"--size", "0x180"}, "--size"},
-        {{"--size", "320x180x2"}, "--size"},
-        {{"--window", "abc"}, "--window"},
-        {{"--frames", "0"}, "--frames"},
-        {{"--frames", "-3"}, "--frames"},
-        {{"--frames", "many"}, "--frames"},
-        {{"--camera", "1,2,3,4"}, "--camera"},
-        {{"--camera", "1,2,3,4,5,6,7"}, "--camera"},
-        {{"--camera", "1,2,x,4,5"}, "--camera"},
-        {{"--camera", "1,2,3,4,nan"}, "--camera"},
-        {{"--ticks", "-1"}, "--ticks"},
-        {{"--frame-ms", "soon"}, "--frame-ms"},
-        {{"--headless", "--window", "640x480"}, "--window"},
+        {{"--size", "320"}, "--size: expected WIDTHxHEIGHT"},
+        {{"--size", "0x180"}, "--size: expected WIDTHxHEIGHT, e.g. 1280x720, each from 1 to 16384"},
+        {{"--size", "320x180x2"}, "--size: expected WIDTHxHEIGHT"},
+        {{"--size", "16385x180"}, "--size: expected WIDTHxHEIGHT"},
+        {{"--size", "320x-5"}, "--size: expected WIDTHxHEIGHT"},
+        {{"--window", "abc"}, "--window: expected WIDTHxHEIGHT"},
+        // Beyond int: sscanf would have wrapped it to something that looks valid.
+        {{"--window", "4294967616x200"}, "--window: expected WIDTHxHEIGHT"},
+        {{"--frames", "0"}, "--frames: must be at least 1: 0"},
+        {{"--frames", "-3"}, "--frames: must be at least 1: -3"},
+        {{"--frames", "99999999999999999999"}, "--frames: out of range, at most 2147483647"},
+        {{"--frames", "2147483648"}, "--frames: out of range, at most 2147483647"},
+        {{"--frames", "many"}, "--frames: expected a whole number: many"},
+        {{"--frames", "1.5"}, "--frames: expected a whole number"},
+        {{"--benchmark", "--frames", "1000001"}, "--frames: out of range, at most 1000000"},
+        {{"--camera", "1,2,3,4"}, "--camera: expected X,Y,Z,YAW,PITCH[,ROLL] as numbers"},
+        {{"--camera", "1,2,3,4,5,6,7"}, "--camera: expected X,Y,Z,YAW,PITCH[,ROLL]"},
+        {{"--camera", "1,2,x,4,5"}, "--camera: expected X,Y,Z,YAW,PITCH[,ROLL]"},
+        {{"--camera", "1,2,3,4,nan"}, "--camera: PITCH must be a finite number"},
+        {{"--camera", "inf,2,3,4,5"}, "--camera: X must be a finite number"},
+        {{"--camera", "1e30,0,0,0,0"}, "--camera: X = 1e+30 is out of range, from -1e+09 to 1e+09"},
+        {{"--camera", "0,-1.0000001e9,0,0,0"}, "--camera: Y = -1000000100 is out of range"},
+        // Beyond float: would have become infinite on the way in.
+        {{"--camera", "0,0,1e39,0,0"}, "--camera: Z = 1e+39 is out of range"},
+        {{"--camera", "0,0,0,1e30,0"},
+         "--camera: YAW = 1e+30 is out of range, from -36000 to 36000 degrees"},
+        {{"--camera", "0,0,0,0,89.5"},
+         "--camera: PITCH = 89.5 is out of range, from -89 to 89 degrees"},
+        {{"--camera", "0,0,0,0,0,-36001"}, "--camera: ROLL = -36001 is out of range"},
+        {{"--ticks", "-1"}, "--ticks: must be at least 0: -1"},
+        {{"--ticks", "4294967296"}, "--ticks: out of range, at most 4294967295"},
+        {{"--ticks", "1e3"}, "--ticks: expected a whole number"},
+        {{"--frame-ms", "soon"}, "--frame-ms: expected a number: soon"},
+        {{"--frame-ms", "nan"}, "--frame-ms: must be a finite number"},
+        {{"--frame-ms", "-inf"}, "--frame-ms: must be a finite number"},
+        {{"--frame-ms", "-1"}, "--frame-ms: must be at least 0"},
+        {{"--frame-ms", "1e7"}, "--frame-ms: out of range, at most 1e+06"},
+        {{"--headless", "--window", "640x480"}, "--window and --headless exclude each other"},
         {{"--screenshot"}, "--screenshot"},
         {{"--benchmark-json", "figures.json"}, "--benchmark-json"},
     };
     for (const auto& c : cases) {
         Options options;
         std::string errors;
-        EXPECT_EQ(parse(c.args, &options, &errors), 2) << c.args[0];
-        EXPECT_NE(errors.find(c.mentions), std::string::npos) << errors;
+        EXPECT_EQ(parse(c.args, &options, &errors), 2) << c.says;
+        std::string first = errors.substr(0, errors.find('\n'));
+        EXPECT_NE(first.find(c.says), std::string::npos) << first;
         EXPECT_NE(errors.find("Usage"), std::string::npos) << "the usage follows the message";
     }
+}
+
+TEST(Options, HelpStatesTheRangesTheCheckHolds) {
+    Options options;
+    testing::internal::CaptureStdout();
+    const char* args[] = {"cragfield", "--help"};
+    ASSERT_EQ(parseOptions(2, args, &options), 0);
+    std::string help = testing::internal::GetCapturedStdout();
+    for (const char* range :
+         {"X, Y and Z from -1e+09 to 1e+09", "YAW and ROLL from -36000 to 36000",
+          "PITCH from -89 to 89", "from 1 to 2147483647", "with --benchmark at most 1000000",
+          "from 0 to 4294967295"})
+        EXPECT_NE(help.find(range), std::string::npos) << range << "\n" << help;
 }

@@ -108,21 +108,105 @@ TEST(Program, UnwritableScreenshotIsAnErrorNotSuccess) {
     EXPECT_NE(r.err.find("/nonexistent/dir/a.png"), std::string::npos) << r.err;
 }
 
-TEST(Program, DriverWithoutFloatTargetsIsAnErrorNotASilentExit) {
-    // Mesa without float textures: the position buffer cannot be complete.
-    RunResult r =
-        run("MESA_EXTENSION_OVERRIDE=-GL_ARB_texture_float", "--headless --size 32x32 --frames 1");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("ERROR: The graphics driver cannot render to a 32-bit float texture."),
-              std::string::npos)
-        << r.err;
+// A machine that lacks something, as the program meets it: a driver without a feature
+// (Mesa's overrides stand in for older drivers), or no display at all. Each ends at once with
+// its status and one message saying what is wrong.
+TEST(Program, EachMachineFaultEndsWithOneMessageAndItsStatus) {
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
+    const std::string gl21 = "MESA_GL_VERSION_OVERRIDE=2.1";
+    const std::string headless = "--headless --size 32x32 --frames 1";
+    const struct {
+        std::string env, args;
+        int status;
+        std::vector<const char*> says;
+    } cases[] = {
+        // No GLSL entry points: libepoxy used to abort at the first shader query.
+        {"MESA_GL_VERSION_OVERRIDE=1.5",
+         headless,
+         1,
+         {"It offers OpenGL 1.5", "  - OpenGL 2.0 or later\n",
+          "  - the OpenGL functions glGetShaderiv, glGetShaderInfoLog, glGetProgramiv, "
+          "glGetProgramInfoLog\n",
+          "Cragfield needs OpenGL 2.0 with GLSL 1.20"}},
+        {gl21 +
+             " MESA_EXTENSION_OVERRIDE=\"-GL_ARB_framebuffer_object -GL_EXT_framebuffer_object\"",
+         headless,
+         1,
+         {"  - framebuffer objects (OpenGL 3.0, GL_ARB_framebuffer_object or "
+          "GL_EXT_framebuffer_object)\n",
+          "glGenFramebuffersEXT", "glCheckFramebufferStatus\n"}},
+        {gl21 + " MESA_EXTENSION_OVERRIDE=-GL_ARB_framebuffer_object",
+         headless,
+         1,
+         {"  - the draw-framebuffer status check of OpenGL 3.0 or GL_ARB_framebuffer_object\n"}},
+        {gl21 + " MESA_EXTENSION_OVERRIDE=-GL_ARB_texture_float",
+         headless,
+         1,
+         {"  - 32-bit float colour textures (OpenGL 3.0 or GL_ARB_texture_float)\n"}},
+        // A driver that claims 3.0 but cannot render to a float texture: the position buffer
+        // is incomplete.
+        {"MESA_GL_VERSION_OVERRIDE=4.5 MESA_EXTENSION_OVERRIDE=-GL_ARB_texture_float",
+         headless,
+         1,
+         {"ERROR: The graphics driver cannot render to a 32-bit float texture."}},
+        // SDL would fall back to its off-screen driver and run an invisible window forever.
+        {noDisplay,
+         "--frames 1",
+         1,
+         {"ERROR: Failed To Register The Window Class.", "run with --headless"}},
+        {noDisplay + " SDL_VIDEODRIVER=x11",
+         "--frames 1",
+         1,
+         {"ERROR: Failed To Register The Window Class.", "run with --headless"}},
+        // Asked for by name, the off-screen driver is the user's choice.
+        {noDisplay + " SDL_VIDEODRIVER=offscreen", "--window 32x32 --frames 1", 0, {}},
+        // Where the driver has it all.
+        {gl21, headless, 0, {}},
+        // The command line's share: refused before any window, with status 2.
+        {"", "--headless --frames 0", 2, {"cragfield: --frames: must be at least 1: 0\n"}},
+        {"",
+         "--headless --frames 99999999999999999999",
+         2,
+         {"cragfield: --frames: out of range, at most 2147483647"}},
+        {"",
+         headless + " --camera 1e30,0,0,0,0",
+         2,
+         {"cragfield: --camera: X = 1e+30 is out of range"}},
+        {"",
+         headless + " --camera 0,0,0,1e30,0",
+         2,
+         {"cragfield: --camera: YAW = 1e+30 is out of range"}},
+    };
+    for (const auto& c : cases) {
+        RunResult r = run(c.env, c.args);
+        EXPECT_EQ(r.status, c.status) << c.env << "\n" << r.err;
+        for (const char* text : c.says)
+            EXPECT_NE(r.err.find(text), std::string::npos) << text << "\n" << r.err;
+        size_t messages = 0;
+        for (size_t at = r.err.find("ERROR: "); at != std::string::npos;
+             at = r.err.find("ERROR: ", at + 1))
+            messages++;
+        EXPECT_EQ(messages, c.status == 1 ? 1u : 0u) << c.env << "\n" << r.err;
+    }
 }
 
-TEST(Program, NoDisplayGivesTheWindowTextAndAHint) {
-    RunResult r = run("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11", "--frames 1");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Failed To Register The Window Class."), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+// The smallest driver the program takes draws what the newest one draws.
+TEST(Program, OpenGL21DriverDrawsTheStartViewUnchanged) {
+    std::string newest = tempPath("gl45.png"), oldest = tempPath("gl21.png");
+    const std::string args = "--headless --size 320x180 --frames 1 --screenshot ";
+    RunResult a = run("", args + newest);
+    ASSERT_EQ(a.status, 0) << a.err;
+    RunResult b = run("MESA_GL_VERSION_OVERRIDE=2.1", args + oldest);
+    ASSERT_EQ(b.status, 0) << b.err;
+    Image x = loadPng(newest), y = loadPng(oldest);
+    ASSERT_EQ(x.width, 320);
+    ASSERT_EQ(x.pixels.size(), y.pixels.size());
+    // The same shaders on the same rasterizer: only a rounding step of the 8-bit output may
+    // differ (measured: none at all).
+    int worst = 0;
+    for (size_t i = 0; i < x.pixels.size(); i++)
+        worst = std::max(worst, std::abs(int(x.pixels[i]) - int(y.pixels[i])));
+    EXPECT_LE(worst, 1);
 }
 
 TEST(Benchmark, ScriptedFlightDrawsTheSameFramesEveryRun) {

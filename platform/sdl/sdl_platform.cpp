@@ -18,9 +18,35 @@ static bool sizeChanged;
 static bool minimised;                    // or hidden: nothing to draw into
 static int windowedWidth, windowedHeight; // the size to go back to when full screen ends
 
+// Whether the user named this video driver (SDL_VIDEODRIVER may list several).
+static bool videoDriverAskedFor(const char* driver) {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!asked) return false;
+    const size_t length = std::strlen(driver);
+    for (const char* p = asked; *p;) {
+        const char* end = std::strchr(p, ',');
+        size_t size = end ? size_t(end - p) : std::strlen(p);
+        if (size == length && SDL_strncasecmp(p, driver, length) == 0) return true;
+        p += size + (end ? 1 : 0);
+    }
+    return false;
+}
+
 static bool initVideo() {
-    if (!videoReady) videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    return videoReady;
+    if (videoReady) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // Without a display SDL falls back to drivers that show nothing and take no input: a
+    // window there would run unseen, with no key to end it. Only when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    for (const char* invisible : {"offscreen", "dummy"}) {
+        if (driver && std::strcmp(driver, invisible) == 0 && !videoDriverAskedFor(driver)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SDL_SetError("no display; SDL could only offer its \"%s\" video driver", invisible);
+            return false;
+        }
+    }
+    videoReady = true;
+    return true;
 }
 
 static bool fullScreen() {

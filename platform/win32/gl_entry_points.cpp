@@ -28,3 +28,16 @@ void reportMissingGLEntryPoint(const char* name) {
     static constexpr char name##Name[] = #name;                                                    \
     type name = LazyGLEntry<type>::firstCall<&name, name##Name>;
 CRAGFIELD_GL_ENTRY_POINTS(CRAGFIELD_DEFINE_GL_ENTRY)
+
+std::vector<std::string> resolveGLEntryPoints(GLEntryPoint (*lookUp)(const char*)) {
+    std::vector<std::string> missing;
+#define CRAGFIELD_RESOLVE_GL_ENTRY(type, name)                                                     \
+    if (!LazyGLEntry<type>::fill(&name, lookUp(#name))) missing.push_back(#name);
+    CRAGFIELD_GL_ENTRY_POINTS(CRAGFIELD_RESOLVE_GL_ENTRY)
+#undef CRAGFIELD_RESOLVE_GL_ENTRY
+    return missing;
+}
+
+std::vector<std::string> unresolvedGLEntryPoints() {
+    return resolveGLEntryPoints(lookUpGLEntryPoint);
+}

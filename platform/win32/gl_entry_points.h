@@ -12,6 +12,8 @@
 #endif
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <string>
+#include <vector>
 
 // Exactly the functions beyond 1.1 that the program calls, with the pointer types of MinGW's
 // glext.h. GL/gl.h declares 1.1 only, so a call of a function missing here does not compile.
@@ -64,6 +66,13 @@ GLEntryPoint lookUpGLEntryPoint(const char* name);
 // One line on the debugger output for a function the driver lacks.
 void reportMissingGLEntryPoint(const char* name);
 
+// Start-up resolves the whole list at once, so that a missing function is known before the
+// first frame rather than found by a call that silently does nothing: each pointer is set to
+// what lookUp finds for its name, or to the do-nothing stand-in; the names not found come
+// back in the list's order. The platform's unresolvedGLEntryPoints calls it with
+// lookUpGLEntryPoint; tests hand in a driver that lacks some names.
+std::vector<std::string> resolveGLEntryPoints(GLEntryPoint (*lookUp)(const char*));
+
 // What each pointer starts as: a stub that looks the function up once, puts it in the pointer
 // and forwards the call, so the lookup happens on first use and never again.
 template <typename Pointer> struct LazyGLEntry;
@@ -75,13 +84,14 @@ template <typename Result, typename... Args> struct LazyGLEntry<Result(APIENTRY*
     // call, and returns zero.
     static Result APIENTRY missing(Args...) { return Result(); }
 
+    // The slot gets the driver's function, or the stand-in where there is none.
+    static bool fill(Pointer* slot, GLEntryPoint found) {
+        *slot = found ? reinterpret_cast<Pointer>(found) : missing;
+        return found != nullptr;
+    }
+
     template <Pointer* slot, const char* name> static Result APIENTRY firstCall(Args... args) {
-        if (GLEntryPoint found = lookUpGLEntryPoint(name)) {
-            *slot = reinterpret_cast<Pointer>(found);
-        } else {
-            reportMissingGLEntryPoint(name);
-            *slot = missing;
-        }
+        if (!fill(slot, lookUpGLEntryPoint(name))) reportMissingGLEntryPoint(name);
         return (*slot)(args...);
     }
 };

@@ -10,13 +10,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/win32/win32_window.h"
+#include "render/gl_requirements.h"
 #include "tests/shader_resources_check.h"
 #include "tests/windows/dpi_awareness.h"
 
@@ -274,6 +277,42 @@ TEST(Win32Context, MissingEntryPointIsReportedOnceAndDoesNothing) {
     EXPECT_EQ(glMadeUp(GL_VERTEX_SHADER), 0u);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "OpenGL entry point glCragfieldMadeUpFunction is missing.\n");
+}
+
+// A driver that lacks two of the program's functions.
+static GLEntryPoint driverLackingTwo(const char* name) {
+    if (std::strcmp(name, "glGetShaderiv") == 0 ||
+        std::strcmp(name, "glCheckFramebufferStatus") == 0)
+        return nullptr;
+    return lookUpGLEntryPoint(name);
+}
+
+TEST(Win32Context, StartUpResolvesEveryEntryPointAndTheCheckNamesTheMissingOnes) {
+    ASSERT_TRUE(createWindowed(160, 90));
+    EXPECT_EQ(unresolvedGLEntryPoints(), std::vector<std::string>{}) << "Wine's driver has all";
+    // Resolved at once, not on first use.
+    EXPECT_EQ(reinterpret_cast<GLEntryPoint>(glUseProgram), lookUpGLEntryPoint("glUseProgram"));
+    EXPECT_TRUE(checkGLRequirements());
+
+    testing::internal::CaptureStderr();
+    std::vector<std::string> missing = resolveGLEntryPoints(driverLackingTwo);
+    EXPECT_EQ(missing, (std::vector<std::string>{"glGetShaderiv", "glCheckFramebufferStatus"}));
+    EXPECT_EQ(reinterpret_cast<GLEntryPoint>(glGetShaderiv),
+              reinterpret_cast<GLEntryPoint>(LazyGLEntry<PFNGLGETSHADERIVPROC>::missing));
+    // The stand-ins do nothing, and say nothing more: the check has named them already.
+    GLint status = 7;
+    glGetShaderiv(0, GL_COMPILE_STATUS, &status);
+    EXPECT_EQ(status, 7);
+    EXPECT_EQ(glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    GLDriverFacts facts = readGLDriverFacts(); // resolves afresh, through the real driver
+    facts.unresolved = missing;
+    std::string text = glRequirementsMessage(facts, missingGLRequirements(facts));
+    EXPECT_NE(text.find("  - the OpenGL functions glGetShaderiv, glCheckFramebufferStatus\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(reinterpret_cast<GLEntryPoint>(glGetShaderiv), lookUpGLEntryPoint("glGetShaderiv"));
 }
 
 // A Unix path to the sources works: Wine maps the root of the current drive (Z:) to /.

@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
@@ -54,8 +55,8 @@ static Outcome run(const std::string& program, const std::string& args) {
     return result;
 }
 
-static Outcome runWindows(const std::string& args) {
-    return run("wine " + fromEnvironment("CRAGFIELD_WINDOWS_EXE"), args);
+static Outcome runWindows(const std::string& args, const std::string& env = "") {
+    return run("env " + env + " wine " + fromEnvironment("CRAGFIELD_WINDOWS_EXE"), args);
 }
 
 struct Image {
@@ -160,4 +161,35 @@ TEST_F(WineRun, HeadlessIsRefusedWithStatusTwo) {
     Outcome r = runWindows("--headless --frames 1");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--headless is not offered on this platform"), std::string::npos) << r.err;
+}
+
+// Wine's wglGetProcAddress answers only for what the driver's version and extensions offer,
+// so Mesa's overrides make drivers that lack functions: the start-up resolution finds them
+// all at once and the check names them, before any of them is called.
+TEST_F(WineRun, DriverThatLacksSomethingIsNamedAtStartUpWithStatusOne) {
+    const struct {
+        const char* env;
+        std::vector<const char*> says;
+    } cases[] = {
+        // The table alone would let GL_ARB_shader_objects stand in for glCreateShader; the
+        // resolver knows better.
+        {"MESA_GL_VERSION_OVERRIDE=1.5",
+         {"It offers OpenGL 1.5", "  - OpenGL 2.0 or later\n",
+          "  - the OpenGL functions glCreateShader, glShaderSource, ", "glVertexAttribPointer\n"}},
+        {"MESA_GL_VERSION_OVERRIDE=2.1 MESA_EXTENSION_OVERRIDE=-GL_ARB_texture_float",
+         {"  - 32-bit float colour textures (OpenGL 3.0 or GL_ARB_texture_float)\n"}},
+    };
+    for (const auto& c : cases) {
+        Outcome r = runWindows("--window 64x36 --frames 1", c.env);
+        // Standard error in text mode: each line ends in CR LF.
+        r.err.erase(std::remove(r.err.begin(), r.err.end(), '\r'), r.err.end());
+        EXPECT_EQ(r.status, 1) << c.env << "\n" << r.err;
+        EXPECT_EQ(r.err.find("ERROR: The graphics driver lacks what Cragfield needs."), 0u)
+            << r.err;
+        EXPECT_EQ(r.err.find("ERROR: ", 1), std::string::npos) << "one message\n" << r.err;
+        for (const char* text : c.says) EXPECT_NE(r.err.find(text), std::string::npos) << text;
+    }
+    // The smallest driver the program takes still runs.
+    Outcome ok = runWindows("--window 64x36 --frames 1", "MESA_GL_VERSION_OVERRIDE=2.1");
+    EXPECT_EQ(ok.status, 0) << ok.err;
 }

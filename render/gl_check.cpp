@@ -1,0 +1,33 @@
+// gl_check.cpp: asks the current context the questions of gl_requirements.h. Only GL 1.1
+// queries here, which every driver answers: nothing the check might find missing is called.
+#include "platform/gl.h"
+#include "platform/platform.h"
+#include "render/gl_requirements.h"
+
+static std::string glText(GLenum name) {
+    const GLubyte* text = glGetString(name);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+GLDriverFacts readGLDriverFacts() {
+    GLDriverFacts facts;
+    facts.version = glText(GL_VERSION);
+    facts.glslVersion = glText(GL_SHADING_LANGUAGE_VERSION);
+    facts.extensions = glText(GL_EXTENSIONS);
+    facts.renderer = glText(GL_RENDERER);
+    // A driver that does not know the query leaves the value alone: 0 units.
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &units);
+    facts.vertexTextureUnits = units;
+    facts.unresolved = unresolvedGLEntryPoints();
+    return facts;
+}
+
+bool checkGLRequirements() {
+    GLDriverFacts facts = readGLDriverFacts();
+
+    std::vector<std::string> missing = missingGLRequirements(facts);
+    if (missing.empty()) return true;
+    showErrorBox(glRequirementsMessage(facts, missing).c_str());
+    return false;
+}

@@ -1,0 +1,178 @@
+// gl_requirements_test.cpp: the judgement of a driver from what it reports, without a context:
+// drivers from the smallest that works to ones that lack each thing, and the one message.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "render/gl_requirements.h"
+
+TEST(GLRequirements, VersionStringsAreReadAsDriversWriteThem) {
+    // GL_VERSION strings, read as libepoxy reads them.
+    const struct {
+        const char* text;
+        int number;
+    } versions[] = {
+        {"2.1 Mesa 22.3.6", 21},
+        {"4.5 (Compatibility Profile) Mesa 22.3.6", 45},
+        {"3.3.0 - Build 31.0.101.2111", 33},
+        {"1.5", 15},
+        {"", 0},
+        {"OpenGL ES 3.2", 0}, // an ES context is not what the program asks for
+        {"garbage", 0},
+    };
+    for (const auto& c : versions) EXPECT_EQ(glVersionNumber(c.text), c.number) << c.text;
+    // GL_SHADING_LANGUAGE_VERSION strings.
+    const struct {
+        const char* text;
+        int number;
+    } glsl[] = {
+        {"1.20", 120},
+        {"1.2", 120}, // a one-digit minor is tenths
+        {"1.10 Mesa", 110},
+        {"4.50", 450},
+        {"4.60 NVIDIA", 460},
+        {"", 0},
+        {"OpenGL ES GLSL ES 1.00", 0},
+    };
+    for (const auto& c : glsl) EXPECT_EQ(glslVersionNumber(c.text), c.number) << c.text;
+}
+
+TEST(GLRequirements, ExtensionsMatchOnlyAsWholeNames) {
+    const std::string list = "GL_ARB_multitexture GL_ARB_texture_float_linear GL_EXT_x";
+    EXPECT_TRUE(extensionListed(list, "GL_ARB_multitexture"));
+    EXPECT_TRUE(extensionListed(list, "GL_EXT_x"));
+    EXPECT_FALSE(extensionListed(list, "GL_ARB_texture_float")) << "a prefix of another name";
+    EXPECT_FALSE(extensionListed(list, "GL_ARB_multi"));
+    EXPECT_FALSE(extensionListed(list, "x"));
+    EXPECT_FALSE(extensionListed("", "GL_ARB_multitexture"));
+    EXPECT_TRUE(extensionListed("GL_A GL_ARB_texture_float ", "GL_ARB_texture_float"));
+}
+
+// Extensions of a GL 2.1 driver that has everything the program needs.
+static const std::string enough21 =
+    "GL_ARB_multitexture GL_ARB_vertex_buffer_object GL_ARB_shader_objects GL_ARB_vertex_shader "
+    "GL_ARB_framebuffer_object GL_EXT_framebuffer_object GL_ARB_texture_float";
+
+static GLDriverFacts driver(const char* version, const char* glsl, const std::string& extensions,
+                            int vertexTextureUnits, std::vector<std::string> unresolved = {}) {
+    GLDriverFacts facts;
+    facts.version = version;
+    facts.glslVersion = glsl;
+    facts.extensions = extensions;
+    facts.vertexTextureUnits = vertexTextureUnits;
+    facts.unresolved = std::move(unresolved);
+    return facts;
+}
+
+static std::string without(std::string list, const std::string& name) {
+    size_t at = list.find(name + " ");
+    if (at == std::string::npos) at = list.find(name);
+    return list.erase(at, name.size());
+}
+
+TEST(GLRequirements, EachDriverLacksExactlyWhatItDoesNotOffer) {
+    const std::string fboFunctions =
+        "the OpenGL functions glGenFramebuffersEXT, glBindFramebufferEXT, "
+        "glFramebufferTexture2DEXT, glFramebufferRenderbufferEXT, glGenRenderbuffersEXT, "
+        "glBindRenderbufferEXT, glRenderbufferStorageEXT, glCheckFramebufferStatus";
+    const struct {
+        const char* driver;
+        GLDriverFacts facts;
+        std::vector<std::string> missing;
+    } cases[] = {
+        {"llvmpipe as it is",
+         driver("4.5 (Compatibility Profile) Mesa 22.3.6", "4.50", "", 32),
+         {}},
+        {"2.1 with the extensions", driver("2.1 Mesa", "1.20", enough21, 16), {}},
+        {"2.0 with the extensions", driver("2.0", "1.20", enough21, 4), {}},
+        {"1.5: no shader query functions before 2.0",
+         driver("1.5 Mesa 22.3.6", "4.50", enough21, 32),
+         {"OpenGL 2.0 or later", "the OpenGL functions glGetShaderiv, glGetShaderInfoLog, "
+                                 "glGetProgramiv, glGetProgramInfoLog"}},
+        {"1.4 without GLSL or its extensions",
+         driver("1.4", "", without(enough21, "GL_ARB_shader_objects"), 0),
+         {"OpenGL 2.0 or later", "GLSL 1.20 or later (it offers none)",
+          "texture reads in the vertex stage (GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS is 0)",
+          "the OpenGL functions glCreateShader, glShaderSource, glCompileShader, glGetShaderiv, "
+          "glGetShaderInfoLog, glAttachShader, glCreateProgram, glLinkProgram, glGetProgramiv, "
+          "glGetProgramInfoLog, glUseProgram, glGetUniformLocation, glUniform1f, glUniform2f, "
+          "glUniform3fv, glUniform4fv, glUniformMatrix4fv, glUniform1iARB"}},
+        {"GLSL 1.10", driver("2.0", "1.10", enough21, 4), {"GLSL 1.20 or later (it offers 1.10)"}},
+        {"2.1 without framebuffer objects",
+         driver(
+             "2.1", "1.20",
+             without(without(enough21, "GL_ARB_framebuffer_object"), "GL_EXT_framebuffer_object"),
+             16),
+         {"framebuffer objects (OpenGL 3.0, GL_ARB_framebuffer_object or "
+          "GL_EXT_framebuffer_object)",
+          fboFunctions}},
+        {"2.1 with the EXT framebuffer objects only",
+         driver("2.1", "1.20", without(enough21, "GL_ARB_framebuffer_object"), 16),
+         {"the draw-framebuffer status check of OpenGL 3.0 or GL_ARB_framebuffer_object"}},
+        {"2.1 without float textures",
+         driver("2.1", "1.20", without(enough21, "GL_ARB_texture_float"), 16),
+         {"32-bit float colour textures (OpenGL 3.0 or GL_ARB_texture_float)"}},
+        {"3.0 brings float textures and framebuffer objects", driver("3.0", "1.30", "", 16), {}},
+        {"no vertex texture units",
+         driver("3.3", "3.30", "", 0),
+         {"texture reads in the vertex stage (GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS is 0)"}},
+        {"a resolver that finds no glCheckFramebufferStatus",
+         driver("4.6", "4.60", "", 32, {"glCheckFramebufferStatus"}),
+         {"the OpenGL functions glCheckFramebufferStatus"}},
+        {"a resolver missing a name the table does not know",
+         driver("4.6", "4.60", "", 32, {"glUniform1iARB", "glMadeUp"}),
+         {"the OpenGL functions glUniform1iARB, glMadeUp"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(missingGLRequirements(c.facts), c.missing) << c.driver;
+}
+
+TEST(GLRequirements, NoContextAtAllLacksEverything) {
+    std::vector<std::string> missing = missingGLRequirements(GLDriverFacts{});
+    ASSERT_EQ(missing.size(), 6u);
+    EXPECT_EQ(missing[0], "OpenGL 2.0 or later");
+    // Every function of the table is named.
+    for (int i = 0; i < glEntryPointSourceCount; i++)
+        EXPECT_NE(missing[5].find(glEntryPointSources[i].name), std::string::npos);
+}
+
+TEST(GLRequirements, OneMessageNamesTheDriverEveryLackAndTheNeeds) {
+    GLDriverFacts facts = driver("1.5 Mesa 22.3.6", "", "", 32);
+    facts.renderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    std::vector<std::string> missing = missingGLRequirements(facts);
+    std::string text = glRequirementsMessage(facts, missing);
+    EXPECT_EQ(text.find("The graphics driver lacks what Cragfield needs.\n"
+                        "It offers OpenGL 1.5 Mesa 22.3.6 (llvmpipe (LLVM 15.0.6, 256 bits)); "
+                        "missing:\n"
+                        "  - OpenGL 2.0 or later\n"
+                        "  - GLSL 1.20 or later (it offers none)\n"
+                        "  - framebuffer objects (OpenGL 3.0"),
+              0u)
+        << text;
+    for (const std::string& line : missing) EXPECT_NE(text.find("  - " + line + "\n"), text.npos);
+    EXPECT_NE(text.find("Cragfield needs OpenGL 2.0 with GLSL 1.20, framebuffer objects, 32-bit "
+                        "float colour textures and texture reads in the vertex stage"),
+              text.npos);
+    EXPECT_NE(glRequirementsMessage(GLDriverFacts{}, {"x"}).find("OpenGL of no stated version"),
+              std::string::npos);
+}
+
+// The Windows build declares exactly the functions beyond 1.1 that the program calls (a call
+// of any other does not compile there); the table must know the same ones.
+TEST(GLRequirements, TableKnowsEveryFunctionTheWindowsBuildDeclares) {
+    std::ifstream in(CRAGFIELD_SOURCE_DIR "/platform/win32/gl_entry_points.h");
+    std::string header((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::set<std::string> declared, known;
+    std::regex entry(R"(X\(PFN\w+PROC, (gl\w+)\))");
+    for (std::sregex_iterator it(header.begin(), header.end(), entry), end; it != end; ++it)
+        declared.insert((*it)[1]);
+    for (int i = 0; i < glEntryPointSourceCount; i++) known.insert(glEntryPointSources[i].name);
+    EXPECT_GE(declared.size(), 30u) << "the list was not found";
+    EXPECT_EQ(declared, known);
+    EXPECT_EQ(known.size(), size_t(glEntryPointSourceCount)) << "a name twice";
+}

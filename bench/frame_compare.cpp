@@ -1,0 +1,39 @@
+// frame_compare.cpp: two PNG frames side by side: the largest difference on any channel, the
+// share of channels that are identical, and the mean difference. scripts/compare.sh uses it.
+#include <cstdio>
+#include <cstdlib>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: frame_compare A.png B.png\n");
+        return 2;
+    }
+    int wa, ha, wb, hb, channels;
+    unsigned char* a = stbi_load(argv[1], &wa, &ha, &channels, 3);
+    unsigned char* b = stbi_load(argv[2], &wb, &hb, &channels, 3);
+    if (!a || !b) {
+        std::fprintf(stderr, "frame_compare: cannot read %s\n", a ? argv[2] : argv[1]);
+        return 1;
+    }
+    if (wa != wb || ha != hb) {
+        std::printf("sizes differ: %dx%d and %dx%d\n", wa, ha, wb, hb);
+        return 1;
+    }
+    const long count = long(wa) * ha * 3;
+    long identical = 0, sum = 0;
+    int largest = 0;
+    for (long i = 0; i < count; i++) {
+        const int d = std::abs(int(a[i]) - int(b[i]));
+        identical += d == 0;
+        sum += d;
+        if (d > largest) largest = d;
+    }
+    std::printf("largest %d/255, identical %.3f %%, mean %.4f/255\n", largest,
+                100.0 * double(identical) / double(count), double(sum) / double(count));
+    stbi_image_free(a);
+    stbi_image_free(b);
+    return 0;
+}

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# compare.sh REV [ROUNDS]: the work tree against revision REV. Draws the same views with both
+# builds at two sizes and prints, per view, the largest per-channel difference and the share
+# of identical channels; then times both at 1280x720, alternating in one run (ROUNDS rounds,
+# default 3): the scripted flight and the start view, frame and passes, medians and ratios.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rev=${1:?usage: scripts/compare.sh REV [ROUNDS]}
+rounds=${2:-3}
+export CRAGFIELD_NO_ERROR_BOXES=1
+
+bash scripts/build.sh --target cragfield frame_compare >/dev/null
+new=build/cragfield
+compare=build/bench/frame_compare
+
+# REV's program, built once per revision from an exported copy of its tree.
+hash=$(git rev-parse --short "$rev")
+old=build-compare/$hash/build/cragfield
+if [ ! -x "$old" ]; then
+  rm -rf "build-compare/$hash"
+  mkdir -p "build-compare/$hash/src"
+  git archive "$hash" | tar -x -C "build-compare/$hash/src"
+  cmake -S "build-compare/$hash/src" -B "build-compare/$hash/build" -DCMAKE_BUILD_TYPE=Release \
+    -DCRAGFIELD_TESTS=OFF -DCRAGFIELD_BENCH=OFF >/dev/null
+  cmake --build "build-compare/$hash/build" -j"$(nproc)" --target cragfield >/dev/null
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# name camera ticks: the start, high up, snow, a lake with its glint (two clocks), straight
+# down, into the clouds, far from the start, and low over a far shore.
+views=(
+  "start -536.35,0.55,150.8,70,0 0"
+  "high -300,400,100,30,-30 0"
+  "snow -440,25,98,-90,-12 0"
+  "water -782,6,134,-45,-35.26 0"
+  "water-later -782,6,134,-45,-35.26 3600000"
+  "down -500,60,150,0,-89 90000"
+  "clouds -536,5,150,70,40 0"
+  "far 3000,20,-5000,200,-5 1234567"
+  "far-shore 20000,3,-41000,135,-8 500"
+)
+echo "== pictures: $hash against the work tree"
+for size in 640x360 1280x720; do
+  for view in "${views[@]}"; do
+    read -r name camera ticks <<<"$view"
+    for side in old new; do
+      program=$old
+      [ $side = new ] && program=$new
+      "$program" --headless --size "$size" --frames 1 --ticks "$ticks" --camera "$camera" \
+        --screenshot "$work/$side.png" >/dev/null
+    done
+    printf '%-12s %-9s %s\n' "$name" "$size" "$("$compare" "$work/old.png" "$work/new.png")"
+  done
+done
+
+# Medians of one figure over a list of benchmark outputs.
+median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+figure() { sed -n "s/^$1 *\\(median \\)\\{0,1\\}\\([0-9.]*\\) ms.*/\\2/p" "$2"; }
+
+run() { # side label args...
+  local side=$1 label=$2 program=$old
+  shift 2
+  [ "$side" = new ] && program=$new
+  "$program" --headless --benchmark --size 1280x720 "$@" >"$work/$label-$side-$round.txt"
+}
+
+echo "== speed at 1280x720, $rounds rounds, the two programs alternating"
+for round in $(seq "$rounds"); do
+  for side in old new; do
+    run "$side" flight --frames 150
+    run "$side" still --frames 30 --frame-ms 0
+  done
+done
+printf '%-7s %-13s %10s %10s %8s\n' "" "" "$hash" "work tree" "ratio"
+for label in flight still; do
+  for what in FrameTime: "Terrain pass:" "Shading pass:"; do
+    for side in old new; do
+      for f in "$work/$label-$side"-*.txt; do figure "$what" "$f"; done | median >"$work/$side.median"
+    done
+    a=$(cat "$work/old.median") b=$(cat "$work/new.median")
+    printf '%-7s %-13s %10s %10s %7.2fx\n' "$label" "${what%:}" "$a ms" "$b ms" \
+      "$(echo "$a $b" | awk '{print $1 / $2}')"
+  done
+done

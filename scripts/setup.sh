@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   xvfb xauth xdotool
+  ffmpeg
   clang-format
 )
 if [ "${1:-}" = "--windows" ]; then

@@ -1,6 +1,6 @@
 // make_tour.cpp: writes bench/flights/tour.flight, the recorded flight that the benchmark
 // figures use: a minute over the ground near the start, low over lakes and hills, up to a
-// height of about 250 for the view, and down again. An autopilot moves the cursor and holds
+// height of about a hundred for the view, and down again. An autopilot moves the cursor and holds
 // the keys the way a hand would, through the camera's own steps, and the result is written as
 // the frame loop would have recorded it, 25 frames a second at 1280x720.
 //
@@ -20,17 +20,18 @@ constexpr int width = 1280, height = 720;
 constexpr uint32_t frameMs = 40, frames = 1500;
 
 // The plan, by seconds: the wanted turn (degrees of yaw a step, positive to the left) and the
-// wanted height above the water (0: hug the ground).
+// wanted pitch (degrees; low: follow the ground two units above it).
+constexpr float low = 1000;
 struct Leg {
-    float until, turn, altitude;
+    float until, turn, pitch;
     bool boost;
 };
 constexpr Leg legs[] = {
-    {12, 0.06f, 0, true},    // low over lakes and hills, bearing left
-    {30, -0.05f, 250, true}, // climb while turning right
-    {42, 0.08f, 250, false}, // high and slow, a wide look round
-    {52, -0.03f, 20, true},  // dive
-    {60, 0.05f, 0, true},    // low again
+    {12, 0.06f, low, true},  // low over lakes and hills, bearing left
+    {30, -0.05f, 15, true},  // climb while turning right
+    {42, 0.08f, -6, false},  // high and slow, looking down on a wide turn
+    {50, -0.03f, -20, true}, // dive
+    {60, 0.05f, low, true},  // low again
 };
 
 } // namespace
@@ -62,9 +63,10 @@ int main() {
             pendingX += leg->turn / 0.05f;
             const float ground = terrainHeight(float(double(camera.position.x) * 0.04),
                                                float(double(camera.position.z) * 0.04));
-            const float target = std::max(leg->altitude, ground + 2);
             const float wantedPitch =
-                std::clamp((target - camera.position.y) * 0.3f, -25.0f, 25.0f);
+                leg->pitch == low
+                    ? std::clamp((ground + 2 - camera.position.y) * 0.3f, -10.0f, 10.0f)
+                    : leg->pitch;
             pendingY += (wantedPitch - camera.pitch) * 0.02f / 0.05f;
             const int moveX = int(pendingX), moveY = int(pendingY);
             pendingX -= float(moveX);

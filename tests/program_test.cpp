@@ -484,16 +484,28 @@ TEST(Video, FramesAndDurationAreWhatFfprobeCounts) {
     }
 }
 
-TEST(Video, WithoutFfmpegItIsRefusedBeforeAnyFrame) {
-    // A PATH with the timeout program and no ffmpeg.
-    std::string bin = tempPath("bin-without-ffmpeg"), video = tempPath("never.mp4");
-    ASSERT_EQ(
-        std::system(("mkdir -p " + bin + " && ln -sf \"$(command -v timeout)\" " + bin + "/timeout")
-                        .c_str()),
-        0);
-    std::remove(video.c_str());
-    RunResult r = run("PATH=" + bin, "--headless --size 64x36 --frames 3 --video " + video);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("--video needs the ffmpeg program"), std::string::npos) << r.err;
-    EXPECT_TRUE(readFile(video).empty());
+TEST(Video, MissingOrFailingFfmpegIsAnErrorNotAHang) {
+    // PATHs that hold the timeout program, and no ffmpeg or one that dies at once.
+    std::string bare = tempPath("bin-without-ffmpeg"), dying = tempPath("bin-dying-ffmpeg");
+    std::string setup = "mkdir -p " + bare + " " + dying + " && ln -sf \"$(command -v timeout)\" " +
+                        bare + "/timeout && ln -sf \"$(command -v timeout)\" " + dying +
+                        "/timeout && printf '#!/bin/sh\\nexit 3\\n' > " + dying +
+                        "/ffmpeg && chmod +x " + dying + "/ffmpeg";
+    ASSERT_EQ(std::system(setup.c_str()), 0);
+    struct Case {
+        std::string path;
+        const char* what;
+    } cases[] = {
+        {bare, "--video needs the ffmpeg program"},
+        {dying, "--video: ffmpeg"}, // stopped taking frames, or could not write the file
+    };
+    for (const Case& c : cases) {
+        std::string video = tempPath("never.mp4");
+        std::remove(video.c_str());
+        RunResult r =
+            run("PATH=" + c.path, "--headless --size 64x36 --frames 100 --video " + video);
+        EXPECT_EQ(r.status, 1) << c.path;
+        EXPECT_NE(r.err.find(c.what), std::string::npos) << r.err;
+        EXPECT_TRUE(readFile(video).empty());
+    }
 }

@@ -71,8 +71,12 @@ void printBenchmark(std::FILE* out, const BenchmarkSummary& s) {
                  "grid %.1f + upload %.1f, position buffer %.1f, lattice %.1f + upload %.1f\n",
                  t.firstFrameMs, t.windowMs, t.shadersMs, t.gridMs, t.gridUploadMs,
                  t.positionBufferMs, t.latticeMs, t.latticeUploadMs);
-    std::fprintf(out, "Frames:        %ld, %.3g ms apart on the virtual clock\n", s.frames,
-                 s.frameMs);
+    if (s.flight)
+        std::fprintf(out, "Flight:        %s, %ld frames, %.3g ms apart on average\n", s.flight,
+                     s.frames, s.frameMs);
+    else
+        std::fprintf(out, "Frames:        %ld, %.3g ms apart on the virtual clock\n", s.frames,
+                     s.frameMs);
     std::fprintf(out, "FrameTime:     median %.2f ms, 5th percentile %.2f ms, 95th %.2f ms\n",
                  s.medianMs, s.p5Ms, s.p95Ms);
     std::fprintf(out, "FPS:           %.2f (from the median frame time)\n", s.fps);

@@ -31,7 +31,8 @@ struct BenchmarkSummary {
     const char* renderer; // the GL's own strings
     const char* version;
     int width, height;
-    double frameMs;
+    double frameMs;     // on average, for a recorded flight
+    const char* flight; // the recorded flight's file; null: the built-in path
     StartupTimes startup;
     long frames;
     float medianMs, p5Ms, p95Ms, fps;

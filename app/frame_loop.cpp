@@ -11,6 +11,7 @@
 
 #include "app/benchmark.h"
 #include "app/frame_view.h"
+#include "app/video.h"
 #include "platform/platform.h"
 #include "render/gl_requirements.h"
 #include "render/terrain_pass.h"
@@ -80,10 +81,10 @@ bool startUp(App& app, const Options& options) {
     findSamplers(renderer);
 
     // The tick count is read just before the cursor, as the first step will read them.
-    app.clock = {tickCount(), 0};
-    CursorPoint cursor;
-    cursorPosition(&cursor.x, &cursor.y);
-    app.camera = resetCamera(options.hasCamera ? options.camera : CameraStart{}, cursor);
+    const RunStart start =
+        readRunStart(app.flight, options.hasCamera ? options.camera : CameraStart{});
+    app.clock = {start.ticks, 0};
+    app.camera = resetCamera(start.camera, start.cursor);
 
     app.aspectRatio = float(width) / float(height);
     setStartUniforms(renderer, app.aspectRatio);
@@ -109,13 +110,19 @@ CameraInput readCameraInput() {
     return input;
 }
 
-void runCameraStep(Camera& camera) {
-    if (cameraStep(camera, readCameraInput()))
-        setCursorPosition(camera.lastCursor.x, camera.lastCursor.y);
+void runCameraStep(Camera& camera, FlightRun* flight) {
+    static FlightRun live;
+    FlightRun& run = flight ? *flight : live;
+    const CameraInput input = readStepInput(run);
+    const bool wrapped = cameraStep(camera, input);
+    // A replay's cursor is the recorded one: the real cursor stays where the user left it.
+    if (wrapped && !run.replaying) setCursorPosition(camera.lastCursor.x, camera.lastCursor.y);
+    noteCameraStep(run, input, wrapped, camera.lastCursor);
 }
 
-void advanceCamera(Camera& camera, StepClock& clock, uint32_t frameTicks) {
-    for (int steps = cameraStepsDue(clock, frameTicks); steps > 0; steps--) runCameraStep(camera);
+void advanceCamera(Camera& camera, StepClock& clock, uint32_t frameTicks, FlightRun* flight) {
+    for (int steps = cameraStepsDue(clock, frameTicks); steps > 0; steps--)
+        runCameraStep(camera, flight);
     clampPitch(camera);
     rebuildCameraMatrix(camera);
     clampToGround(camera);
@@ -133,9 +140,10 @@ void drawFrame(App& app) {
     PassTimes& times = stats.passes;
     if (stats.timePasses) times.frameStart = now();
 
-    const uint32_t frameTicks = tickCount();
-    advanceCamera(app.camera, app.clock, frameTicks);
+    const uint32_t frameTicks = readFrameTicks(app.flight);
+    advanceCamera(app.camera, app.clock, frameTicks, &app.flight);
     const FrameView view = buildFrameView(app.camera, app.aspectRatio);
+    noteShiftBeforeDrawing(app.flight);
 
     beginFrame(app.renderer);
     markPass(stats, &times.terrainStart);
@@ -146,8 +154,10 @@ void drawFrame(App& app) {
     endShadingPass();
 }
 
-void pollScreenshotKey(Renderer& renderer) {
-    if (keyPressed(Key::F12)) saveFrameUnderNewName(renderer);
+bool pollScreenshotKey(Renderer& renderer) {
+    if (!keyPressed(Key::F12)) return false;
+    saveFrameUnderNewName(renderer);
+    return true;
 }
 
 namespace {
@@ -177,6 +187,7 @@ struct FrameLoop {
     BenchmarkRun benchmark;
     FpsCounter fps;
     char recordPath[4096] = {};
+    VideoOut video;
 };
 
 // Before presenting, while the frame can still be read: --screenshot on the last frame,
@@ -194,7 +205,12 @@ bool saveFrameFiles(App& app, FrameLoop& loop, long frame, bool last, int* statu
             return false;
         }
     }
-    pollScreenshotKey(app.renderer);
+    if (loop.video.pipe &&
+        !writeVideoFrame(loop.video, videoCopiesOfFrame(app.flight, options.fpsVideo, last))) {
+        *status = 1;
+        return false;
+    }
+    if (pollScreenshotKey(app.renderer)) noteFrameKey(app.flight, flightF12);
     return true;
 }
 
@@ -229,6 +245,14 @@ void reportBenchmark(const App& app, FrameLoop& loop, int* status) {
     summary.width = app.renderer.width;
     summary.height = app.renderer.height;
     summary.frameMs = options.frameMs;
+    summary.flight = nullptr;
+    const std::vector<FlightFrame>& recorded = app.flight.flight.frames;
+    if (app.flight.replaying) {
+        summary.flight = options.replay.c_str();
+        if (recorded.size() > 1)
+            summary.frameMs = double(recorded.back().ticks - recorded.front().ticks) /
+                              double(recorded.size() - 1);
+    }
     summary.startup = app.stats.startup;
     summarizeBenchmark(loop.benchmark, &summary);
     printBenchmark(stdout, summary);
@@ -241,15 +265,26 @@ void reportBenchmark(const App& app, FrameLoop& loop, int* status) {
 
 int runFrameLoop(App& app, const Options& options) {
     int status = 0;
-    FrameLoop loop{options, {}, {}};
+    FrameLoop loop{options, {}, {}, {}, {}};
+    FlightRun& flight = app.flight;
+    // A replay ends with its flight, or earlier at --frames.
+    const long frames = flight.replaying && (options.frames == 0 ||
+                                             size_t(options.frames) > flight.flight.frames.size())
+                            ? long(flight.flight.frames.size())
+                            : options.frames;
     app.stats.timePasses = options.benchmark;
-    if (options.benchmark) beginBenchmark(loop.benchmark, options.frames);
+    if (options.benchmark) beginBenchmark(loop.benchmark, frames);
+    const bool videoReady =
+        options.video.empty() ||
+        openVideo(loop.video, options.video, app.renderer.width, app.renderer.height,
+                  options.fpsVideo, videoFrameTotal(flight, options.fpsVideo, frames));
+    if (!videoReady) status = 1;
 
-    for (long frame = 1;; frame++) {
-        if (options.benchmark) scriptBenchmarkFrame(frame);
+    for (long frame = 1; videoReady; frame++) {
+        if (options.benchmark && !flight.replaying) scriptBenchmarkFrame(frame);
         drawFrame(app);
 
-        const bool last = options.frames > 0 && frame >= options.frames;
+        const bool last = frames > 0 && frame >= frames;
         if (!saveFrameFiles(app, loop, frame, last, &status)) break;
         const double presentStart = now();
         presentFrame();
@@ -262,8 +297,13 @@ int runFrameLoop(App& app, const Options& options) {
             resizeRenderer(app.renderer, width, height, app.aspectRatio);
         }
         // Escape is polled after presenting: the frame in progress is always shown.
-        if (keyPressed(Key::Escape) || closeRequested() || last) break;
+        const bool escape = keyPressed(Key::Escape);
+        if (escape) noteFrameKey(flight, flightEscape);
+        endRunFrame(flight);
+        if (escape || closeRequested() || last) break;
     }
+    if (!closeVideo(loop.video)) status = 1;
+    if (!finishFlightRun(flight, app.camera)) status = 1;
     if (options.benchmark) reportBenchmark(app, loop, &status);
     releaseRenderer(app.renderer);
     return status;

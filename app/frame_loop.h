@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/camera.h"
+#include "app/flight_run.h"
 #include "app/options.h"
 #include "app/timing.h"
 #include "render/renderer.h"
@@ -38,6 +39,7 @@ struct App {
     StepClock clock;
     float aspectRatio = 1; // width / height, in floats, once at start-up
     FrameStats stats;
+    FlightRun flight; // live, recorded or replayed readings
 };
 
 // Window, context, programs, grid, buffers, lattice, camera. False after a failure has been
@@ -47,18 +49,21 @@ bool startUp(App& app, const Options& options);
 // What one camera step reads from the machine: the cursor, the screen size and the keys.
 CameraInput readCameraInput();
 
-// One step from a fresh reading of the machine; a wrapped cursor is moved where the step put it.
-void runCameraStep(Camera& camera);
+// One step from a fresh reading of the machine (or of the replayed flight); a wrapped cursor
+// is moved where the step put it, unless the flight is a replay.
+void runCameraStep(Camera& camera, FlightRun* flight = nullptr);
 
 // The steps due at this tick reading, then the once-a-frame clamps and the new orientation.
-void advanceCamera(Camera& camera, StepClock& clock, uint32_t frameTicks);
+void advanceCamera(Camera& camera, StepClock& clock, uint32_t frameTicks,
+                   FlightRun* flight = nullptr);
 
 // One frame up to, not including, presenting it.
 void drawFrame(App& app);
 
 // F12, polled once a frame: saves the frame about to be presented under a new name in the
 // current folder. Polled before presenting, because only then can the frame still be read.
-void pollScreenshotKey(Renderer& renderer);
+// True when F12 counted as pressed.
+bool pollScreenshotKey(Renderer& renderer);
 
 // Frames until Escape, a close request or the requested count; returns the exit status.
 int runFrameLoop(App& app, const Options& options);

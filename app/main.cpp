@@ -4,6 +4,7 @@
 
 #include "app/frame_loop.h"
 #include "app/main.h"
+#include "app/video.h"
 #include "platform/platform.h"
 
 int cragfieldMain(int argc, const char* const* argv) {
@@ -11,11 +12,20 @@ int cragfieldMain(int argc, const char* const* argv) {
     int status = parseOptions(argc, argv, &options);
     if (status >= 0) return status;
 
+    // The whole program's state: the renderer's objects are large, and live until exit.
+    static App app;
+    // ffmpeg is found, and flight files read or created, before any window opens.
+    if (!options.video.empty() && !findFfmpeg()) return 1;
+    status = prepareFlightRun(app.flight, options);
+    if (status >= 0) return status;
+
     PlatformConfig config;
     config.headless = options.headless;
     if (options.headless) {
-        config.width = options.width;
-        config.height = options.height;
+        const Flight& flight = app.flight.flight;
+        const bool recordedSize = app.flight.replaying && !options.hasSize;
+        config.width = recordedSize ? flight.screenWidth : options.width;
+        config.height = recordedSize ? flight.screenHeight : options.height;
     } else {
         config.width = options.windowWidth;
         config.height = options.windowHeight;
@@ -27,8 +37,6 @@ int cragfieldMain(int argc, const char* const* argv) {
     config.errorBoxes = !options.noErrorBoxes && !std::getenv("CRAGFIELD_NO_ERROR_BOXES");
     configurePlatform(config);
 
-    // The whole program's state: the renderer's objects are large, and live until exit.
-    static App app;
     if (!startUp(app, options)) exitProcess(1);
     exitProcess(runFrameLoop(app, options));
 }

@@ -120,6 +120,30 @@ static std::vector<std::string> joinNegativeValues(int argc, const char* const* 
     return args;
 }
 
+// --benchmark FILE is --benchmark --replay FILE; the flight options' combinations.
+static std::string checkFlightOptions(const std::string& benchmarkFlight, Options* options) {
+    if (!benchmarkFlight.empty()) {
+        if (!options->replay.empty())
+            return "--benchmark FILE and --replay FILE exclude each other: both fly a flight";
+        options->replay = benchmarkFlight;
+    }
+    const bool replay = !options->replay.empty();
+    if (replay && !options->recordFlight.empty())
+        return "--record-flight and --replay exclude each other";
+    if (replay && options->hasCamera)
+        return "--camera and --replay exclude each other: the flight starts where it was recorded";
+    if (!options->recordFlight.empty() && options->headless)
+        return "--record-flight records the window's input: not with --headless";
+    const std::string& v = options->video;
+    auto endsWith = [&v](const char* end) {
+        const std::string e = end;
+        return v.size() > e.size() && v.compare(v.size() - e.size(), e.size(), e) == 0;
+    };
+    if (!v.empty() && !endsWith(".mp4") && !endsWith(".webm"))
+        return "--video: the file name must end in .mp4 or .webm: " + v;
+    return {};
+}
+
 int parseOptions(int argc, const char* const* argv, Options* options) {
     CLI::App app{"Cragfield: a real-time fly-through of an endless mountain landscape.\n"
                  "Mouse turns, W/A/S/D fly, Space flies faster, Shift shows the mesh, "
@@ -156,9 +180,13 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
         ->type_name("MS");
     app.add_flag("--no-error-boxes", options->noErrorBoxes,
                  "Errors go to standard error only, never to a dialog box");
-    app.add_flag("--benchmark", options->benchmark,
-                 "Fly a fixed scripted path on the virtual clock and report frame times "
-                 "(default 600 frames, 16 ms a frame)");
+    std::string benchmarkFlight;
+    auto* benchmark =
+        app.add_option("--benchmark", benchmarkFlight,
+                       "Fly a fixed scripted path on the virtual clock (default 600 frames, "
+                       "16 ms a frame), or the recorded flight FILE, and report frame times")
+            ->expected(0, 1)
+            ->type_name("[FILE]");
     app.add_option("--benchmark-json", options->benchmarkJson,
                    "With --benchmark: also write the figures and every frame's times as JSON")
         ->type_name("FILE");
@@ -167,6 +195,21 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
                    "Write every frame as DIR/frame-000001.png, ... on the virtual clock "
                    "(default 1000/30 ms a frame)")
         ->type_name("DIR");
+    app.add_option("--record-flight", options->recordFlight,
+                   "In the window: write what the flight reads from the clock, keys and mouse "
+                   "into FILE")
+        ->type_name("FILE");
+    app.add_option("--replay", options->replay,
+                   "Fly the recorded flight FILE again, in a window or headless (at its "
+                   "recorded size unless --size says otherwise)")
+        ->type_name("FILE");
+    app.add_option("--video", options->video,
+                   "Encode the frames into FILE (.mp4 or .webm) with the ffmpeg program")
+        ->type_name("FILE");
+    auto* fpsVideo =
+        app.add_option("--fps-video", options->fpsVideo, "Frames a second of --video (default 30)")
+            ->type_name("N")
+            ->check(CLI::Range(1, 240));
 
     std::vector<std::string> args = joinNegativeValues(argc, argv);
     std::reverse(args.begin(), args.end()); // CLI11 takes a reversed vector
@@ -191,6 +234,8 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
     if (!size.empty()) check("--size", parseSize(size, &options->width, &options->height));
     if (!camera.empty()) check("--camera", parseCamera(camera, &options->camera));
     options->hasCamera = !camera.empty();
+    options->benchmark = benchmark->count() > 0;
+    options->hasSize = !size.empty();
     long long count = 0, firstTick = 0;
     const bool hasFrames = !frames.empty(), hasTicks = !ticks.empty();
     const bool hasFrameMs = !frameMs.empty();
@@ -204,6 +249,11 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
                   "which only the Linux build has; use --window WxH for a window of that size";
     if (problem.empty() && options->headless && !window.empty())
         problem = "--window and --headless exclude each other";
+    if (problem.empty()) problem = checkFlightOptions(benchmarkFlight, options);
+    if (problem.empty() && fpsVideo->count() > 0 && options->video.empty())
+        problem = "--fps-video goes with --video";
+    if (problem.empty() && hasFrameMs && !options->video.empty())
+        problem = "--frame-ms and --video exclude each other: the video's clock is --fps-video";
     if (problem.empty() && !options->benchmarkJson.empty() && !options->benchmark)
         problem = "--benchmark-json goes with --benchmark";
     if (!problem.empty()) {
@@ -212,15 +262,20 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
     }
 
     options->frames = long(count);
-    if (!hasFrames && options->benchmark) options->frames = benchmarkDefaultFrames;
+    // A recorded flight ends with its file.
+    if (!hasFrames && options->benchmark && options->replay.empty())
+        options->frames = benchmarkDefaultFrames;
     options->ticks = uint32_t(firstTick);
     // Headless, benchmark and recorded runs always use the virtual clock: a frame is then a
     // pure function of the options, whatever the machine's speed.
     bool recording = !options->recordDir.empty();
+    bool video = !options->video.empty();
     options->virtualClock =
-        options->headless || options->benchmark || recording || hasTicks || hasFrameMs;
+        options->headless || options->benchmark || recording || video || hasTicks || hasFrameMs;
     if (!hasFrameMs) {
-        if (recording)
+        if (video)
+            options->frameMs = 1000.0 / options->fpsVideo;
+        else if (recording)
             options->frameMs = recordDefaultFrameMs;
         else if (options->benchmark)
             options->frameMs = benchmarkDefaultFrameMs;

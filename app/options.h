@@ -21,8 +21,13 @@ struct Options {
     bool noErrorBoxes = false;
     bool benchmark = false; // fly the scripted path and report frame times
     std::string benchmarkJson;
-    bool fps = false;      // a frame-rate line once a second
-    std::string recordDir; // every frame as a PNG in this folder
+    bool fps = false;         // a frame-rate line once a second
+    std::string recordDir;    // every frame as a PNG in this folder
+    bool hasSize = false;     // --size given: a headless replay keeps the recorded size otherwise
+    std::string recordFlight; // what the frame loop reads from the machine, into this file
+    std::string replay;       // a recorded flight flown again (also --benchmark FILE)
+    std::string video;        // .mp4 or .webm through ffmpeg
+    int fpsVideo = 30;
 };
 
 constexpr long benchmarkDefaultFrames = 600;

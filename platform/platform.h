@@ -102,6 +102,7 @@ ResourceBytes findResource(const char* type, int id);
 struct ScriptedInput {
     bool active = false;
     bool keyDown[256] = {};
+    bool fromMachine[256] = {}; // keys that still answer from the machine (Escape in a replay)
     int32_t cursorX = 0, cursorY = 0;
     int cursorMoves = 0; // setCursorPosition calls seen
 };

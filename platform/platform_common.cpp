@@ -66,8 +66,8 @@ void scriptKeyTap(Key key) {
 }
 
 bool keyPressed(Key key) {
-    const bool downNow =
-        scriptedInput.active ? scriptedInput.keyDown[uint8_t(key)] : active().keyDown(key);
+    const bool scripted = scriptedInput.active && !scriptedInput.fromMachine[uint8_t(key)];
+    const bool downNow = scripted ? scriptedInput.keyDown[uint8_t(key)] : active().keyDown(key);
     const bool pressed = downNow || pressedSinceQuery[uint8_t(key)];
     pressedSinceQuery[uint8_t(key)] = false;
     return pressed;

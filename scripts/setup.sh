@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   xvfb xauth xdotool openbox
+  ffmpeg
   clang-format
   # The install and package tests: the menu entry's checker, and CPack's .deb with its
   # dependency scan (dpkg-shlibdeps, which CPack finds the executables for with file).

@@ -468,3 +468,217 @@ TEST_F(WindowTest, F11AndAltEnterSwitchBetweenTheWindowAndFullScreen) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readFile(sizes), "320x180\n640x400\n320x180\n640x400\n");
 }
+
+// Runs a shell command, giving its exit status (-1 when it did not exit) and standard output.
+static RunResult shell(const std::string& command) {
+    std::string out = tempPath("shell-stdout");
+    int raw = std::system((command + " >" + out + " 2>&1").c_str());
+    RunResult result;
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.out = readFile(out);
+    return result;
+}
+
+// The "--camera ..." that a recorded or replayed flight prints where it ends.
+static std::string endCamera(const RunResult& r) {
+    size_t at = r.out.find("Camera at the end: ");
+    return at == std::string::npos ? "" : r.out.substr(at, r.out.find('\n', at) - at);
+}
+
+// Frame count and duration of a video, as ffprobe counts them.
+static void probeVideo(const std::string& path, long* frames, double* seconds) {
+    RunResult r = shell("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                        "stream=nb_read_frames:format=duration -of default=nw=1 " +
+                        path);
+    *frames = -1;
+    *seconds = -1;
+    size_t at = r.out.find("nb_read_frames=");
+    if (at != std::string::npos) *frames = std::atol(r.out.c_str() + at + 15);
+    at = r.out.find("duration=");
+    if (at != std::string::npos) *seconds = std::atof(r.out.c_str() + at + 9);
+}
+
+static const std::string tourFlight = CRAGFIELD_SOURCE_DIR "/bench/flights/tour.flight";
+
+TEST_F(WindowTest, FlightFlownByHandReplaysHeadlessToTheSameFrames) {
+    // xdotool flies: W held, the mouse moved (relative motion: SDL does not see a warp),
+    // Shift tapped, then F12 saves a frame and Escape ends the flight.
+    std::string folder = tempPath("flight-window"), script = tempPath("fly.sh");
+    std::string flight = folder + "/hand.flight";
+    ASSERT_EQ(std::system(("rm -rf " + folder + " && mkdir -p " + folder).c_str()), 0);
+    std::ofstream(script) << "for i in $(seq 100); do\n"
+                             "  w=$(xdotool search --name 'Cragfield Terrain' 2>/dev/null)\n"
+                             "  [ -n \"$w\" ] && break; sleep 0.1\n"
+                             "done\n"
+                             "sleep 0.3\n"
+                             "xdotool keydown w\n"
+                             "for i in 1 2 3 4 5 6; do\n"
+                             "  xdotool mousemove_relative -- -25 6; sleep 0.1\n"
+                             "done\n"
+                             "xdotool keydown shift; sleep 0.2; xdotool keyup shift\n"
+                             "xdotool keydown space a; sleep 0.3; xdotool keyup space a w\n"
+                             "sleep 0.2; xdotool key F12; sleep 0.5; xdotool key Escape\n";
+    ASSERT_EQ(std::system(("DISPLAY=" + display + " sh " + script + " &").c_str()), 0);
+    RunResult live =
+        shell("cd " + folder + " && CRAGFIELD_NO_ERROR_BOXES=1 " + env() +
+              " timeout 120 " CRAGFIELD_EXE " --window 160x90 --record-flight " + flight);
+    ASSERT_EQ(live.status, 0) << live.out;
+
+    // The input reached the flight: W steps, a moving cursor; F12's frame is known.
+    std::ifstream in(flight);
+    std::string line, firstCursor;
+    long frames = 0, f12Frame = 0, forwardSteps = 0;
+    bool cursorMoved = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("f ", 0) == 0) frames++;
+        if (line.rfind("s ", 0) == 0) {
+            std::string cursor = line.substr(0, line.find(' ', line.find(' ', 2) + 1));
+            if (firstCursor.empty()) firstCursor = cursor;
+            cursorMoved = cursorMoved || cursor != firstCursor;
+            forwardSteps += line.find('W') != std::string::npos;
+        }
+        if (line.rfind("k ", 0) == 0 && line.find("f12") != std::string::npos && !f12Frame)
+            f12Frame = frames;
+    }
+    EXPECT_GT(forwardSteps, 0) << "no step saw W";
+    EXPECT_TRUE(cursorMoved) << "no step saw the mouse move";
+    ASSERT_GT(f12Frame, 0) << "F12 was not recorded";
+    size_t saved = live.out.find("Saved ");
+    ASSERT_NE(saved, std::string::npos) << live.out;
+    std::string liveShot =
+        folder + "/" + live.out.substr(saved + 6, live.out.find('\n', saved) - saved - 6);
+
+    // Headless, up to F12's frame: the frame F12 saved, within the window's rounding (see
+    // WindowedFrameIsTheHeadlessFrame).
+    std::string replayShot = folder + "/replay.png";
+    RunResult replay = run("", "--headless --replay " + flight + " --frames " +
+                                   std::to_string(f12Frame) + " --screenshot " + replayShot);
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    Image a = loadPng(liveShot), b = loadPng(replayShot);
+    ASSERT_EQ(a.width, 160) << liveShot;
+    ASSERT_EQ(b.width, 160);
+    ASSERT_EQ(a.pixels.size(), b.pixels.size());
+    int worst = 0;
+    for (size_t i = 0; i < a.pixels.size(); i++)
+        worst = std::max(worst, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
+    EXPECT_LE(worst, 2) << "the replayed frame differs from the one flown";
+
+    // The whole flight, at its own size and at another: the camera ends where it ended live.
+    ASSERT_FALSE(endCamera(live).empty()) << live.out;
+    for (const char* size : {"", " --size 96x40"}) {
+        RunResult whole = run("", "--headless --replay " + flight + size);
+        ASSERT_EQ(whole.status, 0) << whole.err;
+        EXPECT_EQ(endCamera(whole), endCamera(live)) << size;
+    }
+}
+
+TEST(Flight, ReplayAtAnySizeFliesTheSamePathWrapsIncluded) {
+    // The tour's cursor reaches the left edge of its 1280-pixel screen after about 160 frames
+    // and wraps: a replay that took the drawn screen's width would turn differently there.
+    RunResult small = run("", "--headless --size 64x36 --replay " + tourFlight + " --frames 240");
+    RunResult other = run("", "--headless --size 50x90 --replay " + tourFlight + " --frames 240");
+    ASSERT_EQ(small.status, 0) << small.err;
+    ASSERT_EQ(other.status, 0) << other.err;
+    EXPECT_FALSE(endCamera(small).empty()) << small.out;
+    EXPECT_EQ(endCamera(small), endCamera(other));
+}
+
+TEST(Flight, BadFlightFilesAreRefusedWithTheirLineAndStatusTwo) {
+    std::string head = "cragfield-flight 1\nscreen 64 36\ncamera 0 5 0 0 0 0\nstart 0 1 1\n";
+    struct Case {
+        const char* name;
+        std::string text; // null file: missing
+        const char* what;
+    } cases[] = {
+        {"missing", "", ": cannot read"},
+        {"truncated", head + "f 12\n", ":6: the flight ends without its end line"},
+        {"cut", head + "f 12\ne", ":6: the last line is cut short"},
+        {"version", "cragfield-flight 9\n", ":1: format version 9 is not known"},
+        {"garbage", head + "f 12\nwhat is this\n", ":6: unexpected \"what\""},
+        {"corrupt", head + "f 12\ns 1 1 W\nend 1 1\n", ":7: the frame at tick 12 runs 0 camera"},
+    };
+    for (const Case& c : cases) {
+        std::string file = tempPath(c.name) + ".flight", shot = tempPath("never-flown.png");
+        std::remove(file.c_str());
+        std::remove(shot.c_str());
+        if (std::string(c.name) != "missing") std::ofstream(file, std::ios::binary) << c.text;
+        RunResult r = run("", "--headless --replay " + file + " --screenshot " + shot);
+        EXPECT_EQ(r.status, 2) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(file + c.what), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_TRUE(readFile(shot).empty()) << c.name << ": a frame was drawn";
+    }
+}
+
+TEST(Flight, UnwritableRecordingIsRefusedBeforeTheWindowOpens) {
+    // No display either: had it gone on, the window's own error would show.
+    RunResult r = run("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11",
+                      "--record-flight /etc/passwd/flight");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("--record-flight: cannot write /etc/passwd/flight"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("Window"), std::string::npos) << r.err;
+}
+
+TEST(Flight, BenchmarkFliesARecordedFlight) {
+    RunResult r = run("", "--headless --size 64x36 --benchmark " + tourFlight + " --frames 20");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Flight:        " + tourFlight + ", 20 frames, 40 ms apart"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("FrameTime:"), std::string::npos) << r.out;
+}
+
+TEST(Video, FramesAndDurationAreWhatFfprobeCounts) {
+    struct Case {
+        const char* file;
+        std::string args;
+        long frames;
+        double seconds;
+    } cases[] = {
+        {"ten.mp4", "--frames 10", 10, 10 / 30.0},
+        {"five.webm", "--frames 5 --fps-video 10", 5, 0.5},
+        // 50 recorded frames 40 ms apart: video instants every 33.3 ms up to 1960 ms, 59 of
+        // them, and the last frame: 60, two seconds.
+        {"replay.mp4", "--replay " + tourFlight + " --frames 50", 60, 2.0},
+    };
+    for (const Case& c : cases) {
+        std::string video = tempPath(c.file);
+        std::remove(video.c_str());
+        RunResult r = run("", "--headless --size 64x36 " + c.args + " --video " + video);
+        ASSERT_EQ(r.status, 0) << c.file << ": " << r.err;
+        // Standard error is not a terminal here: no progress line.
+        EXPECT_EQ(r.err, "") << c.file;
+        long frames;
+        double seconds;
+        probeVideo(video, &frames, &seconds);
+        EXPECT_EQ(frames, c.frames) << c.file;
+        // The container rounds its duration to its time base, a millisecond or finer.
+        EXPECT_NEAR(seconds, c.seconds, 0.002) << c.file;
+    }
+}
+
+TEST(Video, MissingOrFailingFfmpegIsAnErrorNotAHang) {
+    // PATHs that hold the timeout program, and no ffmpeg or one that dies at once.
+    std::string bare = tempPath("bin-without-ffmpeg"), dying = tempPath("bin-dying-ffmpeg");
+    std::string setup = "mkdir -p " + bare + " " + dying + " && ln -sf \"$(command -v timeout)\" " +
+                        bare + "/timeout && ln -sf \"$(command -v timeout)\" " + dying +
+                        "/timeout && printf '#!/bin/sh\\nexit 3\\n' > " + dying +
+                        "/ffmpeg && chmod +x " + dying + "/ffmpeg";
+    ASSERT_EQ(std::system(setup.c_str()), 0);
+    struct Case {
+        std::string path;
+        const char* what;
+    } cases[] = {
+        {bare, "--video needs the ffmpeg program"},
+        {dying, "--video: ffmpeg"}, // stopped taking frames, or could not write the file
+    };
+    for (const Case& c : cases) {
+        std::string video = tempPath("never.mp4");
+        std::remove(video.c_str());
+        RunResult r =
+            run("PATH=" + c.path, "--headless --size 64x36 --frames 100 --video " + video);
+        EXPECT_EQ(r.status, 1) << c.path;
+        EXPECT_NE(r.err.find(c.what), std::string::npos) << r.err;
+        EXPECT_TRUE(readFile(video).empty());
+    }
+}

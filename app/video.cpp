@@ -1,0 +1,147 @@
+// video.cpp: the pipe into ffmpeg, the frames' read-back and the progress line.
+#include "app/video.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "platform/gl.h"
+
+#ifdef _WIN32
+#define popen _popen
+#define pclose _pclose
+static const char pathSeparator = ';', *const ffmpegName = "ffmpeg.exe", *const pipeMode = "wb";
+#else
+static const char pathSeparator = ':', *const ffmpegName = "ffmpeg", *const pipeMode = "w";
+#endif
+
+static double now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool findFfmpeg() {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    for (size_t start = 0; start <= folders.size();) {
+        size_t end = folders.find(pathSeparator, start);
+        if (end == std::string::npos) end = folders.size();
+        std::string candidate = folders.substr(start, end - start);
+        candidate = (candidate.empty() ? "." : candidate) + "/" + ffmpegName;
+        if (access(candidate.c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    std::fprintf(stderr, "cragfield: --video needs the ffmpeg program, which is not on the PATH "
+                         "(on Debian: apt-get install ffmpeg)\n");
+    return false;
+}
+
+// Single quotes keep any file name whole through the shell.
+static std::string quoted(const std::string& text) {
+#ifdef _WIN32
+    return "\"" + text + "\"";
+#else
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+#endif
+}
+
+static bool endsWith(const std::string& text, const char* end) {
+    size_t n = std::strlen(end);
+    return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
+}
+
+bool openVideo(VideoOut& video, const std::string& path, int width, int height, int fps,
+               long total) {
+    video.path = path;
+    video.width = width;
+    video.height = height;
+    video.total = total;
+    video.rgb.resize(size_t(width) * size_t(height) * 3);
+    // GL's rows come bottom first; yuv420p needs even sides, so an odd one gets a black edge.
+    const char* codec = endsWith(path, ".webm")
+                            ? "-c:v libvpx-vp9 -b:v 0 -crf 34 -row-mt 1 -deadline good -cpu-used 4"
+                            : "-c:v libx264 -preset medium -crf 20 -movflags +faststart";
+    char command[512];
+    std::snprintf(command, sizeof command,
+                  "ffmpeg -hide_banner -loglevel error -nostdin -y -f rawvideo -pix_fmt rgb24 "
+                  "-s %dx%d -r %d -i - -vf %s %s -pix_fmt yuv420p ",
+                  width, height, fps, quoted("vflip,pad=ceil(iw/2)*2:ceil(ih/2)*2").c_str(), codec);
+    std::string line = command + quoted(path);
+#ifdef SIGPIPE
+    // ffmpeg dying must be a failed write here, not the end of this process.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    std::fflush(nullptr);
+    video.pipe = popen(line.c_str(), pipeMode);
+    if (!video.pipe) {
+        std::fprintf(stderr, "cragfield: --video: cannot start ffmpeg: %s\n", std::strerror(errno));
+        return false;
+    }
+    video.progress = isatty(fileno(stderr)) != 0;
+    video.started = video.shown = now();
+    return true;
+}
+
+static void showProgress(VideoOut& video, bool final) {
+    const double t = now();
+    if (!final && t - video.shown < 0.25) return;
+    video.shown = t;
+    if (video.total > 0) {
+        const double perFrame = (t - video.started) / double(video.written > 0 ? video.written : 1);
+        const double left = perFrame * double(video.total - video.written);
+        std::fprintf(stderr, "\rvideo: %ld of %ld frames, %.0f s left   ", video.written,
+                     video.total, left > 0 ? left : 0);
+    } else {
+        std::fprintf(stderr, "\rvideo: %ld frames   ", video.written);
+    }
+    if (final) std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+bool writeVideoFrame(VideoOut& video, long copies) {
+    if (copies <= 0) return true;
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, video.width, video.height, GL_RGB, GL_UNSIGNED_BYTE, video.rgb.data());
+    for (long i = 0; i < copies; i++) {
+        if (std::fwrite(video.rgb.data(), 1, video.rgb.size(), video.pipe) != video.rgb.size()) {
+            if (video.progress) std::fputc('\n', stderr);
+            std::fprintf(stderr, "cragfield: --video: ffmpeg stopped taking frames for %s\n",
+                         video.path.c_str());
+            return false;
+        }
+        video.written++;
+    }
+    if (video.progress) showProgress(video, false);
+    return true;
+}
+
+bool closeVideo(VideoOut& video) {
+    if (!video.pipe) return true;
+    if (video.progress) showProgress(video, true);
+    const int status = pclose(video.pipe);
+    video.pipe = nullptr;
+    if (status != 0) {
+        std::fprintf(stderr, "cragfield: --video: ffmpeg could not write %s\n", video.path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Rounds a / b up, for b > 0.
+static int64_t ceilDiv(int64_t a, int64_t b) {
+    return a >= 0 ? (a + b - 1) / b : -((-a) / b);
+}
+
+long videoFramesBetween(uint32_t first, uint32_t ticks, uint32_t nextTicks, int fps) {
+    // Offsets from the first frame, as the frame loop takes them: signed 32-bit differences.
+    const int64_t from = int32_t(ticks - first), to = int32_t(nextTicks - first);
+    const int64_t count = ceilDiv(to * fps, 1000) - ceilDiv(from * fps, 1000);
+    return count > 0 ? long(count) : 0;
+}

@@ -1,0 +1,38 @@
+// video.h: --video: every frame, as it is about to be presented, piped as raw RGB into the
+// ffmpeg program, which encodes it (H.264 into .mp4, VP9 into .webm).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct VideoOut {
+    std::FILE* pipe = nullptr;
+    std::string path;
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb; // one frame, sized once
+    long written = 0, total = 0;    // total 0: not known in advance
+    bool progress = false;          // a progress line on standard error, a terminal
+    double started = 0, shown = 0;  // steady clock, seconds
+};
+
+// Whether the ffmpeg program is on the PATH; a message on standard error when it is not.
+bool findFfmpeg();
+
+// Starts ffmpeg writing path (.mp4 or .webm) from frames of this size at fps frames a second.
+bool openVideo(VideoOut& video, const std::string& path, int width, int height, int fps,
+               long total);
+
+// Reads the frame about to be presented from the window's back buffer and hands it to ffmpeg
+// copies times (0: the frame is not in the video). False, with a message, when ffmpeg no
+// longer takes frames.
+bool writeVideoFrame(VideoOut& video, long copies);
+
+// Ends the input and waits for ffmpeg to finish the file; false if it failed.
+bool closeVideo(VideoOut& video);
+
+// Video frame i shows the instant first + i * 1000 / fps milliseconds. The number of those
+// instants from ticks up to, not including, nextTicks: how often the frame read at ticks
+// appears in a video of a flight whose frames came at irregular times.
+long videoFramesBetween(uint32_t first, uint32_t ticks, uint32_t nextTicks, int fps);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <new>
 
+#include "terrain/lattice_offsets.h"
+
 Vec4* NoiseLattice = nullptr;
 
 namespace {
@@ -31,6 +33,11 @@ LatticeSample latticeLookup(float u, float v) {
     int column = wrapLattice(i);
     int row = wrapLattice(j);
     return {NoiseLattice[column + latticeSize * row], u - i, v - j};
+}
+
+// The same for a split coordinate: whole cells and fractions, as latticeSplit gives them.
+LatticeSample latticeLookup(Vec4 split) {
+    return {NoiseLattice[int(split.x) + latticeSize * int(split.y)], split.z, split.w};
 }
 
 } // namespace
@@ -60,8 +67,7 @@ bool buildNoiseLattice() {
     return true;
 }
 
-Vec3 SmoothNoise(float u, float v) {
-    LatticeSample s = latticeLookup(u, v);
+static Vec3 smoothNoise(LatticeSample s) {
     float fu = s.fu, fv = s.fv;
 
     // Quintic fade 6t^5 - 15t^4 + 10t^3 and its derivative 30t^2(t - 1)^2: both the value and
@@ -81,8 +87,7 @@ Vec3 SmoothNoise(float u, float v) {
             slopeV * (k2 + k3 * fadeU)};
 }
 
-float SmoothNoiseSimple(float u, float v) {
-    LatticeSample s = latticeLookup(u, v);
+static float smoothNoiseSimple(LatticeSample s) {
     float fadeU = s.fu * s.fu * (3.0f - 2.0f * s.fu);
     float fadeV = s.fv * s.fv * (3.0f - 2.0f * s.fv);
 
@@ -90,6 +95,40 @@ float SmoothNoiseSimple(float u, float v) {
     float m = a + (b - a) * fadeU;
     float n = c + (d - c) * fadeU;
     return m + (n - m) * fadeV;
+}
+
+Vec3 SmoothNoise(float u, float v) {
+    return smoothNoise(latticeLookup(u, v));
+}
+
+float SmoothNoiseSimple(float u, float v) {
+    return smoothNoiseSimple(latticeLookup(u, v));
+}
+
+// The five-octave sum over samples given by sample(octave), -1 standing for the amplitude's.
+template <class Sample> static float fractalHeight(Sample sample) {
+    float s = smoothNoiseSimple(sample(-1)) * 0.8f + 0.2f;
+    float weight = s * s * 33.0f;
+
+    float sumU = 0.0f, sumV = 0.0f;
+    float height = 0.0f;
+    float sign = 1.0f;
+    for (int octave = 0; octave < 5; ++octave) {
+        Vec3 n = smoothNoise(sample(octave));
+        sumU += n.y;
+        sumV += n.z;
+        height += n.x * weight / (sumV * sumV + sumU * sumU + 1.0f) * sign;
+        sign = -sign;
+        weight *= 0.42f;
+    }
+    return height < -0.1f ? -0.1f : height;
+}
+
+float terrainHeightAt(double x, double z) {
+    return fractalHeight([x, z](int octave) {
+        double scale = octave < 0 ? amplitudeScale() : octaveScale(octave);
+        return latticeLookup(latticeSplit(x * scale, z * scale));
+    });
 }
 
 float terrainHeight(float u, float v) {

@@ -42,3 +42,8 @@ float SmoothNoiseSimple(float u, float v);
 // Five-octave fractal height at lattice coordinates (world x * 0.04, world z * 0.04), floored
 // at -0.1.
 float terrainHeight(float u, float v);
+
+// The same height at world (x, z), for any distance from the start: each octave's lattice
+// coordinate, world times 0.04 * 2.7^octave, is formed in double and reduced to the lattice's
+// period before the float noise sees it, as the shaders' split lookups do.
+float terrainHeightAt(double x, double z);

@@ -1,16 +1,24 @@
 // shading.frag: turns the position buffer into the picture: normals from the fractal, ground
-// materials, water, sky with sun and clouds, and height fog.
+// materials, water, sky with sun and clouds, and height fog. Positions are relative to the grid
+// origin (x and z; y is the world height): every noise lookup adds such a small part to the
+// large part the CPU formed for the grid origin in double.
 #version 120
 
-uniform sampler2D positionsTex; // world position per pixel; alpha 0 where no terrain was drawn
+uniform sampler2D positionsTex; // grid-local position per pixel; alpha 0 where no terrain
 uniform sampler2D randomTex;
-uniform vec3 cameraPos;
+uniform vec3 cameraPos; // relative to the grid origin in x and z, the world height in y
 uniform mat4 cameraMatrix; // world to camera rotation
 uniform float multFractal;
 uniform vec2 resolution;
 uniform float tanFOV; // negative: the camera looks along -z
 uniform float aspectRatio;
-uniform float time; // 3 units a second
+uniform float time; // 3 units a second; the CPU folds it into the water's offsets
+// Large parts of the lookups, whole cells in xy and fractions in zw. latticeOffsets: [0] the
+// amplitude sample, [1 + k] octave k. surfaceOffsets: earth, grass, cloud coverage, four cloud
+// octaves, three ripples, the shore swell, the sparkle, the shore ripple; [13].xy holds the
+// phases of the swell's cos and sin terms.
+uniform vec4 latticeOffsets[13];
+uniform vec4 surfaceOffsets[14];
 
 const vec3 light = normalize(vec3(0.3, 0.3, -0.3)); // towards the sun
 const float fracDistanceMult = 0.4;
@@ -21,22 +29,25 @@ vec4 latticeCell(vec2 ij) {
     return texture2D(randomTex, ij * D);
 }
 
-float SmoothNoiseSimple(vec2 q) {
+// origin: a large part from the offsets; q: the small part, in lattice units.
+float SmoothNoiseSimple(vec4 origin, vec2 q) {
+    q += origin.zw;
     vec2 ij = floor(q);
     vec2 f = q - ij;
     vec2 s = f * f * (3.0 - 2.0 * f);
-    vec4 n = latticeCell(ij);
+    vec4 n = latticeCell(origin.xy + ij);
     float a = n.x + (n.y - n.x) * s.x;
     float b = n.z + (n.w - n.z) * s.x;
     return a + (b - a) * s.y;
 }
 
-vec3 SmoothNoise(vec2 q) {
+vec3 SmoothNoise(vec4 origin, vec2 q) {
+    q += origin.zw;
     vec2 ij = floor(q);
     vec2 f = q - ij;
     vec2 ds = 30.0 * f * f * (f * (f - 2.0) + 1.0);
     vec2 s = f * f * f * (f * (f * 6.0 - 15.0) + 10.0);
-    vec4 n = latticeCell(ij);
+    vec4 n = latticeCell(origin.xy + ij);
     float k0 = n.x;
     float k1 = n.y - n.x;
     float k2 = n.z - n.x;
@@ -45,10 +56,12 @@ vec3 SmoothNoise(vec2 q) {
                 ds.y * (k2 + k3 * s.x));
 }
 
-// The terrain pass's five octaves, continued up to twelve. dis is the squared distance:
-// one octave fewer each time it grows by 2.5, so far pixels do not shimmer.
-float Terrain(vec2 q, float dis, out float m) {
-    m = SmoothNoiseSimple(q * 0.25) * 0.8 + 0.2;
+// The terrain pass's five octaves, continued up to twelve, at the grid-local point local. dis
+// is the squared distance: one octave fewer each time it grows by 2.5, so far pixels do not
+// shimmer.
+float Terrain(vec2 local, float dis, out float m) {
+    vec2 q = local * 0.04;
+    m = SmoothNoiseSimple(latticeOffsets[0], q * 0.25) * 0.8 + 0.2;
     m = m * m;
     float w = 33.0 * m;
     float d = 1542000.0;
@@ -56,7 +69,7 @@ float Terrain(vec2 q, float dis, out float m) {
     float f = 0.0;
     float octaveSign = 1.0;
     for (int octave = 0; octave < 12; octave++) {
-        vec3 n = SmoothNoise(q);
+        vec3 n = SmoothNoise(latticeOffsets[octave + 1], q);
         g += n.yz;
         f += octaveSign * w * n.x / (1.0 + g.x * g.x + g.y * g.y);
         octaveSign = -octaveSign;
@@ -71,19 +84,19 @@ float Terrain(vec2 q, float dis, out float m) {
 }
 
 // Clouds on the plane y = 2500, sampled a tenth of the way there so they drift slowly with
-// the camera.
+// the camera. o is grid-local in x and z.
 vec3 getClouds(vec3 rd, vec3 sky, vec3 o) {
     if (rd.y <= 0.05) {
         return sky;
     }
     float v = (2500.0 - o.y) / rd.y;
     vec3 c = (o + rd * v * 0.1) * 0.01;
-    float a = SmoothNoiseSimple(c.xz * 0.06) * 1.5 + 0.2; // coverage threshold
+    float a = SmoothNoiseSimple(surfaceOffsets[2], c.xz * 0.06) * 1.5 + 0.2; // coverage
     float f = 0.0;
     float w = 1.0;
     vec2 q = c.xz;
     for (int octave = 0; octave < 4; octave++) {
-        f += w * SmoothNoiseSimple(q);
+        f += w * SmoothNoiseSimple(surfaceOffsets[3 + octave], q);
         w *= 0.52;
         q *= 3.8;
     }
@@ -133,14 +146,15 @@ vec3 shadeTerrain(vec3 pos) {
         // Finite-difference step, world units: finer only within a unit or two of the camera.
         float p = clamp(dis * 0.576 / resolution.x, 0.0001, 0.001);
         float m;
-        float h0 = Terrain(vec2(pos.x, pos.z) * 0.04, dis, m);
-        float h1 = Terrain(vec2(pos.x + p, pos.z) * 0.04, dis, m);
-        float h2 = Terrain(vec2(pos.x, pos.z - p) * 0.04, dis, m);
+        float h0 = Terrain(vec2(pos.x, pos.z), dis, m);
+        float h1 = Terrain(vec2(pos.x + p, pos.z), dis, m);
+        float h2 = Terrain(vec2(pos.x, pos.z - p), dis, m);
         // Cross product of the edges (-p, h0 - h1, 0) and (0, h0 - h2, p).
         vec3 nor = normalize(vec3(h0 - h1, p, h2 - h0));
         float l = clamp(dot(light, nor), 0.0, 1.0);
 
-        float e = clamp(SmoothNoiseSimple(vec2(pos.x, pos.z) * 0.05), 0.0, 1.0) * 0.8 + 0.1;
+        float e = clamp(SmoothNoiseSimple(surfaceOffsets[0], vec2(pos.x, pos.z) * 0.05), 0.0,
+                        1.0) * 0.8 + 0.1;
         mat = vec3(0.7, 0.58, 0.4) * e;
         if (nor.y < 0.6) {
             // Rock is brighter where the terrain's amplitude m is high.
@@ -148,7 +162,8 @@ vec3 shadeTerrain(vec3 pos) {
             mat = mix(mat, vec3(0.6, 0.55, 0.55) * m + vec3(0.15, 0.12, 0.12), v);
         }
         if (pos.y < 7.35 && nor.y > 0.8) {
-            float t = clamp(SmoothNoiseSimple(vec2(pos.x, pos.z) * 0.085) * 1.35, 0.1, 0.9);
+            float t = clamp(SmoothNoiseSimple(surfaceOffsets[1], vec2(pos.x, pos.z) * 0.085) * 1.35,
+                            0.1, 0.9);
             vec3 grass = mix(vec3(0.4, 0.3, 0.2), vec3(0.1, 0.16 * t, 0.0), t);
             mat = mix(mat, grass, clamp(nor.y * (7.35 - pos.y) * 0.5, 0.0, 1.0));
         }
@@ -170,9 +185,10 @@ vec3 shadeTerrain(vec3 pos) {
         dis = dot(loc, loc);
         r = normalize(loc);
 
-        float s = SmoothNoiseSimple(vec2(W.x * 16.0 + time * 0.67, W.z * 15.0 - time * 0.5)) +
-                  SmoothNoiseSimple(vec2(W.x * 17.0 + time * 0.57, W.z * 19.0 + time * 0.3)) +
-                  SmoothNoiseSimple(vec2(W.x * 33.0 - time * 0.57, W.z * 35.0 - time * 0.6));
+        // The time terms are in the offsets: the CPU adds them in double.
+        float s = SmoothNoiseSimple(surfaceOffsets[7], vec2(W.x * 16.0, W.z * 15.0)) +
+                  SmoothNoiseSimple(surfaceOffsets[8], vec2(W.x * 17.0, W.z * 19.0)) +
+                  SmoothNoiseSimple(surfaceOffsets[9], vec2(W.x * 33.0, W.z * 35.0));
         vec3 N = normalize(vec3(-s, 25.0, s));
         vec3 R = r - 2.0 * dot(r, N) * N;
         vec3 C = getSkyRefection(R, W);
@@ -182,10 +198,11 @@ vec3 shadeTerrain(vec3 pos) {
 
         // Shore term: shallow water and slow swells reflect more.
         float a = 6.5 - clamp(-(pos.y + 0.1) * 43.5, 0.0, 5.0);
-        a *= SmoothNoiseSimple(vec2(W.x * 0.2 - cos(W.z * 0.2 - time * 0.1) + time * 0.1,
-                                    sin(W.x * 0.2) + W.z * 0.2 + time * 0.1));
-        a -= SmoothNoiseSimple(vec2(W.x * 374.4, W.z * 354.4));
-        a -= SmoothNoiseSimple(vec2(W.x * 74.4 + time * 0.11, W.z * 74.4 + time * 0.8));
+        vec2 phase = surfaceOffsets[13].xy;
+        a *= SmoothNoiseSimple(surfaceOffsets[10], vec2(W.x * 0.2 - cos(phase.x + W.z * 0.2),
+                                                        sin(phase.y + W.x * 0.2) + W.z * 0.2));
+        a -= SmoothNoiseSimple(surfaceOffsets[11], vec2(W.x * 374.4, W.z * 354.4));
+        a -= SmoothNoiseSimple(surfaceOffsets[12], vec2(W.x * 74.4, W.z * 74.4));
         float q = 0.5 - clamp(a, 0.1, 0.4) * 0.42;
         mat += max(C - 0.1, 0.0) * q;
 

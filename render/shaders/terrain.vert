@@ -1,5 +1,8 @@
 // terrain.vert: lifts the flat patch grid to the fractal terrain, blends ring borders towards
-// the coarser ring's surface, and hands the world position on to the fragment stage.
+// the coarser ring's surface, and hands the grid-local position on to the fragment stage.
+// Nothing here sees a world coordinate: each noise lookup adds a grid-local part to the large
+// part the CPU formed for the grid origin, so the terrain is as fine a million units out as at
+// the start.
 #version 120
 
 attribute vec3 vertex;  // grid-local; y is always 0 and never read
@@ -7,12 +10,15 @@ attribute float attrib; // blend class: 0, 1, 2 or 4
 
 uniform sampler2D randomTex;
 uniform mat4 projectionMatrix; // perspective * camera rotation * translation by cameraFrac
-uniform vec3 cameraInt;        // grid origin, world units
+uniform vec3 cameraInt;        // grid origin, world units; its lattice parts come in offsets
 uniform vec3 cameraFrac;       // grid origin minus camera position
 uniform float multFractal;
+// The grid origin's lattice coordinates, per lookup: whole cells in xy, fractions in zw.
+// [0] the amplitude sample, [1 + k] octave k.
+uniform vec4 latticeOffsets[6];
 uniform vec4 fragVars; // distX, distZ, distMult, stepSize
 
-varying vec4 worldCoord;
+varying vec4 worldCoord; // grid-local x and z, world height y
 
 const float D = 1.0 / 256.0;
 
@@ -22,23 +28,26 @@ vec4 latticeCell(vec2 ij) {
     return texture2D(randomTex, ij * D);
 }
 
-float SmoothNoiseSimple(vec2 q) {
+// origin: a large part from latticeOffsets; q: the small part, in lattice units.
+float SmoothNoiseSimple(vec4 origin, vec2 q) {
+    q += origin.zw;
     vec2 ij = floor(q);
     vec2 f = q - ij;
     vec2 s = f * f * (3.0 - 2.0 * f);
-    vec4 n = latticeCell(ij);
+    vec4 n = latticeCell(origin.xy + ij);
     float a = n.x + (n.y - n.x) * s.x;
     float b = n.z + (n.w - n.z) * s.x;
     return a + (b - a) * s.y;
 }
 
 // Value and derivatives along q.x and q.y, in lattice units.
-vec3 SmoothNoise(vec2 q) {
+vec3 SmoothNoise(vec4 origin, vec2 q) {
+    q += origin.zw;
     vec2 ij = floor(q);
     vec2 f = q - ij;
     vec2 ds = 30.0 * f * f * (f * (f - 2.0) + 1.0);
     vec2 s = f * f * f * (f * (f * 6.0 - 15.0) + 10.0);
-    vec4 n = latticeCell(ij);
+    vec4 n = latticeCell(origin.xy + ij);
     float k0 = n.x;
     float k1 = n.y - n.x;
     float k2 = n.z - n.x;
@@ -47,16 +56,17 @@ vec3 SmoothNoise(vec2 q) {
                 ds.y * (k2 + k3 * s.x));
 }
 
-// Five octaves. Slopes summed so far damp the finer octaves, so steep ground stays smooth
-// and flat ground gets rough.
-float Terrain(vec2 q) {
-    float w = SmoothNoiseSimple(q * 0.25) * 0.8 + 0.2;
+// Five octaves at the grid-local point local. Slopes summed so far damp the finer octaves, so
+// steep ground stays smooth and flat ground gets rough.
+float Terrain(vec2 local) {
+    vec2 q = local * 0.04;
+    float w = SmoothNoiseSimple(latticeOffsets[0], q * 0.25) * 0.8 + 0.2;
     w = w * w * 33.0;
     vec2 g = vec2(0.0);
     float f = 0.0;
     float octaveSign = 1.0;
     for (int octave = 0; octave < 5; octave++) {
-        vec3 n = SmoothNoise(q);
+        vec3 n = SmoothNoise(latticeOffsets[octave + 1], q);
         g += n.yz;
         f += octaveSign * w * n.x / (1.0 + g.x * g.x + g.y * g.y);
         octaveSign = -octaveSign;
@@ -72,8 +82,8 @@ bool hasBit(float c, float bit) {
 }
 
 void main() {
-    vec2 P = vertex.xz + cameraInt.xz; // world x and z
-    float y = Terrain(P * 0.04);
+    vec2 P = vertex.xz; // grid-local x and z
+    float y = Terrain(P);
 
     float c = float(int(attrib));
     if (c != 0.0) {
@@ -108,7 +118,7 @@ void main() {
         }
         // A class without any of the three bits keeps its own height.
         if (offset != vec2(0.0)) {
-            float yn = (Terrain((P + offset) * 0.04) + Terrain((P - offset) * 0.04)) * 0.5;
+            float yn = (Terrain(P + offset) + Terrain(P - offset)) * 0.5;
             y = y * (1.0 - t) + yn * t;
         }
     }

@@ -1,0 +1,48 @@
+// lattice_offsets.h: far from the start, a world position times a noise scale is too large for
+// a float to keep any fraction. Every noise lookup of a world position is therefore split: the
+// large part, the grid origin's lattice coordinate, is formed here once a frame in double and
+// reduced modulo the lattice's 256-cell period; the shaders add the small part, the
+// grid-local position times the same scale.
+#pragma once
+
+#include "math/matrix.h"
+
+// Octaves of the fractal: five in the terrain pass, up to twelve in the shading pass.
+constexpr int fractalOctaves = 12;
+
+// The factors world x and z are multiplied by, as the shaders form them from their float
+// constants, but multiplied out in double.
+double amplitudeScale();        // 0.04 * 0.25: how rugged a region is
+double octaveScale(int octave); // 0.04 * 2.7^octave
+
+// One lookup's large part: (whole cell along x, whole cell along z, fraction along x,
+// fraction along z). The cells are whole numbers in 0..255, the fractions in [0, 1): a float
+// keeps both exactly enough, and the shader's local part adds to the fraction alone, so the
+// sum never grows beyond the local part's own size.
+Vec4 latticeSplit(double u, double v);
+
+// The lattice samples of the fractal, in the order the shaders' latticeOffsets[] expect.
+enum LatticeSlot { amplitudeSlot = 0, firstOctaveSlot = 1, latticeSlots = 1 + fractalOctaves };
+
+// The shading pass's other lookups of world positions, in the order of its surfaceOffsets[].
+enum SurfaceSlot {
+    earthSlot,
+    grassSlot,
+    cloudCoverageSlot,
+    firstCloudSlot,                       // four octaves
+    firstRippleSlot = firstCloudSlot + 4, // three ripple samples, the time folded in
+    shoreSlot = firstRippleSlot + 3,
+    sparkleSlot,     // the 374.4 / 354.4 sample
+    shoreRippleSlot, // the 74.4 sample, the time folded in
+    shorePhaseSlot,  // x: the cos term's phase, y: the sin term's, both in [0, 2 pi)
+    surfaceSlots
+};
+
+struct FrameOffsets {
+    Vec4 lattice[latticeSlots];
+    Vec4 surface[surfaceSlots];
+};
+
+// The large parts for a frame whose grid origin is (originX, originZ) and whose water clock
+// reads time (the float the shading pass receives).
+FrameOffsets frameOffsets(double originX, double originZ, float time);

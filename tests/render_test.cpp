@@ -10,6 +10,7 @@
 #include "app/camera.h"
 #include "app/frame_loop.h"
 #include "platform/platform.h"
+#include "terrain/noise.h"
 #include "terrain/patch_grid.h"
 #include "tests/gl_test_context.h"
 #include "tests/shading_reference.h"
@@ -22,10 +23,15 @@ constexpr int H = glTestHeight;
 // Angle between the view rays of neighbouring pixels: 2 tan(30 degrees) / 180 rows.
 const float pixelAngle = 2.0f * std::tan(0.5235988f) / float(H);
 
-// Colour tolerance, in 1/255 steps per channel: rounding the shader's float to 8 bits costs up
-// to 0.5; the rest covers float differences between Mesa and this CPU (fused multiply-adds,
-// the polynomial exp2/log2 behind exp and pow, normalisation). Measured worst: 1.03.
+// Colour tolerance against the exact evaluation, in 1/255 steps per channel: rounding the
+// shader's float to 8 bits costs up to 0.5; the rest covers Mesa's float arithmetic (fused
+// multiply-adds, the polynomial exp2/log2 behind exp and pow, normalisation). Measured worst
+// for the sky: 1.03.
 constexpr float colourTolerance = 2.0f;
+// Terrain normals come from float heights p = 0.001 units apart: at 100 units their lattice
+// coordinates differ by 4e-5 and are each rounded to ~5e-7, about 1 % of the slope. Measured
+// worst: 2.8, near the start and a million units out alike.
+constexpr float terrainColourTolerance = 3.5f;
 
 struct View {
     Vec3 position;
@@ -35,18 +41,27 @@ struct View {
 
 const View startView{CameraStart{}.position, CameraStart{}.yaw, CameraStart{}.pitch};
 
+using reference::V3;
+
 struct Frame {
-    std::vector<float> positions;       // bottom row first, RGBA
+    std::vector<float> positions;       // bottom row first, RGBA; grid-local x and z
     std::vector<unsigned char> colours; // bottom row first, RGBA
-    Vec3 camera;                        // after the ground clamp
-    Vec3 gridOrigin, gridOffset;        // cameraInt, cameraFrac
+    reference::V2 gridOrigin;           // world x and z of the grid origin
+    Vec3 gridOffset;                    // cameraFrac: grid origin minus camera
+    Vec3 cameraLocal;                   // after the ground clamp, relative to the grid origin
+    V3 camera;                          // the same in world coordinates
     Mat4 rotation;
     float time;
 
     const float* position(int x, int y) const { return &positions[(size_t(y) * W + x) * 4]; }
-    Vec3 world(int x, int y) const {
+    // Grid-local, as the buffer holds it.
+    Vec3 local(int x, int y) const {
         const float* p = position(x, y);
         return {p[0], p[1], p[2]};
+    }
+    V3 world(int x, int y) const {
+        const float* p = position(x, y);
+        return {gridOrigin.x + p[0], p[1], gridOrigin.y + p[2]};
     }
     const unsigned char* colour(int x, int y) const { return &colours[(size_t(y) * W + x) * 4]; }
     bool covered(int x, int y) const { return position(x, y)[3] > 0.0f; }
@@ -63,9 +78,11 @@ Frame render(const View& view) {
     Frame f;
     f.positions = readPositions();
     f.colours = readColours();
-    f.camera = drawn.cameraPos;
-    f.gridOrigin = drawn.cameraInt;
+    f.gridOrigin = {drawn.cameraInt.x, drawn.cameraInt.z};
     f.gridOffset = drawn.cameraFrac;
+    f.cameraLocal = {-drawn.cameraFrac.x, drawn.cameraPos.y, -drawn.cameraFrac.z};
+    f.camera = {f.gridOrigin.x + f.cameraLocal.x, f.cameraLocal.y,
+                f.gridOrigin.y + f.cameraLocal.z};
     f.rotation = drawn.cameraMatrix;
     f.time = float(double(int32_t(view.ticks)) * 0.003);
     return f;
@@ -80,8 +97,8 @@ Frame renderLines(const View& view) {
     return f;
 }
 
-Vec3 pixelRay(const Frame& f, int x, int y) {
-    return referenceViewRay(float(x) + 0.5f, float(y) + 0.5f, W, H, f.rotation);
+V3 pixelRay(const Frame& f, int x, int y) {
+    return referenceViewRay(x + 0.5, y + 0.5, W, H, f.rotation);
 }
 
 // The grid's patches by place: [row along z][column along x], counted from (-256, -256).
@@ -96,26 +113,24 @@ void indexPatches() {
 }
 
 struct MeshPoint {
-    float height;
-    float slope; // steepness of the triangle, height per horizontal unit
+    double height;
+    double slope; // steepness of the triangle, height per horizontal unit
 };
 
-// The drawn triangle mesh at a world (x, z): the reference vertex stage's heights at the
+// The drawn triangle mesh at a grid-local (x, z): the reference vertex stage's heights at the
 // corners of the strip triangle that holds the point, interpolated linearly. Cells are cut
 // along the diagonal from (low x, high z) to (high x, low z).
-MeshPoint meshAt(const Frame& f, float worldX, float worldZ) {
-    float localX = worldX - f.gridOrigin.x;
-    float localZ = worldZ - f.gridOrigin.z;
+MeshPoint meshAt(const Frame& f, double localX, double localZ) {
     int column = std::clamp(int(std::floor((localX + 256.0f) / 16.0f)), 0, 31);
     int row = std::clamp(int(std::floor((localZ + 256.0f) / 16.0f)), 0, 31);
     const TerrainPatch* patch = patchAt[row][column];
     float x0 = patch->centre.x - 8.0f, z0 = patch->centre.z - 8.0f;
     float s = patch->stepSize;
     int cells = int(std::lround(16.0f / s));
-    float gx = (localX - x0) / s, gz = (localZ - z0) / s;
+    double gx = (localX - x0) / s, gz = (localZ - z0) / s;
     int j = std::clamp(int(std::floor(gx)), 0, cells - 1);
     int i = std::clamp(int(std::floor(gz)), 0, cells - 1);
-    float fx = gx - float(j), fz = gz - float(i);
+    double fx = gx - j, fz = gz - i;
 
     Vec4 fragVars{patch->distX, patch->distZ, patch->distMult, patch->stepSize};
     bool blends = patch->distMult != 0.0f; // only patches with edge flags carry selectors
@@ -128,16 +143,16 @@ MeshPoint meshAt(const Frame& f, float worldX, float worldZ) {
         return referenceVertexHeight({x0 + float(vj) * s, z0 + float(vi) * s}, selector, fragVars,
                                      f.gridOrigin, f.gridOffset);
     };
-    float h01 = vertexHeight(j, i + 1), h10 = vertexHeight(j + 1, i);
-    float height, dx, dz;
-    if (fx + fz <= 1.0f) {
-        float h00 = vertexHeight(j, i);
+    double h01 = vertexHeight(j, i + 1), h10 = vertexHeight(j + 1, i);
+    double height, dx, dz;
+    if (fx + fz <= 1.0) {
+        double h00 = vertexHeight(j, i);
         height = h00 + (h10 - h00) * fx + (h01 - h00) * fz;
         dx = h10 - h00;
         dz = h01 - h00;
     } else {
-        float h11 = vertexHeight(j + 1, i + 1);
-        height = h11 + (h01 - h11) * (1.0f - fx) + (h10 - h11) * (1.0f - fz);
+        double h11 = vertexHeight(j + 1, i + 1);
+        height = h11 + (h01 - h11) * (1.0 - fx) + (h10 - h11) * (1.0 - fz);
         dx = h11 - h01;
         dz = h11 - h10;
     }
@@ -155,15 +170,15 @@ void expectCoveredPixelsOnMesh(const Frame& f) {
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
             if (!f.covered(x, y)) continue;
-            Vec3 pos = f.world(x, y);
+            Vec3 pos = f.local(x, y);
             MeshPoint mesh = meshAt(f, pos.x, pos.z);
-            float heightError = std::fabs(pos.y - mesh.height);
+            double heightError = std::fabs(pos.y - mesh.height);
 
-            Vec3 d{pos.x - f.camera.x, pos.y - f.camera.y, pos.z - f.camera.z};
-            Vec3 r = pixelRay(f, x, y);
-            float along = d.x * r.x + d.y * r.y + d.z * r.z;
-            Vec3 off{d.x - r.x * along, d.y - r.y * along, d.z - r.z * along};
-            float offRay = std::sqrt(off.x * off.x + off.y * off.y + off.z * off.z);
+            V3 d{pos.x - f.cameraLocal.x, pos.y - f.cameraLocal.y, pos.z - f.cameraLocal.z};
+            V3 r = pixelRay(f, x, y);
+            double along = d.x * r.x + d.y * r.y + d.z * r.z;
+            V3 off{d.x - r.x * along, d.y - r.y * along, d.z - r.z * along};
+            double offRay = std::sqrt(off.x * off.x + off.y * off.y + off.z * off.z);
 
             bool ok = f.position(x, y)[3] == 1.0f && heightError <= 0.01f * (1.0f + mesh.slope) &&
                       offRay <= 0.25f * pixelAngle * along + 0.01f;
@@ -184,24 +199,23 @@ constexpr float aboveAllTerrain = 57.0f;
 // True when the ray from the camera clears the mesh (less a slack of half a pixel's width at
 // each distance) everywhere inside the grid. Sampled every 0.25 units: a peak between
 // samples can only be missed, never invented.
-bool rayClearsMesh(const Frame& f, Vec3 r) {
-    for (float t = 0.1f;; t += 0.25f) {
-        Vec3 p{f.camera.x + r.x * t, f.camera.y + r.y * t, f.camera.z + r.z * t};
-        if (p.y > aboveAllTerrain && r.y >= 0.0f) return true;
-        if (std::fabs(p.x - f.gridOrigin.x) >= 256.0f || std::fabs(p.z - f.gridOrigin.z) >= 256.0f)
-            return true;
+bool rayClearsMesh(const Frame& f, V3 r) {
+    for (double t = 0.1;; t += 0.25) {
+        V3 p{f.cameraLocal.x + r.x * t, f.cameraLocal.y + r.y * t, f.cameraLocal.z + r.z * t};
+        if (p.y > aboveAllTerrain && r.y >= 0.0) return true;
+        if (std::fabs(p.x) >= 256.0 || std::fabs(p.z) >= 256.0) return true;
         if (p.y < meshAt(f, p.x, p.z).height - (0.5f * pixelAngle * t + 0.01f)) return false;
     }
 }
 
 // Largest difference of a pixel's 8-bit channels from a reference colour, in 1/255 steps.
-float colourError(const unsigned char* pixel, Vec3 reference) {
-    const float channels[3] = {reference.x, reference.y, reference.z};
-    float e = 0.0f;
+float colourError(const unsigned char* pixel, V3 reference) {
+    const double channels[3] = {reference.x, reference.y, reference.z};
+    double e = 0.0;
     for (int c = 0; c < 3; ++c) {
-        e = std::max(e, std::fabs(float(pixel[c]) - std::clamp(channels[c], 0.0f, 1.0f) * 255.0f));
+        e = std::max(e, std::fabs(pixel[c] - std::clamp(channels[c], 0.0, 1.0) * 255.0));
     }
-    return e;
+    return float(e);
 }
 
 class RenderTest : public testing::Test {
@@ -253,11 +267,11 @@ bool isRingBorderPinhole(const Frame& f, int x, int y) {
     }
     const float borders[] = {-96, -64, -32, 32, 64, 96};
     for (int axis = 0; axis < 2; ++axis) {
-        Vec3 a = axis == 0 ? f.world(x - 1, y) : f.world(x, y - 1);
-        Vec3 b = axis == 0 ? f.world(x + 1, y) : f.world(x, y + 1);
+        Vec3 a = axis == 0 ? f.local(x - 1, y) : f.local(x, y - 1);
+        Vec3 b = axis == 0 ? f.local(x + 1, y) : f.local(x, y + 1);
         for (float border : borders) {
-            float ax = a.x - f.gridOrigin.x - border, bx = b.x - f.gridOrigin.x - border;
-            float az = a.z - f.gridOrigin.z - border, bz = b.z - f.gridOrigin.z - border;
+            float ax = a.x - border, bx = b.x - border;
+            float az = a.z - border, bz = b.z - border;
             if (ax * bx <= 0.0f || az * bz <= 0.0f) return true;
         }
     }
@@ -296,6 +310,72 @@ TEST_F(RenderTest, RingBordersLeaveNoCracksSeenFromAbove) {
     }
 }
 
+// Every sky pixel's colour against the exact sky along its view ray; returns how many were
+// compared.
+int expectSkyPixelsMatch(const Frame& f) {
+    int compared = 0, failures = 0;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            if (f.covered(x, y)) continue;
+            V3 r = pixelRay(f, x, y);
+            // The clouds switch on as a step at r.y = 0.05; the GPU's ray and this one may
+            // fall on either side of it within about 1e-6.
+            if (std::fabs(r.y - 0.05f) < 1e-4f) continue;
+            compared++;
+            float e = colourError(f.colour(x, y), referenceSkyColour(r, f.camera));
+            if (e > colourTolerance && ++failures <= 5) {
+                ADD_FAILURE() << "sky pixel (" << x << ", " << y << ") off by " << e << "/255";
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+    return compared;
+}
+
+struct TerrainKinds {
+    int compared = 0, water = 0, snow = 0, rock = 0, grass = 0;
+};
+
+// Every terrain pixel's colour against the exact shading of the position the terrain pass
+// left for it; returns the kinds of ground seen.
+TerrainKinds expectTerrainPixelsMatch(const Frame& f) {
+    TerrainKinds kinds;
+    int failures = 0;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            if (!f.covered(x, y)) continue;
+            V3 pos = f.world(x, y);
+            // Grass (0.8), snow (0.4) and the snow's tint (0.6) switch on as steps of nor.y,
+            // also under shallow water, which shows the land through its tint. The GPU's
+            // float heights agree with the exact ones to ~1e-5, but nor comes from their
+            // differences over p = 0.001 units, so nor.y differs by up to 0.002; pixels that
+            // close to a step are skipped.
+            if (pos.y > -0.8f) {
+                V3 nor = referenceTerrainNormal(pos, f.camera, W);
+                double nearest = std::min(
+                    {std::fabs(nor.y - 0.4f), std::fabs(nor.y - 0.6f), std::fabs(nor.y - 0.8f)});
+                if (nearest < 0.005f) continue;
+                if (pos.y > -0.1f) {
+                    kinds.snow += pos.y > 16.0f && nor.y > 0.4f;
+                    kinds.rock += nor.y < 0.6f;
+                    kinds.grass += pos.y < 7.35f && nor.y > 0.8f;
+                }
+            }
+            kinds.water += pos.y <= -0.1f;
+            kinds.compared++;
+            float e = colourError(f.colour(x, y), referenceTerrainColour(pos, f.camera, f.time, W));
+            if (e > terrainColourTolerance && ++failures <= 5) {
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") at (" << pos.x << ", " << pos.y
+                              << ", " << pos.z << ") off by " << e << "/255: ("
+                              << int(f.colour(x, y)[0]) << ", " << int(f.colour(x, y)[1]) << ", "
+                              << int(f.colour(x, y)[2]) << ")";
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+    return kinds;
+}
+
 TEST_F(RenderTest, SkyPixelsMatchTheReferenceSky) {
     const View views[] = {
         startView,
@@ -304,24 +384,7 @@ TEST_F(RenderTest, SkyPixelsMatchTheReferenceSky) {
     };
     for (const View& view : views) {
         SCOPED_TRACE(testing::Message() << "yaw " << view.yaw << ", pitch " << view.pitch);
-        Frame f = render(view);
-        int compared = 0, failures = 0;
-        for (int y = 0; y < H; ++y) {
-            for (int x = 0; x < W; ++x) {
-                if (f.covered(x, y)) continue;
-                Vec3 r = pixelRay(f, x, y);
-                // The clouds switch on as a step at r.y = 0.05; the GPU's ray and this one may
-                // fall on either side of it within about 1e-6.
-                if (std::fabs(r.y - 0.05f) < 1e-4f) continue;
-                compared++;
-                float e = colourError(f.colour(x, y), referenceSkyColour(r, f.camera));
-                if (e > colourTolerance && ++failures <= 5) {
-                    ADD_FAILURE() << "sky pixel (" << x << ", " << y << ") off by " << e << "/255";
-                }
-            }
-        }
-        EXPECT_EQ(failures, 0);
-        EXPECT_GT(compared, W * H / 3);
+        EXPECT_GT(expectSkyPixelsMatch(render(view)), W * H / 3);
     }
 }
 
@@ -342,40 +405,40 @@ TEST_F(RenderTest, TerrainPixelsMatchTheReferenceShading) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "camera at (" << c.view.position.x << ", "
                                         << c.view.position.y << ", " << c.view.position.z << ")");
-        Frame f = render(c.view);
-        int water = 0, snow = 0, rock = 0, grass = 0, failures = 0;
-        for (int y = 0; y < H; ++y) {
-            for (int x = 0; x < W; ++x) {
-                if (!f.covered(x, y)) continue;
-                Vec3 pos = f.world(x, y);
-                if (pos.y <= -0.1f) {
-                    water++;
-                } else {
-                    Vec3 nor = referenceTerrainNormal(pos, f.camera, float(W));
-                    // Grass (0.8), snow (0.4) and the snow's tint (0.6) switch on as steps
-                    // of nor.y. Its last digits differ between GPU and CPU: the heights agree
-                    // to ~1e-5 but nor comes from their differences over p = 0.001 units, so
-                    // nor.y differs by up to 0.002; pixels that close to a step are skipped.
-                    float nearest = std::min({std::fabs(nor.y - 0.4f), std::fabs(nor.y - 0.6f),
-                                              std::fabs(nor.y - 0.8f)});
-                    if (nearest < 0.005f) continue;
-                    snow += pos.y > 16.0f && nor.y > 0.4f;
-                    rock += nor.y < 0.6f;
-                    grass += pos.y < 7.35f && nor.y > 0.8f;
-                }
-                float e = colourError(f.colour(x, y),
-                                      referenceTerrainColour(pos, f.camera, f.time, float(W)));
-                if (e > colourTolerance && ++failures <= 5) {
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") at (" << pos.x << ", "
-                                  << pos.y << ", " << pos.z << ") off by " << e << "/255";
-                }
-            }
+        TerrainKinds kinds = expectTerrainPixelsMatch(render(c.view));
+        EXPECT_GE(kinds.water, c.minWater);
+        EXPECT_GE(kinds.snow, c.minSnow);
+        EXPECT_GE(kinds.rock, c.minRock);
+        EXPECT_GE(kinds.grass, c.minGrass);
+    }
+}
+
+// Far out, a frame holds what the exact evaluation says, as at the start: positions on the
+// exact mesh, and the noise, normals, materials, water and clouds of the exact shading.
+TEST_F(RenderTest, FramesFarFromTheStartMatchTheExactEvaluation) {
+    for (double distance : {1e4, 1e6, 1e8}) {
+        const double x = double(startView.position.x) + 0.8 * distance;
+        const double z = double(startView.position.z) + 0.6 * distance;
+        const double ground = std::max(double(terrainHeightAt(x, z)), 0.0);
+        const View views[] = {
+            // Straight down from 3 units: the finest octaves and the smallest normal steps.
+            {{float(x), float(ground + 3.0), float(z)}, 0.0f, -89.0f},
+            // Across the land from 25 units up, sky and clouds above it.
+            {{float(x), float(ground + 25.0), float(z)}, 70.0f, -20.0f},
+            // Low over the ground towards the sun, into the fog.
+            {{float(x), float(ground + 2.0), float(z)}, -45.0f, 5.0f, 3600000},
+        };
+        for (const View& view : views) {
+            SCOPED_TRACE(testing::Message()
+                         << std::fixed << "camera at (" << x << ", " << view.position.y << ", " << z
+                         << "), pitch " << view.pitch);
+            Frame f = render(view);
+            expectCoveredPixelsOnMesh(f);
+            TerrainKinds kinds = expectTerrainPixelsMatch(f);
+            int sky = expectSkyPixelsMatch(f);
+            EXPECT_GT(kinds.compared + sky, W * H * 9 / 10);
+            EXPECT_GT(kinds.compared, W * H / 4);
         }
-        EXPECT_EQ(failures, 0);
-        EXPECT_GE(water, c.minWater);
-        EXPECT_GE(snow, c.minSnow);
-        EXPECT_GE(rock, c.minRock);
-        EXPECT_GE(grass, c.minGrass);
     }
 }
 
@@ -388,7 +451,7 @@ TEST_F(RenderTest, OnlyTheWaterMovesWithTime) {
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
             bool differs = !std::equal(a.colour(x, y), a.colour(x, y) + 3, b.colour(x, y));
-            if (a.covered(x, y) && a.world(x, y).y <= -0.1f)
+            if (a.covered(x, y) && a.local(x, y).y <= -0.1f)
                 waterChanged += differs;
             else
                 landChanged += differs;

@@ -29,13 +29,19 @@ TEST(ShaderPrograms, BothProgramsLinkFromTheEmbeddedTexts) {
         EXPECT_EQ(shaders, 2);
     }
     // The names the frame loop and the patches look up must survive the linker.
-    for (const char* name : {"projectionMatrix", "cameraInt", "cameraFrac", "fragVars"})
+    for (const char* name :
+         {"projectionMatrix", "cameraFrac", "fragVars", "multFractal", "latticeOffsets"})
         EXPECT_GE(glGetUniformLocation(renderer.TerrainProgram, name), 0) << name;
     for (const char* name : {"vertex", "attrib"})
         EXPECT_GE(glGetAttribLocation(renderer.TerrainProgram, name), 0) << name;
-    for (const char* name : {"positionsTex", "randomTex", "cameraPos", "cameraMatrix", "time",
-                             "tanFOV", "resolution", "aspectRatio", "multFractal"})
+    for (const char* name :
+         {"positionsTex", "randomTex", "cameraPos", "cameraMatrix", "tanFOV", "resolution",
+          "aspectRatio", "multFractal", "latticeOffsets", "surfaceOffsets"})
         EXPECT_GE(glGetUniformLocation(renderer.ShadingProgram, name), 0) << name;
+    // The grid origin and the water's clock reach the shaders only through the offsets the
+    // CPU forms from them in double: no float world coordinate or float clock is read there.
+    EXPECT_EQ(glGetUniformLocation(renderer.TerrainProgram, "cameraInt"), -1);
+    EXPECT_EQ(glGetUniformLocation(renderer.ShadingProgram, "time"), -1);
 }
 
 TEST(ShaderPrograms, CompileFailureWritesOneReportLineNamingTheStage) {

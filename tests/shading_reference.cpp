@@ -1,11 +1,15 @@
-// shading_reference.cpp: the shading and terrain stages evaluated on the CPU in single
-// precision, written from the algorithm's description rather than from the shader texts.
+// shading_reference.cpp: the shading and terrain stages evaluated on the CPU in double
+// precision, written from the algorithm's description rather than from the shader texts. The
+// float-suffixed constants are the shaders' float values, promoted; everything else is double.
 #include "tests/shading_reference.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "terrain/noise.h"
+
+using reference::V2;
+using reference::V3;
 
 namespace {
 
@@ -18,37 +22,34 @@ float unorm8(float v) {
     return std::round(v * 255.0f) / 255.0f;
 }
 
-Vec3 operator+(Vec3 a, Vec3 b) {
+V3 operator+(V3 a, V3 b) {
     return {a.x + b.x, a.y + b.y, a.z + b.z};
 }
-Vec3 operator-(Vec3 a, Vec3 b) {
+V3 operator-(V3 a, V3 b) {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
-Vec3 operator*(Vec3 a, float s) {
+V3 operator*(V3 a, double s) {
     return {a.x * s, a.y * s, a.z * s};
 }
-Vec3 operator*(Vec3 a, Vec3 b) {
-    return {a.x * b.x, a.y * b.y, a.z * b.z};
-}
-float dot(Vec3 a, Vec3 b) {
+double dot(V3 a, V3 b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
-Vec3 normalize(Vec3 v) {
-    return v * (1.0f / std::sqrt(dot(v, v)));
+V3 normalize(V3 v) {
+    return v * (1.0 / std::sqrt(dot(v, v)));
 }
-Vec3 cross(Vec3 a, Vec3 b) {
+V3 cross(V3 a, V3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-float clampf(float x, float lo, float hi) {
+double clampd(double x, double lo, double hi) {
     return std::min(std::max(x, lo), hi);
 }
 // GLSL's mix: a * (1 - t) + b * t.
-Vec3 mix(Vec3 a, Vec3 b, float t) {
-    return a * (1.0f - t) + b * t;
+V3 mix(V3 a, V3 b, double t) {
+    return a * (1.0 - t) + b * t;
 }
 
-const Vec3 sunDirection = normalize({0.3f, 0.3f, -0.3f});
-const Vec3 deepWater{0.0f, 0.05f, 0.0f};
+const V3 sunDirection = normalize({0.3f, 0.3f, -0.3f});
+const V3 deepWater{0.0f, 0.05f, 0.0f};
 
 } // namespace
 
@@ -61,125 +62,129 @@ void quantiseLattice() {
     }
 }
 
-Vec4 latticeCell(float i, float j) {
-    // Whole numbers below 2^24, so the conversion is exact; wrapped like GL_REPEAT.
-    long column = ((long(i) % latticeSize) + latticeSize) % latticeSize;
-    long row = ((long(j) % latticeSize) + latticeSize) % latticeSize;
+Vec4 latticeCell(double i, double j) {
+    // Whole numbers, wrapped like GL_REPEAT; fmod is exact.
+    long column = long(i - 256.0 * std::floor(i / 256.0)) % latticeSize;
+    long row = long(j - 256.0 * std::floor(j / 256.0)) % latticeSize;
     return quantisedLattice[column + latticeSize * row];
 }
 
-float SmoothNoiseSimple(Vec2 q) {
-    float i = std::floor(q.x), j = std::floor(q.y);
-    float u = q.x - i, v = q.y - j;
-    float fadeU = u * u * (3.0f - 2.0f * u);
-    float fadeV = v * v * (3.0f - 2.0f * v);
+double SmoothNoiseSimple(V2 q) {
+    double i = std::floor(q.x), j = std::floor(q.y);
+    double u = q.x - i, v = q.y - j;
+    double fadeU = u * u * (3.0 - 2.0 * u);
+    double fadeV = v * v * (3.0 - 2.0 * v);
     Vec4 n = latticeCell(i, j);
-    float bottom = n.x + (n.y - n.x) * fadeU;
-    float top = n.z + (n.w - n.z) * fadeU;
+    double bottom = n.x + (double(n.y) - n.x) * fadeU;
+    double top = n.z + (double(n.w) - n.z) * fadeU;
     return bottom + (top - bottom) * fadeV;
 }
 
-Vec3 SmoothNoise(Vec2 q) {
-    float i = std::floor(q.x), j = std::floor(q.y);
-    float u = q.x - i, v = q.y - j;
-    float slopeU = 30.0f * u * u * (u * (u - 2.0f) + 1.0f);
-    float slopeV = 30.0f * v * v * (v * (v - 2.0f) + 1.0f);
-    float fadeU = u * u * u * (u * (6.0f * u - 15.0f) + 10.0f);
-    float fadeV = v * v * v * (v * (6.0f * v - 15.0f) + 10.0f);
+V3 SmoothNoise(V2 q) {
+    double i = std::floor(q.x), j = std::floor(q.y);
+    double u = q.x - i, v = q.y - j;
+    double slopeU = 30.0 * u * u * (u * (u - 2.0) + 1.0);
+    double slopeV = 30.0 * v * v * (v * (v - 2.0) + 1.0);
+    double fadeU = u * u * u * (u * (6.0 * u - 15.0) + 10.0);
+    double fadeV = v * v * v * (v * (6.0 * v - 15.0) + 10.0);
     Vec4 n = latticeCell(i, j);
-    float k0 = n.x;
-    float k1 = n.y - n.x;
-    float k2 = n.z - n.x;
-    float k3 = n.x - n.y - n.z + n.w;
+    double k0 = n.x;
+    double k1 = double(n.y) - n.x;
+    double k2 = double(n.z) - n.x;
+    double k3 = double(n.x) - n.y - n.z + n.w;
     return {k0 + k1 * fadeU + k2 * fadeV + k3 * fadeU * fadeV, slopeU * (k1 + k3 * fadeV),
             slopeV * (k2 + k3 * fadeU)};
 }
 
 // Both forms: octaves alternate in sign, each damped by the slope summed so far including
 // its own. maxOctaves 5 with dis 0 never reaches the cut-off (1542000 * 0.4^5 > 0).
-static float fractal(Vec2 q, int maxOctaves, float dis, float* amplitude) {
-    float m = SmoothNoiseSimple({q.x * 0.25f, q.y * 0.25f}) * 0.8f + 0.2f;
+// The cut-off is compared as the shader forms it, in float: a pixel then has the same number
+// of octaves in both.
+static double fractal(V2 q, int maxOctaves, double dis, double* amplitude) {
+    double m = SmoothNoiseSimple({q.x * 0.25, q.y * 0.25}) * 0.8f + 0.2f;
     m = m * m;
-    float weight = 33.0f * m;
+    double weight = 33.0 * m;
     float cutOff = 1542000.0f;
-    float slopeX = 0.0f, slopeZ = 0.0f;
-    float height = 0.0f;
-    float sign = 1.0f;
+    double slopeX = 0.0, slopeZ = 0.0;
+    double height = 0.0;
+    double sign = 1.0;
     for (int octave = 0; octave < maxOctaves; ++octave) {
-        Vec3 n = SmoothNoise(q);
+        V3 n = SmoothNoise(q);
         slopeX += n.y;
         slopeZ += n.z;
-        height += sign * weight * n.x / (1.0f + slopeX * slopeX + slopeZ * slopeZ);
+        height += sign * weight * n.x / (1.0 + slopeX * slopeX + slopeZ * slopeZ);
         sign = -sign;
         weight *= 0.42f;
         q = {q.x * multFractal, q.y * multFractal};
         cutOff *= 0.4f;
-        if (cutOff < dis) break;
+        if (cutOff < float(dis)) break;
     }
     if (amplitude) *amplitude = m;
     return height;
 }
 
-float Terrain(Vec2 q) {
-    return fractal(q, 5, 0.0f, nullptr);
+double Terrain(V2 q) {
+    return fractal(q, 5, 0.0, nullptr);
 }
 
-float Terrain(Vec2 q, float dis, float* m) {
+double Terrain(V2 q, double dis, double* m) {
     return fractal(q, 12, dis, m);
 }
 
-Vec3 getClouds(Vec3 rd, Vec3 sky, Vec3 o) {
+V3 getClouds(V3 rd, V3 sky, V3 o) {
     if (rd.y <= 0.05f) return sky;
-    float toLayer = (2500.0f - o.y) / rd.y;
-    Vec3 c = (o + rd * toLayer * 0.1f) * 0.01f;
-    float threshold = SmoothNoiseSimple({c.x * 0.06f, c.z * 0.06f}) * 1.5f + 0.2f;
-    float density = 0.0f;
-    float weight = 1.0f;
-    Vec2 q{c.x, c.z};
+    double toLayer = (2500.0 - o.y) / rd.y;
+    V3 c = (o + rd * toLayer * 0.1f) * 0.01f;
+    double threshold = SmoothNoiseSimple({c.x * 0.06f, c.z * 0.06f}) * 1.5 + 0.2f;
+    double density = 0.0;
+    double weight = 1.0;
+    V2 q{c.x, c.z};
     for (int octave = 0; octave < 4; ++octave) {
         density += weight * SmoothNoiseSimple(q);
         weight *= 0.52f;
         q = {q.x * 3.8f, q.y * 3.8f};
     }
     if (density <= threshold) return sky;
-    return mix(sky, {1.0f, 1.0f, 1.0f}, clampf((density - threshold) * 0.25f, 0.0f, 1.0f));
+    return mix(sky, {1.0, 1.0, 1.0}, clampd((density - threshold) * 0.25, 0.0, 1.0));
 }
 
-Vec3 getSky(Vec3 rd, Vec3 o) {
-    float sun = std::max(dot(rd, sunDirection), 0.0f);
-    float v = 1.0f - std::max(rd.y, 0.0f);
+V3 getSky(V3 rd, V3 o) {
+    double sun = std::max(dot(rd, sunDirection), 0.0);
+    double v = 1.0 - std::max(rd.y, 0.0);
     v = v * v * v;
-    Vec3 sky = Vec3{0.4f * v + 0.38f, 0.4f * v + 0.5f, 0.3f * v + 0.7f} * std::sqrt(sunDirection.y);
-    sky = sky + Vec3{0.45f, 0.4f, 0.3f} * std::pow(sun, 4.0f);
-    sky = mix(sky, {1.0f, 0.95f, 0.9f}, std::pow(sun, 250.0f));
+    V3 sky = V3{0.4f * v + 0.38f, 0.4f * v + 0.5f, 0.3f * v + 0.7f} * std::sqrt(sunDirection.y);
+    sky = sky + V3{0.45f, 0.4f, 0.3f} * std::pow(sun, 4.0);
+    sky = mix(sky, {1.0, 0.95f, 0.9f}, std::pow(sun, 250.0));
     return getClouds(rd, sky, o);
 }
 
-Vec3 getSkyRefection(Vec3 rd, Vec3 o) {
-    return getClouds(rd, getSky(rd, o), o) * Vec3{0.7f, 0.7f, 0.75f};
+V3 getSkyRefection(V3 rd, V3 o) {
+    V3 c = getClouds(rd, getSky(rd, o), o);
+    return {c.x * 0.7f, c.y * 0.7f, c.z * 0.75};
 }
 
-Vec3 applyFog(Vec3 rgb, float dis, Vec3 o, Vec3 rd) {
-    float base = 0.015f * std::exp(-o.y * 0.15f);
+V3 applyFog(V3 rgb, double dis, V3 o, V3 rd) {
+    double base = 0.015f * std::exp(-o.y * 0.15f);
     // At rd.y = 0 the quotient is 0 / 0; its limit is base * 0.0015 * dis.
-    float a = rd.y == 0.0f ? base * 0.0015f * dis
-                           : base * (1.0f - std::exp(-dis * rd.y * 0.0015f)) / rd.y;
-    a = clampf(a, 0.0f, 1.0f);
-    a = clampf(a + std::exp(-(64030.0f - dis) * 0.00005f), 0.0f, 1.0f);
+    double a =
+        rd.y == 0.0 ? base * 0.0015f * dis : base * (1.0 - std::exp(-dis * rd.y * 0.0015f)) / rd.y;
+    a = clampd(a, 0.0, 1.0);
+    a = clampd(a + std::exp(-(64030.0 - dis) * 0.00005f), 0.0, 1.0);
     return mix(rgb, getSky(rd, o), a);
 }
 
 } // namespace reference
 
-float referenceVertexHeight(Vec2 local, float attrib, Vec4 fragVars, Vec3 cameraInt,
-                            Vec3 cameraFrac) {
-    float worldX = local.x + cameraInt.x;
-    float worldZ = local.y + cameraInt.z;
-    auto heightAt = [](float x, float z) { return reference::Terrain({x * 0.04f, z * 0.04f}); };
-    float y = heightAt(worldX, worldZ);
+double referenceVertexHeight(Vec2 local, float attrib, Vec4 fragVars, V2 gridOrigin,
+                             Vec3 cameraFrac) {
+    double worldX = gridOrigin.x + local.x;
+    double worldZ = gridOrigin.y + local.y;
+    auto heightAt = [](double x, double z) { return reference::Terrain({x * 0.04f, z * 0.04f}); };
+    double y = heightAt(worldX, worldZ);
     int blendClass = int(attrib);
     if (blendClass == 0) return y;
 
+    // The blend weight depends only on small grid-local numbers; the stage forms it in float.
     float offsetX = local.x + cameraFrac.x;
     float offsetZ = local.y + cameraFrac.z;
     float distX = fragVars.x, distZ = fragVars.y, distMult = fragVars.z, s = fragVars.w;
@@ -193,9 +198,9 @@ float referenceVertexHeight(Vec2 local, float attrib, Vec4 fragVars, Vec3 camera
     } else if (distZ != 0.0f) {
         t = (std::fabs(offsetZ) - distZ) * distMult;
     }
-    t = clampf(t, 0.0f, 1.0f);
+    t = std::clamp(t, 0.0f, 1.0f);
 
-    float neighbours;
+    double neighbours;
     if (blendClass & 1) {
         neighbours = heightAt(worldX - s, worldZ + s) + heightAt(worldX + s, worldZ - s);
     } else if (blendClass & 2) {
@@ -205,16 +210,16 @@ float referenceVertexHeight(Vec2 local, float attrib, Vec4 fragVars, Vec3 camera
     } else {
         return y;
     }
-    return y * (1.0f - t) + neighbours * 0.5f * t;
+    return y * (1.0 - t) + neighbours * 0.5 * t;
 }
 
-Vec3 referenceViewRay(float fragX, float fragY, int width, int height, const Mat4& cameraMatrix) {
-    float aspect = float(width) / float(height);
-    // The 30-degree half angle as the perspective forms it; negative: the view looks along -z.
-    float tanFOV = -1.0f / std::tan(0.5235988f);
-    float ndcX = 2.0f * fragX / float(width) - 1.0f;
-    float ndcY = 2.0f * fragY / float(height) - 1.0f;
-    Vec3 d{ndcX * aspect, ndcY, tanFOV};
+V3 referenceViewRay(double fragX, double fragY, int width, int height, const Mat4& cameraMatrix) {
+    double aspect = double(width) / double(height);
+    // The 30-degree half angle; negative: the view looks along -z.
+    double tanFOV = -1.0 / std::tan(double(0.5235988f));
+    double ndcX = 2.0 * fragX / double(width) - 1.0;
+    double ndcY = 2.0 * fragY / double(height) - 1.0;
+    V3 d{ndcX * aspect, ndcY, tanFOV};
     // Row vector times the rotation: its transpose, which is its inverse.
     auto dotColumn = [&](int j) {
         return d.x * cameraMatrix[4 * j] + d.y * cameraMatrix[4 * j + 1] +
@@ -223,89 +228,88 @@ Vec3 referenceViewRay(float fragX, float fragY, int width, int height, const Mat
     return normalize({dotColumn(0), dotColumn(1), dotColumn(2)});
 }
 
-Vec3 referenceSkyColour(Vec3 rayDir, Vec3 cameraPos) {
-    return reference::getSky(rayDir, cameraPos);
+V3 referenceSkyColour(V3 rayDir, V3 camera) {
+    return reference::getSky(rayDir, camera);
 }
 
 // m receives the amplitude weight of the last Terrain call, the one for the z step.
-static Vec3 landNormal(Vec3 pos, float dis, float resolutionX, float* m) {
+static V3 landNormal(V3 pos, double dis, double resolutionX, double* m) {
     using reference::Terrain;
     // The difference step in world units grows with the squared distance, up to 0.001.
-    float p = clampf(dis * 0.576f / resolutionX, 0.0001f, 0.001f);
-    float h0 = Terrain({pos.x * 0.04f, pos.z * 0.04f}, dis, m);
-    float h1 = Terrain({(pos.x + p) * 0.04f, pos.z * 0.04f}, dis, m);
-    float h2 = Terrain({pos.x * 0.04f, (pos.z - p) * 0.04f}, dis, m);
+    double p = clampd(dis * 0.576f / resolutionX, 0.0001f, 0.001f);
+    double h0 = Terrain({pos.x * 0.04f, pos.z * 0.04f}, dis, m);
+    double h1 = Terrain({(pos.x + p) * 0.04f, pos.z * 0.04f}, dis, m);
+    double h2 = Terrain({pos.x * 0.04f, (pos.z - p) * 0.04f}, dis, m);
     // The edges (-p, h0 - h1, 0) and (0, h0 - h2, p); their cross product points up.
-    return normalize(cross({-p, h0 - h1, 0.0f}, {0.0f, h0 - h2, p}));
+    return normalize(cross({-p, h0 - h1, 0.0}, {0.0, h0 - h2, p}));
 }
 
-Vec3 referenceTerrainNormal(Vec3 pos, Vec3 cameraPos, float resolutionX) {
-    Vec3 loc = pos - cameraPos;
-    float m;
+V3 referenceTerrainNormal(V3 pos, V3 camera, double resolutionX) {
+    V3 loc = pos - camera;
+    double m;
     return landNormal(pos, dot(loc, loc), resolutionX, &m);
 }
 
-Vec3 referenceTerrainColour(Vec3 pos, Vec3 cameraPos, float time, float resolutionX) {
+V3 referenceTerrainColour(V3 pos, V3 camera, double time, double resolutionX) {
     using namespace reference;
-    Vec3 loc = pos - cameraPos;
-    float dis = dot(loc, loc);
-    Vec3 mat = deepWater;
+    V3 loc = pos - camera;
+    double dis = dot(loc, loc);
+    V3 mat = deepWater;
 
     if (pos.y > -0.8f) {
-        float m = 0.0f;
-        Vec3 nor = landNormal(pos, dis, resolutionX, &m);
-        float diffuse = clampf(dot(sunDirection, nor), 0.0f, 1.0f);
+        double m = 0.0;
+        V3 nor = landNormal(pos, dis, resolutionX, &m);
+        double diffuse = clampd(dot(sunDirection, nor), 0.0, 1.0);
 
-        float earth =
-            clampf(SmoothNoiseSimple({pos.x * 0.05f, pos.z * 0.05f}), 0.0f, 1.0f) * 0.8f + 0.1f;
-        mat = Vec3{0.7f, 0.58f, 0.4f} * earth;
+        double earth =
+            clampd(SmoothNoiseSimple({pos.x * 0.05f, pos.z * 0.05f}), 0.0, 1.0) * 0.8f + 0.1f;
+        mat = V3{0.7f, 0.58f, 0.4f} * earth;
         if (nor.y < 0.6f) {
-            float rock = clampf((0.6f - nor.y) * 6.2f, 0.0f, 1.0f);
+            double rock = clampd((0.6f - nor.y) * 6.2f, 0.0, 1.0);
             mat = mix(mat, {0.6f * m + 0.15f, 0.55f * m + 0.12f, 0.55f * m + 0.12f}, rock);
         }
         if (pos.y < 7.35f && nor.y > 0.8f) {
-            float t =
-                clampf(SmoothNoiseSimple({pos.x * 0.085f, pos.z * 0.085f}) * 1.35f, 0.1f, 0.9f);
-            Vec3 grass = mix({0.4f, 0.3f, 0.2f}, {0.1f, 0.16f * t, 0.0f}, t);
-            mat = mix(mat, grass, clampf(nor.y * (7.35f - pos.y) * 0.5f, 0.0f, 1.0f));
+            double t =
+                clampd(SmoothNoiseSimple({pos.x * 0.085f, pos.z * 0.085f}) * 1.35f, 0.1f, 0.9f);
+            V3 grass = mix({0.4f, 0.3f, 0.2f}, {0.1f, 0.16f * t, 0.0}, t);
+            mat = mix(mat, grass, clampd(nor.y * (7.35f - pos.y) * 0.5, 0.0, 1.0));
         }
-        mat = mat * (0.88f * diffuse) + Vec3{0.12f, 0.12f, 0.12f};
-        if (pos.y > 16.0f && nor.y > 0.4f) {
-            Vec3 snow = nor.y > 0.6f ? Vec3{1.0f, 1.0f, 1.0f} : Vec3{0.7f, 0.9f, 1.0f};
-            mat = mix(mat, snow, clampf(nor.y * (pos.y - 16.0f) * 0.15f, 0.0f, 1.0f));
+        mat = mat * (0.88f * diffuse) + V3{0.12f, 0.12f, 0.12f};
+        if (pos.y > 16.0 && nor.y > 0.4f) {
+            V3 snow = nor.y > 0.6f ? V3{1.0, 1.0, 1.0} : V3{0.7f, 0.9f, 1.0};
+            mat = mix(mat, snow, clampd(nor.y * (pos.y - 16.0) * 0.15f, 0.0, 1.0));
         }
     }
 
     if (pos.y <= -0.1f) {
-        Vec3 toCamera = normalize(loc * -1.0f);
-        float depth = (-pos.y + 0.8f) * 0.7f;
-        Vec3 W = pos - toCamera * (pos.y / toCamera.y);
-        loc = W - cameraPos;
+        V3 toCamera = normalize(loc * -1.0);
+        double depth = (-pos.y + 0.8f) * 0.7f;
+        V3 W = pos - toCamera * (pos.y / toCamera.y);
+        loc = W - camera;
         dis = dot(loc, loc);
-        Vec3 r = normalize(loc);
+        V3 r = normalize(loc);
 
-        float s = SmoothNoiseSimple({W.x * 16.0f + time * 0.67f, W.z * 15.0f - time * 0.5f}) +
-                  SmoothNoiseSimple({W.x * 17.0f + time * 0.57f, W.z * 19.0f + time * 0.3f}) +
-                  SmoothNoiseSimple({W.x * 33.0f - time * 0.57f, W.z * 35.0f - time * 0.6f});
-        Vec3 N = normalize({-s, 25.0f, s});
-        Vec3 R = r - N * (2.0f * dot(r, N));
-        Vec3 C = getSkyRefection(R, W);
+        double s = SmoothNoiseSimple({W.x * 16.0 + time * 0.67f, W.z * 15.0 - time * 0.5}) +
+                   SmoothNoiseSimple({W.x * 17.0 + time * 0.57f, W.z * 19.0 + time * 0.3f}) +
+                   SmoothNoiseSimple({W.x * 33.0 - time * 0.57f, W.z * 35.0 - time * 0.6f});
+        V3 N = normalize({-s, 25.0, s});
+        V3 R = r - N * (2.0 * dot(r, N));
+        V3 C = getSkyRefection(R, W);
 
-        mat = mix(mat, deepWater, std::min(depth, 1.0f));
+        mat = mix(mat, deepWater, std::min(depth, 1.0));
 
-        float a = 6.5f - clampf(-(pos.y + 0.1f) * 43.5f, 0.0f, 5.0f);
+        double a = 6.5 - clampd(-(pos.y + 0.1f) * 43.5, 0.0, 5.0);
         a *= SmoothNoiseSimple({W.x * 0.2f - std::cos(W.z * 0.2f - time * 0.1f) + time * 0.1f,
                                 std::sin(W.x * 0.2f) + W.z * 0.2f + time * 0.1f});
         a -= SmoothNoiseSimple({W.x * 374.4f, W.z * 354.4f});
         a -= SmoothNoiseSimple({W.x * 74.4f + time * 0.11f, W.z * 74.4f + time * 0.8f});
-        float strength = 0.5f - clampf(a, 0.1f, 0.4f) * 0.42f;
-        Vec3 seen{std::max(C.x - 0.1f, 0.0f), std::max(C.y - 0.1f, 0.0f),
-                  std::max(C.z - 0.1f, 0.0f)};
+        double strength = 0.5 - clampd(a, 0.1f, 0.4f) * 0.42f;
+        V3 seen{std::max(C.x - 0.1f, 0.0), std::max(C.y - 0.1f, 0.0), std::max(C.z - 0.1f, 0.0)};
         mat = mat + seen * strength;
 
-        float glint = std::max(dot(R, sunDirection), 0.0f);
-        mat = mat + Vec3{1.0f, 0.9f, 0.7f} * (clampf(std::pow(glint, 150.0f), 0.0f, 0.85f) * 0.5f);
+        double glint = std::max(dot(R, sunDirection), 0.0);
+        mat = mat + V3{1.0, 0.9f, 0.7f} * (clampd(std::pow(glint, 150.0), 0.0, 0.85f) * 0.5);
     }
 
-    return applyFog(mat, dis, cameraPos, normalize(loc));
+    return applyFog(mat, dis, camera, normalize(loc));
 }

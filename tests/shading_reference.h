@@ -1,47 +1,59 @@
 // shading_reference.h: an independent CPU evaluation of what the terrain vertex stage and the
-// shading fragment stage compute, for checking rendered positions and colours against.
+// shading fragment stage compute, for checking rendered positions and colours against. It is
+// the exact form: world positions and all arithmetic in double, with the shaders' float
+// constants, so it says what a frame should show anywhere, however far from the start.
 #pragma once
 
 #include "math/matrix.h"
 
-// The shader functions under their shader names; they read the quantised lattice copy.
 namespace reference {
+
+struct V2 {
+    double x = 0, y = 0;
+};
+struct V3 {
+    double x = 0, y = 0, z = 0;
+};
 
 // Copies NoiseLattice as the GL holds it; call once after buildNoiseLattice.
 void quantiseLattice();
 
 // The cell whose lower corner is the whole lattice point (i, j), wrapped at 256.
-Vec4 latticeCell(float i, float j);
-float SmoothNoiseSimple(Vec2 q);
-Vec3 SmoothNoise(Vec2 q); // (value, d/dq.x, d/dq.y)
+Vec4 latticeCell(double i, double j);
+double SmoothNoiseSimple(V2 q);
+V3 SmoothNoise(V2 q); // (value, d/dq.x, d/dq.y)
 
 // The terrain pass's five octaves, with no floor.
-float Terrain(Vec2 q);
+double Terrain(V2 q);
 // The shading pass's form: up to 12 octaves, fewer with growing squared distance dis;
 // *m receives the amplitude weight.
-float Terrain(Vec2 q, float dis, float* m);
+double Terrain(V2 q, double dis, double* m);
 
-Vec3 getSky(Vec3 rd, Vec3 o);
-Vec3 getClouds(Vec3 rd, Vec3 sky, Vec3 o);
-Vec3 getSkyRefection(Vec3 rd, Vec3 o);
-Vec3 applyFog(Vec3 rgb, float dis, Vec3 o, Vec3 rd);
+V3 getSky(V3 rd, V3 o);
+V3 getClouds(V3 rd, V3 sky, V3 o);
+V3 getSkyRefection(V3 rd, V3 o);
+V3 applyFog(V3 rgb, double dis, V3 o, V3 rd);
 
 } // namespace reference
 
 // Height the terrain vertex stage gives a grid vertex: local is its grid-local (x, z),
-// fragVars its patch's (distX, distZ, distMult, stepSize).
-float referenceVertexHeight(Vec2 local, float attrib, Vec4 fragVars, Vec3 cameraInt,
-                            Vec3 cameraFrac);
+// gridOrigin the grid origin's world (x, z), fragVars its patch's (distX, distZ, distMult,
+// stepSize), cameraFrac the grid origin minus the camera.
+double referenceVertexHeight(Vec2 local, float attrib, Vec4 fragVars, reference::V2 gridOrigin,
+                             Vec3 cameraFrac);
 
 // World direction of the view ray through the window point (fragX, fragY), origin at the
 // bottom left, pixel centres at half units.
-Vec3 referenceViewRay(float fragX, float fragY, int width, int height, const Mat4& cameraMatrix);
+reference::V3 referenceViewRay(double fragX, double fragY, int width, int height,
+                               const Mat4& cameraMatrix);
 
-// Colour of a sky pixel whose view ray is rayDir.
-Vec3 referenceSkyColour(Vec3 rayDir, Vec3 cameraPos);
+// Colour of a sky pixel whose view ray is rayDir, for a camera at world position camera.
+reference::V3 referenceSkyColour(reference::V3 rayDir, reference::V3 camera);
 
-// Normal the shading pass derives at a land point pos (not under the water's full tint).
-Vec3 referenceTerrainNormal(Vec3 pos, Vec3 cameraPos, float resolutionX);
+// Normal the shading pass derives at a land point at world position pos (not under the water's
+// full tint).
+reference::V3 referenceTerrainNormal(reference::V3 pos, reference::V3 camera, double resolutionX);
 
-// Colour of a terrain pixel whose position buffer holds pos.
-Vec3 referenceTerrainColour(Vec3 pos, Vec3 cameraPos, float time, float resolutionX);
+// Colour of a terrain pixel at world position pos; time is the shading pass's float clock.
+reference::V3 referenceTerrainColour(reference::V3 pos, reference::V3 camera, double time,
+                                     double resolutionX);

@@ -12,11 +12,11 @@ uniform float multFractal;
 uniform vec2 resolution;
 uniform float tanFOV; // negative: the camera looks along -z
 uniform float aspectRatio;
-uniform float time; // 3 units a second; the CPU folds it into the water's offsets
-// Large parts of the lookups, whole cells in xy and fractions in zw. latticeOffsets: [0] the
-// amplitude sample, [1 + k] octave k. surfaceOffsets: earth, grass, cloud coverage, four cloud
-// octaves, three ripples, the shore swell, the sparkle, the shore ripple; [13].xy holds the
-// phases of the swell's cos and sin terms.
+// Large parts of the lookups, whole cells in xy and fractions in zw, formed on the CPU in
+// double; the water's clock (3 units a second) is folded into them there. latticeOffsets:
+// [0] the amplitude sample, [1 + k] octave k. surfaceOffsets: earth, grass, cloud coverage,
+// four cloud octaves, three ripples, the shore swell, the sparkle, the shore ripple; [13].xy
+// holds the phases of the swell's cos and sin terms.
 uniform vec4 latticeOffsets[13];
 uniform vec4 surfaceOffsets[14];
 
@@ -29,25 +29,38 @@ vec4 latticeCell(vec2 ij) {
     return texture2D(randomTex, ij * D);
 }
 
-// origin: a large part from the offsets; q: the small part, in lattice units.
-float SmoothNoiseSimple(vec4 origin, vec2 q) {
+// origin + q + step, split into the whole lattice point ij and the fraction returned. origin
+// is a large part from the offsets, q the small part, step a tiny one: q is rounded once and
+// the step joins its fraction alone, so samples a step apart keep their distance exactly.
+vec2 latticeFraction(vec4 origin, vec2 q, vec2 step, out vec2 ij) {
     q += origin.zw;
-    vec2 ij = floor(q);
-    vec2 f = q - ij;
+    ij = floor(q);
+    vec2 f = q - ij + step;
+    vec2 carry = floor(f);
+    ij += origin.xy + carry;
+    return f - carry;
+}
+
+float SmoothNoiseSimple(vec4 origin, vec2 q, vec2 step) {
+    vec2 ij;
+    vec2 f = latticeFraction(origin, q, step, ij);
     vec2 s = f * f * (3.0 - 2.0 * f);
-    vec4 n = latticeCell(origin.xy + ij);
+    vec4 n = latticeCell(ij);
     float a = n.x + (n.y - n.x) * s.x;
     float b = n.z + (n.w - n.z) * s.x;
     return a + (b - a) * s.y;
 }
 
-vec3 SmoothNoise(vec4 origin, vec2 q) {
-    q += origin.zw;
-    vec2 ij = floor(q);
-    vec2 f = q - ij;
+float SmoothNoiseSimple(vec4 origin, vec2 q) {
+    return SmoothNoiseSimple(origin, q, vec2(0.0));
+}
+
+vec3 SmoothNoise(vec4 origin, vec2 q, vec2 step) {
+    vec2 ij;
+    vec2 f = latticeFraction(origin, q, step, ij);
     vec2 ds = 30.0 * f * f * (f * (f - 2.0) + 1.0);
     vec2 s = f * f * f * (f * (f * 6.0 - 15.0) + 10.0);
-    vec4 n = latticeCell(origin.xy + ij);
+    vec4 n = latticeCell(ij);
     float k0 = n.x;
     float k1 = n.y - n.x;
     float k2 = n.z - n.x;
@@ -56,27 +69,29 @@ vec3 SmoothNoise(vec4 origin, vec2 q) {
                 ds.y * (k2 + k3 * s.x));
 }
 
-// The terrain pass's five octaves, continued up to twelve, at the grid-local point local. dis
-// is the squared distance: one octave fewer each time it grows by 2.5, so far pixels do not
-// shimmer.
-float Terrain(vec2 local, float dis, out float m) {
+// The terrain pass's five octaves, continued up to twelve, at the grid-local point
+// local + step; step is the normal's small difference step. dis is the squared distance: one
+// octave fewer each time it grows by 2.5, so far pixels do not shimmer.
+float Terrain(vec2 local, vec2 step, float dis, out float m) {
     vec2 q = local * 0.04;
-    m = SmoothNoiseSimple(latticeOffsets[0], q * 0.25) * 0.8 + 0.2;
+    vec2 d = step * 0.04;
+    m = SmoothNoiseSimple(latticeOffsets[0], q * 0.25, d * 0.25) * 0.8 + 0.2;
     m = m * m;
     float w = 33.0 * m;
-    float d = 1542000.0;
+    float cutOff = 1542000.0;
     vec2 g = vec2(0.0);
     float f = 0.0;
     float octaveSign = 1.0;
     for (int octave = 0; octave < 12; octave++) {
-        vec3 n = SmoothNoise(latticeOffsets[octave + 1], q);
+        vec3 n = SmoothNoise(latticeOffsets[octave + 1], q, d);
         g += n.yz;
         f += octaveSign * w * n.x / (1.0 + g.x * g.x + g.y * g.y);
         octaveSign = -octaveSign;
         w *= 0.42;
         q *= multFractal;
-        d *= fracDistanceMult;
-        if (d < dis) {
+        d *= multFractal;
+        cutOff *= fracDistanceMult;
+        if (cutOff < dis) {
             break;
         }
     }
@@ -146,9 +161,9 @@ vec3 shadeTerrain(vec3 pos) {
         // Finite-difference step, world units: finer only within a unit or two of the camera.
         float p = clamp(dis * 0.576 / resolution.x, 0.0001, 0.001);
         float m;
-        float h0 = Terrain(vec2(pos.x, pos.z), dis, m);
-        float h1 = Terrain(vec2(pos.x + p, pos.z), dis, m);
-        float h2 = Terrain(vec2(pos.x, pos.z - p), dis, m);
+        float h0 = Terrain(pos.xz, vec2(0.0), dis, m);
+        float h1 = Terrain(pos.xz, vec2(p, 0.0), dis, m);
+        float h2 = Terrain(pos.xz, vec2(0.0, -p), dis, m);
         // Cross product of the edges (-p, h0 - h1, 0) and (0, h0 - h2, p).
         vec3 nor = normalize(vec3(h0 - h1, p, h2 - h0));
         float l = clamp(dot(light, nor), 0.0, 1.0);

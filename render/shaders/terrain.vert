@@ -10,11 +10,11 @@ attribute float attrib; // blend class: 0, 1, 2 or 4
 
 uniform sampler2D randomTex;
 uniform mat4 projectionMatrix; // perspective * camera rotation * translation by cameraFrac
-uniform vec3 cameraInt;        // grid origin, world units; its lattice parts come in offsets
 uniform vec3 cameraFrac;       // grid origin minus camera position
 uniform float multFractal;
-// The grid origin's lattice coordinates, per lookup: whole cells in xy, fractions in zw.
-// [0] the amplitude sample, [1 + k] octave k.
+// The grid origin's lattice coordinates, formed on the CPU in double and reduced to the
+// lattice's period, per lookup: whole cells in xy, fractions in zw. [0] the amplitude sample,
+// [1 + k] octave k. The origin itself is not needed here.
 uniform vec4 latticeOffsets[6];
 uniform vec4 fragVars; // distX, distZ, distMult, stepSize
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "terrain/lattice_offsets.h"
 #include "terrain/noise.h"
 
 namespace {
@@ -79,6 +80,24 @@ struct Reference {
         return f;
     }
 };
+
+// The exact height at a world point: every lattice coordinate formed from the world position
+// in double, with the float constants 0.04 and 2.7, and never rounded to float.
+double exactHeightAtWorld(const Reference& ref, double x, double z) {
+    const double scale = double(0.04f);
+    double s = ref.cubic(x * scale * 0.25, z * scale * 0.25) * 0.8 + 0.2;
+    double w = s * s * 33, sumU = 0, sumV = 0, f = 0, sign = 1, octave = scale;
+    for (int k = 0; k < 5; ++k) {
+        Reference::Sample n = ref.quintic(x * octave, z * octave);
+        sumU += n.du;
+        sumV += n.dv;
+        f += sign * n.value * w / (sumU * sumU + sumV * sumV + 1);
+        sign = -sign;
+        w *= 0.42;
+        octave *= double(2.7f);
+    }
+    return f;
+}
 
 const Reference& reference() {
     static const Reference r;
@@ -254,6 +273,83 @@ TEST_F(NoiseTest, HeightMatchesReferenceAndIsFlooredAtWaterLevel) {
     // Both sides must actually have been exercised.
     EXPECT_GT(floored, 100);
     EXPECT_GT(above, 10000);
+}
+
+TEST_F(NoiseTest, HeightFarFromTheStartMatchesTheExactHeight) {
+    // A float keeps no fraction of world x * 0.04 * 2.7^4 beyond about 1e5 units; the split
+    // form keeps the heights as exact as at the start (the float sum's roundings, 4e-5) out to
+    // the camera's limit. Points a fraction of a unit apart must get their own heights too.
+    const Reference& ref = reference();
+    const double bases[][2] = {{-536.3542, 150.79822},
+                               {1.0e4 + 0.3, -2.0e4 + 0.7},
+                               {1.0e6 + 0.125, 3.0e6 - 0.6},
+                               {-1.0e8 - 0.55, 1.0e8 + 0.45},
+                               {1.0e9 - 0.35, -1.0e9 + 0.95}};
+    for (const auto& base : bases) {
+        SCOPED_TRACE(testing::Message()
+                     << std::fixed << "near (" << base[0] << ", " << base[1] << ")");
+        int above = 0;
+        double lowest = 1e9, highest = -1e9;
+        for (int a = -10; a <= 10; ++a) {
+            for (int b = -10; b <= 10; ++b) {
+                double x = base[0] + a * 0.37, z = base[1] + b * 0.29;
+                double expected = exactHeightAtWorld(ref, x, z);
+                float h = terrainHeightAt(x, z);
+                if (expected < -0.1 - 1e-3) {
+                    ASSERT_EQ(h, -0.1f) << "x=" << x << " z=" << z;
+                } else if (expected > -0.1 + 1e-3) {
+                    ++above;
+                    ASSERT_NEAR(h, expected, 4e-5) << "x=" << x << " z=" << z;
+                    lowest = std::min(lowest, expected);
+                    highest = std::max(highest, expected);
+                }
+            }
+        }
+        // Relief, not one flat value: the samples lie on ground that rises and falls.
+        if (above > 0) {
+            EXPECT_GT(highest - lowest, 0.05);
+        }
+    }
+}
+
+TEST_F(NoiseTest, OffsetsAreWholeCellsAndFractionsForAnyOrigin) {
+    // The shaders add small parts to the fractions and fetch at cell + whole part: the cells
+    // must be whole numbers in 0..255 and the fractions in [0, 1), the phases in [0, 2 pi),
+    // out to the camera's limit and for any water clock.
+    const double origins[][2] = {{0, 0}, {-536, 150}, {-1e9, 1e9}, {1e9, -1e9}, {123456788, -2}};
+    for (const auto& o : origins) {
+        for (float time : {0.0f, 10800.0f, 6.4e6f}) {
+            SCOPED_TRACE(testing::Message()
+                         << "origin (" << o[0] << ", " << o[1] << "), time " << time);
+            FrameOffsets offsets = frameOffsets(o[0], o[1], time);
+            auto check = [](Vec4 split) {
+                for (float cell : {split.x, split.y}) {
+                    EXPECT_EQ(cell, std::floor(cell));
+                    EXPECT_GE(cell, 0.0f);
+                    EXPECT_LE(cell, 255.0f);
+                }
+                for (float fraction : {split.z, split.w}) {
+                    EXPECT_GE(fraction, 0.0f);
+                    EXPECT_LE(fraction, 1.0f);
+                }
+            };
+            for (const Vec4& split : offsets.lattice) check(split);
+            for (int slot = 0; slot < shorePhaseSlot; ++slot) check(offsets.surface[slot]);
+            for (float phase :
+                 {offsets.surface[shorePhaseSlot].x, offsets.surface[shorePhaseSlot].y}) {
+                EXPECT_GE(phase, 0.0f);
+                EXPECT_LE(phase, 6.2831855f);
+            }
+        }
+    }
+    // At the start the octaves' large parts are the origin's own lattice coordinates.
+    FrameOffsets start = frameOffsets(-536, 150, 0);
+    for (int k = 0; k < fractalOctaves; ++k) {
+        double u = -536 * octaveScale(k), v = 150 * octaveScale(k);
+        Vec4 split = start.lattice[firstOctaveSlot + k];
+        EXPECT_NEAR(std::remainder(split.x + split.z - u, 256.0), 0.0, 1e-4) << "octave " << k;
+        EXPECT_NEAR(std::remainder(split.y + split.w - v, 256.0), 0.0, 1e-4) << "octave " << k;
+    }
 }
 
 } // namespace

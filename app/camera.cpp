@@ -2,6 +2,7 @@
 // the once-per-frame pitch, orientation and ground clamps.
 #include "app/camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "terrain/noise.h"
@@ -69,9 +70,10 @@ bool cameraStep(Camera& camera, const CameraInput& input) {
     // A right turn lowers yaw and banks positive; a steady turn of r per step settles at -9.8 r.
     camera.roll = (camera.roll + (prevYaw - camera.yaw) * 0.2f) * 0.98f;
 
-    camera.position.x += v.x;
-    camera.position.y += v.y;
-    camera.position.z += v.z;
+    Vec3d& p = camera.position;
+    p.x = std::clamp(p.x + v.x, -maxCameraCoordinate, maxCameraCoordinate);
+    p.y += v.y;
+    p.z = std::clamp(p.z + v.z, -maxCameraCoordinate, maxCameraCoordinate);
     return wrapped;
 }
 
@@ -83,12 +85,12 @@ void clampPitch(Camera& camera) {
 }
 
 void clampToGround(Camera& camera) {
-    Vec3& p = camera.position;
-    // Lattice units are world units times 0.04; the products are rounded once, from double.
-    const float h = terrainHeight(float(double(p.x) * 0.04), float(double(p.z) * 0.04));
+    Vec3d& p = camera.position;
+    // The height the mesh and the shading have there, however far out.
+    const float h = terrainHeightAt(p.x, p.z);
     // A NaN height fails this test, so only the cap below can apply then. The velocity is kept:
     // a diving camera meets the ground again next frame while its speed decays.
-    if (h > p.y - 0.25f)
+    if (h > p.y - 0.25)
         p.y = h + 0.25f;
     else if (p.y > 1000)
         p.y = 1000;
@@ -102,10 +104,12 @@ void rebuildCameraMatrix(Camera& camera) {
     camera.rotation = m;
 }
 
-void snapCameraToGrid(Vec3 pos, float gridSize, Vec3* cameraInt, Vec3* cameraFrac) {
-    // fmod keeps the dividend's sign and is exact, so cameraInt - cameraFrac gives pos back.
-    *cameraFrac = {std::fmod(-pos.x, gridSize), -pos.y, std::fmod(-pos.z, gridSize)};
-    const float inv = 1.0f / gridSize;
-    *cameraInt = {gridSize * float(int32_t(pos.x * inv)), 0,
-                  gridSize * float(int32_t(pos.z * inv))};
+void snapCameraToGrid(Vec3d pos, double gridSize, Vec3d* cameraInt, Vec3* cameraFrac) {
+    // fmod keeps the dividend's sign and is exact, so cameraInt - cameraFrac gives pos back
+    // but for rounding the small remainder to float.
+    *cameraFrac = {float(std::fmod(-pos.x, gridSize)), float(-pos.y),
+                   float(std::fmod(-pos.z, gridSize))};
+    const double inv = 1.0 / gridSize;
+    *cameraInt = {gridSize * double(int64_t(pos.x * inv)), 0,
+                  gridSize * double(int64_t(pos.z * inv))};
 }

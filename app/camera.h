@@ -13,7 +13,7 @@ struct CursorPoint {
 };
 
 struct Camera {
-    Vec3 position;
+    Vec3d position;  // double: far out a float's step exceeds a gliding camera's step
     float yaw = 0;   // degrees; grows as the view turns left, never wrapped
     float pitch = 0; // degrees; positive looks up
     float roll = 0;  // degrees; bank about the view axis
@@ -37,21 +37,22 @@ struct CameraInput {
 };
 
 struct CameraStart {
-    Vec3 position{-536.3542f, 0.55f, 150.79822f};
+    Vec3d position{-536.3542f, 0.55f, 150.79822f};
     float yaw = 70;
     float pitch = 0;
     float roll = 0;
 };
 
 // The farthest a start position may lie from the origin on any axis: the landscape keeps its
-// full precision up to there.
+// full precision up to there. The flight stops there along x and z too.
 constexpr double maxCameraCoordinate = 1.0e9;
 
 // The start state, with the cursor where it rests now.
 Camera resetCamera(const CameraStart& start, CursorPoint cursor);
 
-// One 12 ms step. True when the cursor reached a screen edge and was wrapped: the caller then
-// moves the real cursor to camera.lastCursor.
+// One 12 ms step; along x and z the camera stops at maxCameraCoordinate. True when the cursor
+// reached a screen edge and was wrapped: the caller then moves the real cursor to
+// camera.lastCursor.
 bool cameraStep(Camera& camera, const CameraInput& input);
 
 // Once a frame, after the steps, in this order.
@@ -61,5 +62,6 @@ void rebuildCameraMatrix(Camera& camera);
 void clampToGround(Camera& camera);
 
 // Splits a position into the grid origin, snapped toward zero to whole steps of gridSize on x
-// and z (y is 0), and the translation that remains: cameraInt - cameraFrac == pos.
-void snapCameraToGrid(Vec3 pos, float gridSize, Vec3* cameraInt, Vec3* cameraFrac);
+// and z (y is 0), and the translation that remains: cameraInt - cameraFrac == pos, up to the
+// float rounding of the small cameraFrac.
+void snapCameraToGrid(Vec3d pos, double gridSize, Vec3d* cameraInt, Vec3* cameraFrac);

@@ -9,7 +9,9 @@ FrameView buildFrameView(const Camera& camera, float aspectRatio) {
     view.cameraMatrix = camera.rotation;
     view.cameraPos = camera.position;
     snapCameraToGrid(camera.position, gridSize, &view.cameraInt, &view.cameraFrac);
-    // The terrain is drawn around the snapped origin; the vertex stage adds cameraInt back.
+    // The terrain is drawn around the snapped origin, in grid-local coordinates; only the
+    // noise lookups need the origin, and they get its lattice coordinates.
+    view.lattice = gridLatticeOffsets(view.cameraInt.x, view.cameraInt.z);
     view.projectionMatrix = translateProjection(
         projectionTimesCamera(perspective.matrix, camera.rotation), view.cameraFrac);
     view.frustum = extractFrustumPlanes(view.projectionMatrix);

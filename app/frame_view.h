@@ -6,6 +6,7 @@
 #include "app/camera.h"
 #include "math/frustum.h"
 #include "math/matrix.h"
+#include "terrain/lattice_offsets.h"
 
 // The step the grid origin snaps to: the vertex spacing of the outermost ring (16 units over
 // 8 cells), so every vertex keeps its world position when the grid moves.
@@ -15,10 +16,11 @@ struct FrameView {
     Mat4 projectionMatrix; // perspective x camera rotation x translation by cameraFrac
     Mat4 cameraMatrix;     // world to view rotation
     Frustum frustum;       // of projectionMatrix: grid-local coordinates
-    Vec3 cameraPos;
-    Vec3 cameraInt;  // grid origin, world units
-    Vec3 cameraFrac; // grid origin minus camera position
+    Vec3d cameraPos;
+    Vec3d cameraInt; // grid origin, world units
+    Vec3 cameraFrac; // grid origin minus camera position: small, so a float
     float tanHalfFov;
+    LatticeOffsets lattice; // the fractal's lookups at the grid origin
 };
 
 FrameView buildFrameView(const Camera& camera, float aspectRatio);

@@ -98,7 +98,8 @@ static std::string parseCamera(const std::string& text, CameraStart* camera) {
             continue;
         return trouble + (": " + text);
     }
-    camera->position = {float(v[0]), float(v[1]), float(v[2])};
+    // Kept in double: far from the start a float would move the camera off the asked place.
+    camera->position = {v[0], v[1], v[2]};
     camera->yaw = float(v[3]);
     camera->pitch = float(v[4]);
     camera->roll = float(v[5]);

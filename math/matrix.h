@@ -8,6 +8,11 @@ struct Vec2 {
     float x = 0, y = 0;
 };
 
+// A world position: a float keeps no fraction of it far from the start.
+struct Vec3d {
+    double x = 0, y = 0, z = 0;
+};
+
 struct Vec3 {
     float x = 0, y = 0, z = 0;
 };

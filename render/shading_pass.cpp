@@ -30,12 +30,20 @@ void drawShadingPass(const Renderer& renderer, const FrameView& view, uint32_t f
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glUniform3fv(glGetUniformLocation(program, "cameraPos"), 1, &view.cameraPos.x);
+    // The camera in the frame of the positions: grid-local x and z, world height y.
+    const Vec3 cameraLocal{-view.cameraFrac.x, float(view.cameraPos.y), -view.cameraFrac.z};
+    glUniform3fv(glGetUniformLocation(program, "cameraPos"), 1, &cameraLocal.x);
     glUniform1f(glGetUniformLocation(program, "tanFOV"), -1.0f / view.tanHalfFov);
     glUniformMatrix4fv(glGetUniformLocation(program, "cameraMatrix"), 1, GL_FALSE,
                        view.cameraMatrix.m);
-    // Three units a second; the tick count as a signed number, scaled in double.
-    glUniform1f(glGetUniformLocation(program, "time"), float(double(int32_t(frameTicks)) * 0.003));
+    // Three units a second; the tick count as a signed number, scaled in double. The stage
+    // itself reads the clock only through the water's offsets (location -1).
+    const float time = float(double(int32_t(frameTicks)) * 0.003);
+    glUniform1f(glGetUniformLocation(program, "time"), time);
+    const SurfaceOffsets surface = gridSurfaceOffsets(view.cameraInt.x, view.cameraInt.z, time);
+    glUniform4fv(glGetUniformLocation(program, "latticeOffsets"), latticeSlots,
+                 &view.lattice.slot[0].x);
+    glUniform4fv(glGetUniformLocation(program, "surfaceOffsets"), surfaceSlots, &surface.slot[0].x);
     glDisable(GL_DEPTH_TEST);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, renderer.positionsTex);

@@ -74,8 +74,14 @@ int drawTerrainPass(const Renderer& renderer, const FrameView& view) {
     glUseProgram(program);
     glUniformMatrix4fv(glGetUniformLocation(program, "projectionMatrix"), 1, GL_FALSE,
                        view.projectionMatrix.m);
-    glUniform3fv(glGetUniformLocation(program, "cameraInt"), 1, &view.cameraInt.x);
+    // The vertex stage no longer reads the grid origin (location -1): a float cannot hold it far
+    // out. It stays in the call stream, rounded, for anything that still asks for it.
+    const Vec3 gridOrigin{float(view.cameraInt.x), 0.0f, float(view.cameraInt.z)};
+    glUniform3fv(glGetUniformLocation(program, "cameraInt"), 1, &gridOrigin.x);
     glUniform3fv(glGetUniformLocation(program, "cameraFrac"), 1, &view.cameraFrac.x);
+    // The octaves this pass sums (five) and the amplitude sample.
+    glUniform4fv(glGetUniformLocation(program, "latticeOffsets"), firstOctaveSlot + 5,
+                 &view.lattice.slot[0].x);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, renderer.PositionBuffer);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

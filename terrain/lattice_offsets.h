@@ -38,11 +38,14 @@ enum SurfaceSlot {
     surfaceSlots
 };
 
-struct FrameOffsets {
-    Vec4 lattice[latticeSlots];
-    Vec4 surface[surfaceSlots];
+struct LatticeOffsets {
+    Vec4 slot[latticeSlots];
+};
+struct SurfaceOffsets {
+    Vec4 slot[surfaceSlots];
 };
 
-// The large parts for a frame whose grid origin is (originX, originZ) and whose water clock
-// reads time (the float the shading pass receives).
-FrameOffsets frameOffsets(double originX, double originZ, float time);
+// The large parts of the fractal's lookups for the grid origin (originX, originZ).
+LatticeOffsets gridLatticeOffsets(double originX, double originZ);
+// The rest, for a frame whose water clock reads time (3 units a second, as a float).
+SurfaceOffsets gridSurfaceOffsets(double originX, double originZ, float time);

@@ -213,13 +213,12 @@ TEST_F(CameraTest, HeldKeysSettleAtTwelveHundredthsTimesTheDirectionLength) {
         for (Key key : c.keys) scriptedInput.keyDown[int(key)] = true;
         // 0.95^600 is below 1e-13: the transient is gone.
         for (int i = 0; i < 600; ++i) cameraStep();
-        const Vec3 before = cam.position;
+        const Vec3d before = cam.position;
         cameraStep();
-        const double dx = double(cam.position.x) - before.x;
-        const double dz = double(cam.position.z) - before.z;
+        const double dx = cam.position.x - before.x;
+        const double dz = cam.position.z - before.z;
         // The float fixed point of v = a + 0.95 v sits within ~20 roundings of the true one.
         EXPECT_NEAR(length3(cam.velocity), c.expected, 2e-5 * c.expected);
-        // Positions reach ~200 units here, where a float step is 1.5e-5.
         EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), c.expected, 1e-4);
     }
 }
@@ -369,7 +368,7 @@ TEST_F(CameraTest, ScreenSizeIsReadEveryStep) {
 
 TEST_F(CameraTest, FirstFrameFliesAlongWorldMinusZThenTheRotationApplies) {
     hold({Key::W});
-    const Vec3 start = cam.position;
+    const Vec3d start = cam.position;
     const double push = 0.006 / std::sqrt(2.0);
     double z = start.z;
     for (int k = 1; k <= 5; ++k) {
@@ -380,8 +379,8 @@ TEST_F(CameraTest, FirstFrameFliesAlongWorldMinusZThenTheRotationApplies) {
     EXPECT_EQ(cam.position.x, start.x);
     EXPECT_EQ(cam.position.y, start.y);
     EXPECT_EQ(cam.velocity.x, 0.0f);
-    // Float sums near 150, where a float step is 1.5e-5.
-    EXPECT_NEAR(cam.position.z, z, 5e-5);
+    // The float velocity's roundings, five steps of them.
+    EXPECT_NEAR(cam.position.z, z, 5e-6);
 
     // Next frame: the view has turned 70 degrees toward world -x.
     rebuildCameraMatrix(cam);
@@ -501,8 +500,7 @@ struct LatticeOverride {
 };
 
 float groundBelowCamera() {
-    return terrainHeight(float(double(cam.position.x) * 0.04),
-                         float(double(cam.position.z) * 0.04));
+    return terrainHeightAt(cam.position.x, cam.position.z);
 }
 
 TEST_F(CameraTest, GroundClampLiftsAndCapsButKeepsTheVelocity) {
@@ -520,7 +518,7 @@ TEST_F(CameraTest, GroundClampLiftsAndCapsButKeepsTheVelocity) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Vec3 start = cam.position;
+        const Vec3d start = cam.position;
         cam.position.y = c.y;
         cam.velocity = {0.01f, -0.3f, 0.02f, 0};
         clampToGround(cam);
@@ -559,36 +557,94 @@ TEST_F(CameraTest, HeightThatIsNotANumberLiftsNothing) {
 }
 
 TEST(CameraSnap, GridOriginAndRemainderGiveThePositionBack) {
-    const Vec3 cases[] = {
-        {3.0f, 7.0f, -1.0f},  // odd whole numbers: a remainder of one full unit
-        {4.0f, -2.5f, -6.0f}, // on the grid: no remainder
-        {0.75f, 0, -0.75f},   // inside the first cell on either side of zero
-        {1999.9f, 300, -1234.5f},
+    const Vec3d cases[] = {
+        {3.0, 7.0, -1.0},  // odd whole numbers: a remainder of one full unit
+        {4.0, -2.5, -6.0}, // on the grid: no remainder
+        {0.75, 0, -0.75},  // inside the first cell on either side of zero
+        {1999.9, 300, -1234.5},
+        // Far out, where a float would hold neither the origin nor the remainder.
+        {1.0e7 + 0.37, 12, -1.0e7 - 1.29},
+        {maxCameraCoordinate - 0.3, 999, -maxCameraCoordinate + 1.7},
+        {maxCameraCoordinate, 0.5, -maxCameraCoordinate},
     };
-    for (const Vec3& pos : cases) {
-        SCOPED_TRACE(testing::Message() << pos.x << " " << pos.y << " " << pos.z);
-        Vec3 whole, frac;
-        snapCameraToGrid(pos, 2.0f, &whole, &frac);
-        // Truncation toward zero to even numbers, and the rest as a float difference, which
-        // is exact for values this size (Sterbenz), so the comparisons are exact too.
+    for (const Vec3d& pos : cases) {
+        SCOPED_TRACE(testing::Message() << std::fixed << pos.x << " " << pos.y << " " << pos.z);
+        Vec3d whole;
+        Vec3 frac;
+        snapCameraToGrid(pos, 2.0, &whole, &frac);
+        // Truncation toward zero to even numbers, and the rest as a double difference, which
+        // is exact for values this close (Sterbenz), rounded once to float.
         const double ix = 2 * std::trunc(pos.x / 2.0), iz = 2 * std::trunc(pos.z / 2.0);
-        EXPECT_EQ(whole.x, float(ix));
-        EXPECT_EQ(whole.y, 0.0f);
-        EXPECT_EQ(whole.z, float(iz));
+        EXPECT_EQ(whole.x, ix);
+        EXPECT_EQ(whole.y, 0.0);
+        EXPECT_EQ(whole.z, iz);
         EXPECT_EQ(frac.x, float(ix - pos.x));
-        EXPECT_EQ(frac.y, -pos.y);
+        EXPECT_EQ(frac.y, float(-pos.y));
         EXPECT_EQ(frac.z, float(iz - pos.z));
     }
 
     // The start position, with the values worked out by hand.
-    Vec3 whole, frac;
-    snapCameraToGrid({-536.3542f, 0.55f, 150.79822f}, 2.0f, &whole, &frac);
+    Vec3d whole;
+    Vec3 frac;
+    snapCameraToGrid({-536.3542f, 0.55f, 150.79822f}, 2.0, &whole, &frac);
     EXPECT_EQ(whole.x, -536.0f);
     EXPECT_EQ(whole.y, 0.0f);
     EXPECT_EQ(whole.z, 150.0f);
     EXPECT_EQ(frac.x, float(-536.0 + double(536.3542f)));
     EXPECT_EQ(frac.y, -0.55f);
     EXPECT_EQ(frac.z, float(150.0 - double(150.79822f)));
+}
+
+TEST_F(CameraTest, FarOutTheCameraMovesByTheSameStepsAsNearTheStart) {
+    // Ten million units out a float's step is 1; in double the same flight (keys, turn and
+    // glide) moves the camera by the same amounts, step for step, as at the start.
+    const Vec3d nearStart{-536.3542, 0.55, 150.79822};
+    const Vec3d farStart{1.0e7 + 0.3, 0.55, -1.0e7 - 0.7};
+    std::vector<Vec3d> nearSteps, farSteps;
+    for (int run = 0; run < 2; ++run) {
+        restart(CameraStart{.position = run == 0 ? nearStart : farStart});
+        hold({Key::W, Key::D});
+        std::vector<Vec3d>& steps = run == 0 ? nearSteps : farSteps;
+        for (int k = 0; k < 2000; ++k) {
+            if (k == 1000) release({Key::W, Key::D}); // the glide to a stop
+            scriptedInput.cursorX += k < 300 ? 2 : 0; // a turn while flying
+            const Vec3d before = cam.position;
+            cameraStep();
+            if (k % 50 == 49) rebuildCameraMatrix(cam); // a frame now and then
+            steps.push_back(
+                {cam.position.x - before.x, cam.position.y - before.y, cam.position.z - before.z});
+        }
+    }
+    ASSERT_EQ(nearSteps.size(), farSteps.size());
+    double travelled = 0;
+    for (size_t k = 0; k < nearSteps.size(); ++k) {
+        SCOPED_TRACE(k);
+        // Each step rounds the position once: 1e7 carries 2e-9 of it, twice over.
+        ASSERT_NEAR(farSteps[k].x, nearSteps[k].x, 4e-9);
+        ASSERT_NEAR(farSteps[k].y, nearSteps[k].y, 4e-9);
+        ASSERT_NEAR(farSteps[k].z, nearSteps[k].z, 4e-9);
+        travelled += std::hypot(nearSteps[k].x, nearSteps[k].z);
+    }
+    // The flight went somewhere, and its last steps were far below a float's step out there.
+    EXPECT_GT(travelled, 50.0);
+    const Vec3d last = nearSteps[nearSteps.size() - 1];
+    EXPECT_LT(std::hypot(last.x, last.z), 0.01);
+}
+
+TEST_F(CameraTest, TheFlightStopsAtTheBoundary) {
+    // Heading along +x and -z towards the corner of the supported square: the camera stops
+    // exactly on both edges, keeps its velocity, and flies back inwards at once.
+    restart(CameraStart{.position = {maxCameraCoordinate - 1.0, 5, -maxCameraCoordinate + 1.0},
+                        .yaw = 0});
+    cam.velocity = {0.3f, 0.0f, -0.3f, 0};
+    for (int k = 0; k < 20; ++k) cameraStep();
+    EXPECT_EQ(cam.position.x, maxCameraCoordinate);
+    EXPECT_EQ(cam.position.z, -maxCameraCoordinate);
+    EXPECT_GT(cam.velocity.x, 0.0f);
+    cam.velocity = {-0.3f, 0.0f, 0.3f, 0};
+    cameraStep();
+    EXPECT_LT(cam.position.x, maxCameraCoordinate);
+    EXPECT_GT(cam.position.z, -maxCameraCoordinate);
 }
 
 } // namespace

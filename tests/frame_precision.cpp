@@ -2,6 +2,10 @@
 // formulas (world positions and arithmetic in double), near the start and far from it.
 //
 //   frame_precision [--size WxH] [--png DIR]   the built-in views, one table row each
+//   frame_precision [--size WxH] --camera X,Y,Z,YAW,PITCH [--ticks MS] [--against FILE]
+//                                              one view; with --against, the exact colours of
+//                                              this build's positions against another
+//                                              picture of the same view (e.g. an older build's)
 //   frame_precision --compare A.png B.png      two pictures of one view, pixel by pixel
 //
 // A pixel's error is the largest of its three channels' differences, in 1/255 steps. Terrain
@@ -19,11 +23,9 @@
 
 #include "app/camera.h"
 #include "app/frame_loop.h"
-#include "app/timing.h"
+#include "app/frame_view.h"
+#include "platform/gl.h"
 #include "platform/platform.h"
-#include "render/gl.h"
-#include "render/render_targets.h"
-#include "render/screenshot.h"
 #include "terrain/noise.h"
 #include "tests/shading_reference.h"
 
@@ -83,27 +85,45 @@ int compareImages(const char* a, const char* b) {
 }
 
 struct View {
-    const char* name;
-    double distance; // from the start, along (0.8, 0, 0.6)
-    bool high;
+    std::string name;
+    Vec3d position;
+    float yaw, pitch;
+    uint32_t ticks = 0;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
     int width = 640, height = 360;
-    std::string pngFolder;
+    std::string pngFolder, against;
+    std::vector<View> views;
+    uint32_t ticks = 0;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--compare") && i + 2 < argc)
-            return compareImages(argv[i + 1], argv[i + 2]);
-        if (!std::strcmp(argv[i], "--size") && i + 1 < argc &&
-            std::sscanf(argv[++i], "%dx%d", &width, &height) == 2)
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--compare" && i + 2 < argc) return compareImages(argv[i + 1], argv[i + 2]);
+        double v[5];
+        if (arg == "--size" && hasValue && std::sscanf(argv[++i], "%dx%d", &width, &height) == 2)
             continue;
-        if (!std::strcmp(argv[i], "--png") && i + 1 < argc) {
+        if (arg == "--png" && hasValue) {
             pngFolder = argv[++i];
             continue;
         }
-        std::fprintf(stderr, "usage: frame_precision [--size WxH] [--png DIR] | --compare A B\n");
+        if (arg == "--against" && hasValue) {
+            against = argv[++i];
+            continue;
+        }
+        if (arg == "--ticks" && hasValue) {
+            ticks = uint32_t(std::strtoul(argv[++i], nullptr, 10));
+            continue;
+        }
+        if (arg == "--camera" && hasValue &&
+            std::sscanf(argv[++i], "%lf,%lf,%lf,%lf,%lf", &v[0], &v[1], &v[2], &v[3], &v[4]) == 5) {
+            views.push_back({argv[i], {v[0], v[1], v[2]}, float(v[3]), float(v[4])});
+            continue;
+        }
+        std::fprintf(stderr, "usage: frame_precision [--size WxH] [--png DIR] [--camera "
+                             "X,Y,Z,YAW,PITCH [--ticks MS] [--against FILE]] | --compare A B\n");
         return 2;
     }
 
@@ -116,50 +136,73 @@ int main(int argc, char** argv) {
     configurePlatform(config);
     Options options;
     options.headless = true;
-    if (!startUp(options)) return 1;
+    static App app;
+    if (!startUp(app, options)) return 1;
     reference::quantiseLattice();
 
-    const View views[] = {
-        {"start, level", 0, false}, {"start, high", 0, true}, {"1e4, low", 1e4, false},
-        {"1e4, high", 1e4, true},   {"1e5, low", 1e5, false}, {"1e5, high", 1e5, true},
-        {"1e6, low", 1e6, false},   {"1e6, high", 1e6, true}, {"1e7, low", 1e7, false},
-        {"1e7, high", 1e7, true},
-    };
+    if (views.empty()) {
+        // From the start along (0.8, 0, 0.6): low, 2 above the ground looking slightly down,
+        // and high, 60 up looking 35 degrees down.
+        const CameraStart start;
+        for (double distance : {0.0, 1e4, 1e5, 1e6, 1e7}) {
+            const double x = start.position.x + 0.8 * distance;
+            const double z = start.position.z + 0.6 * distance;
+            const double ground = std::max(double(terrainHeightAt(x, z)), 0.0);
+            char name[32];
+            std::snprintf(name, sizeof name, "%g", distance);
+            views.push_back({std::string(name) + ", low", {x, ground + 2.0, z}, start.yaw, -8.0f});
+            views.push_back({std::string(name) + ", high", {x, 60.0, z}, start.yaw, -35.0f});
+        }
+    } else {
+        for (View& view : views) view.ticks = ticks;
+    }
+
+    std::vector<unsigned char> other;
+    if (!against.empty()) {
+        int w, h, n;
+        unsigned char* pixels = stbi_load(against.c_str(), &w, &h, &n, 4);
+        if (!pixels || w != width || h != height) {
+            std::fprintf(stderr, "frame_precision: %s is not a %dx%d picture\n", against.c_str(),
+                         width, height);
+            return 1;
+        }
+        // Saved top row first; the read-back here is bottom row first.
+        other.resize(size_t(width) * height * 4);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(&other[size_t(height - 1 - y) * width * 4], &pixels[size_t(y) * width * 4],
+                        size_t(width) * 4);
+        stbi_image_free(pixels);
+    }
+
     std::vector<float> positions(size_t(width) * height * 4);
     std::vector<unsigned char> colours(size_t(width) * height * 4);
     std::printf("%-14s %9s %9s %9s %11s %9s\n", "view", "sky mean", "terr mean", "terr p99",
                 "<= 8/255 %", "terrain %");
     for (const View& view : views) {
-        const CameraStart start;
-        const double x = start.position.x + 0.8 * view.distance;
-        const double z = start.position.z + 0.6 * view.distance;
-        const double ground = terrainHeightAt(x, z);
-        lastTick = 0;
-        stepAccumulator = 0;
-        cameraPos = {float(x), float(view.high ? 60.0 : std::max(ground, 0.0) + 2.0), float(z)};
-        yaw = start.yaw;
-        pitch = view.high ? -35.0f : -8.0f;
-        roll = 0;
-        velocity = {};
-        mouseSmooth = {};
-        drawFrame();
+        config.startTicks = view.ticks;
+        configurePlatform(config);
+        app.clock = {view.ticks, 0};
+        app.camera = resetCamera({view.position, view.yaw, view.pitch, 0}, app.camera.lastCursor);
+        drawFrame(app);
         glFinish();
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, PositionBuffer);
+        const FrameView drawn = buildFrameView(app.camera, app.aspectRatio);
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, app.renderer.PositionBuffer);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, positions.data());
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, colours.data());
         if (!pngFolder.empty()) {
-            std::string path = pngFolder + "/" + view.name + ".png";
-            std::replace(path.begin() + long(pngFolder.size()) + 1, path.end(), ' ', '-');
-            std::replace(path.begin() + long(pngFolder.size()) + 1, path.end(), ',', '_');
-            saveFrame(path.c_str());
+            std::string file = view.name;
+            std::replace(file.begin(), file.end(), ' ', '-');
+            std::replace(file.begin(), file.end(), ',', '_');
+            saveFrame(app.renderer, (pngFolder + "/" + file + ".png").c_str());
         }
+        if (!other.empty()) colours = other;
 
-        const reference::V2 origin{cameraInt.x, cameraInt.z};
-        const V3 camera{origin.x - cameraFrac.x, cameraPos.y, origin.y - cameraFrac.z};
-        const double time = float(double(int32_t(frameTicks)) * 0.003);
+        const reference::V2 origin{drawn.cameraInt.x, drawn.cameraInt.z};
+        const V3 camera{drawn.cameraPos.x, drawn.cameraPos.y, drawn.cameraPos.z};
+        const double time = float(double(int32_t(view.ticks)) * 0.003);
         Errors e;
         for (int py = 0; py < height; ++py) {
             for (int px = 0; px < width; ++px) {
@@ -171,14 +214,15 @@ int main(int argc, char** argv) {
                     error = pixelError(c, referenceTerrainColour(world, camera, time, width));
                     e.terrain.push_back(error);
                 } else {
-                    V3 ray = referenceViewRay(px + 0.5, py + 0.5, width, height, cameraMatrix);
+                    V3 ray =
+                        referenceViewRay(px + 0.5, py + 0.5, width, height, drawn.cameraMatrix);
                     error = pixelError(c, referenceSkyColour(ray, camera));
                     e.sky.push_back(error);
                 }
                 e.all.push_back(error);
             }
         }
-        std::printf("%-14s %9.3f %9.3f %9.1f %11.2f %9.1f\n", view.name, mean(e.sky),
+        std::printf("%-14s %9.3f %9.3f %9.1f %11.2f %9.1f\n", view.name.c_str(), mean(e.sky),
                     mean(e.terrain), percentile(e.terrain, 0.99), within(e.all, 8),
                     100.0 * double(e.terrain.size()) / double(e.all.size()));
     }

@@ -14,7 +14,7 @@ App& glTestApp() {
     return app;
 }
 
-FrameView drawFrameFrom(Vec3 position, float yaw, float pitch, float roll, uint32_t ticks) {
+FrameView drawFrameFrom(Vec3d position, float yaw, float pitch, float roll, uint32_t ticks) {
     // The clock stands still at ticks, and the step clock starts there: no step is due.
     testConfig.startTicks = ticks;
     configurePlatform(testConfig);

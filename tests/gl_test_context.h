@@ -16,7 +16,7 @@ App& glTestApp();
 
 // Puts the camera at a position and orientation and draws one frame at tick count ticks (the
 // water's clock); no camera step runs. Returns the view the frame was drawn from.
-FrameView drawFrameFrom(Vec3 position, float yaw, float pitch, float roll = 0, uint32_t ticks = 0);
+FrameView drawFrameFrom(Vec3d position, float yaw, float pitch, float roll = 0, uint32_t ticks = 0);
 
 // positionsTex of the last frame, bottom row first, 4 floats per pixel.
 std::vector<float> readPositions();

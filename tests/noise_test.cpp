@@ -321,7 +321,8 @@ TEST_F(NoiseTest, OffsetsAreWholeCellsAndFractionsForAnyOrigin) {
         for (float time : {0.0f, 10800.0f, 6.4e6f}) {
             SCOPED_TRACE(testing::Message()
                          << "origin (" << o[0] << ", " << o[1] << "), time " << time);
-            FrameOffsets offsets = frameOffsets(o[0], o[1], time);
+            const LatticeOffsets lattice = gridLatticeOffsets(o[0], o[1]);
+            const SurfaceOffsets surface = gridSurfaceOffsets(o[0], o[1], time);
             auto check = [](Vec4 split) {
                 for (float cell : {split.x, split.y}) {
                     EXPECT_EQ(cell, std::floor(cell));
@@ -333,20 +334,19 @@ TEST_F(NoiseTest, OffsetsAreWholeCellsAndFractionsForAnyOrigin) {
                     EXPECT_LE(fraction, 1.0f);
                 }
             };
-            for (const Vec4& split : offsets.lattice) check(split);
-            for (int slot = 0; slot < shorePhaseSlot; ++slot) check(offsets.surface[slot]);
-            for (float phase :
-                 {offsets.surface[shorePhaseSlot].x, offsets.surface[shorePhaseSlot].y}) {
+            for (const Vec4& split : lattice.slot) check(split);
+            for (int slot = 0; slot < shorePhaseSlot; ++slot) check(surface.slot[slot]);
+            for (float phase : {surface.slot[shorePhaseSlot].x, surface.slot[shorePhaseSlot].y}) {
                 EXPECT_GE(phase, 0.0f);
                 EXPECT_LE(phase, 6.2831855f);
             }
         }
     }
     // At the start the octaves' large parts are the origin's own lattice coordinates.
-    FrameOffsets start = frameOffsets(-536, 150, 0);
+    const LatticeOffsets start = gridLatticeOffsets(-536, 150);
     for (int k = 0; k < fractalOctaves; ++k) {
         double u = -536 * octaveScale(k), v = 150 * octaveScale(k);
-        Vec4 split = start.lattice[firstOctaveSlot + k];
+        Vec4 split = start.slot[firstOctaveSlot + k];
         EXPECT_NEAR(std::remainder(split.x + split.z - u, 256.0), 0.0, 1e-4) << "octave " << k;
         EXPECT_NEAR(std::remainder(split.y + split.w - v, 256.0), 0.0, 1e-4) << "octave " << k;
     }

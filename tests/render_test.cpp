@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "app/camera.h"
@@ -34,7 +36,7 @@ constexpr float colourTolerance = 2.0f;
 constexpr float terrainColourTolerance = 3.5f;
 
 struct View {
-    Vec3 position;
+    Vec3d position;
     float yaw, pitch;
     uint32_t ticks = 0; // the water's clock
 };
@@ -80,9 +82,8 @@ Frame render(const View& view) {
     f.colours = readColours();
     f.gridOrigin = {drawn.cameraInt.x, drawn.cameraInt.z};
     f.gridOffset = drawn.cameraFrac;
-    f.cameraLocal = {-drawn.cameraFrac.x, drawn.cameraPos.y, -drawn.cameraFrac.z};
-    f.camera = {f.gridOrigin.x + f.cameraLocal.x, f.cameraLocal.y,
-                f.gridOrigin.y + f.cameraLocal.z};
+    f.cameraLocal = {-drawn.cameraFrac.x, float(drawn.cameraPos.y), -drawn.cameraFrac.z};
+    f.camera = {drawn.cameraPos.x, drawn.cameraPos.y, drawn.cameraPos.z};
     f.rotation = drawn.cameraMatrix;
     f.time = float(double(int32_t(view.ticks)) * 0.003);
     return f;
@@ -161,12 +162,21 @@ MeshPoint meshAt(const Frame& f, double localX, double localZ) {
 
 // Every covered pixel holds a point of the reference mesh on its own view ray, with alpha
 // exactly 1. Tolerances: the buffer's x and z are interpolated in float from coordinates of
-// magnitude up to ~700 (ulp 6e-5), and the rasteriser's plane set-up loses a few tens of
+// magnitude up to ~360 (ulp 3e-5), and the rasteriser's plane set-up loses a few tens of
 // ulps: up to ~8e-3 units off the ray, which the slope turns into height. 0.01 x (1 + slope)
 // is twice the worst measured; an unquantised lattice misses by 0.055 and a
-// ring blend weakened by 10 % by 0.06.
-void expectCoveredPixelsOnMesh(const Frame& f) {
-    int failures = 0;
+// ring blend weakened by 10 % by 0.06. Seen at a grazing angle, a crest's nearly edge-on
+// triangle can extrapolate a lone pixel a little beyond its edge, off the mesh (0.015
+// measured, 200 units out); up to isolatedAllowed such pixels, whose four neighbours are all
+// on the mesh, are accepted.
+void expectCoveredPixelsOnMesh(const Frame& f, int isolatedAllowed = 0) {
+    struct Miss {
+        int x, y;
+        bool onRay;
+        std::string text;
+    };
+    std::vector<Miss> misses;
+    std::vector<char> missed(size_t(W) * H, 0);
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
             if (!f.covered(x, y)) continue;
@@ -177,18 +187,32 @@ void expectCoveredPixelsOnMesh(const Frame& f) {
             V3 d{pos.x - f.cameraLocal.x, pos.y - f.cameraLocal.y, pos.z - f.cameraLocal.z};
             V3 r = pixelRay(f, x, y);
             double along = d.x * r.x + d.y * r.y + d.z * r.z;
-            V3 off{d.x - r.x * along, d.y - r.y * along, d.z - r.z * along};
-            double offRay = std::sqrt(off.x * off.x + off.y * off.y + off.z * off.z);
+            V3 rest{d.x - r.x * along, d.y - r.y * along, d.z - r.z * along};
+            double offRay = std::sqrt(rest.x * rest.x + rest.y * rest.y + rest.z * rest.z);
 
-            bool ok = f.position(x, y)[3] == 1.0f && heightError <= 0.01f * (1.0f + mesh.slope) &&
-                      offRay <= 0.25f * pixelAngle * along + 0.01f;
-            if (!ok && ++failures <= 5) {
-                ADD_FAILURE() << "pixel (" << x << ", " << y << ") holds (" << pos.x << ", "
-                              << pos.y << ", " << pos.z << ") alpha " << f.position(x, y)[3]
-                              << "; mesh height " << mesh.height << " slope " << mesh.slope << "; "
-                              << offRay << " units off its ray at distance " << along;
-            }
+            bool onRay =
+                f.position(x, y)[3] == 1.0f && offRay <= 0.25f * pixelAngle * along + 0.01f;
+            if (onRay && heightError <= 0.01f * (1.0f + mesh.slope)) continue;
+            missed[size_t(y) * W + x] = 1;
+            std::ostringstream text;
+            text << "pixel (" << x << ", " << y << ") holds (" << pos.x << ", " << pos.y << ", "
+                 << pos.z << ") alpha " << f.position(x, y)[3] << "; mesh height " << mesh.height
+                 << " slope " << mesh.slope << "; " << offRay << " units off its ray at distance "
+                 << along;
+            misses.push_back({x, y, onRay, text.str()});
         }
+    }
+    int isolated = 0, failures = 0;
+    for (const Miss& m : misses) {
+        bool alone = m.onRay && m.x > 0 && m.y > 0 && m.x + 1 < W && m.y + 1 < H;
+        const int around[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+        for (const auto& a : around) {
+            int nx = m.x + a[0], ny = m.y + a[1];
+            alone = alone && nx >= 0 && ny >= 0 && nx < W && ny < H && f.covered(nx, ny) &&
+                    !missed[size_t(ny) * W + nx];
+        }
+        if (alone && ++isolated <= isolatedAllowed) continue;
+        if (++failures <= 5) ADD_FAILURE() << m.text;
     }
     EXPECT_EQ(failures, 0);
 }
@@ -417,23 +441,23 @@ TEST_F(RenderTest, TerrainPixelsMatchTheReferenceShading) {
 // exact mesh, and the noise, normals, materials, water and clouds of the exact shading.
 TEST_F(RenderTest, FramesFarFromTheStartMatchTheExactEvaluation) {
     for (double distance : {1e4, 1e6, 1e8}) {
-        const double x = double(startView.position.x) + 0.8 * distance;
-        const double z = double(startView.position.z) + 0.6 * distance;
+        const double x = startView.position.x + 0.8 * distance;
+        const double z = startView.position.z + 0.6 * distance;
         const double ground = std::max(double(terrainHeightAt(x, z)), 0.0);
         const View views[] = {
             // Straight down from 3 units: the finest octaves and the smallest normal steps.
-            {{float(x), float(ground + 3.0), float(z)}, 0.0f, -89.0f},
+            {{x, ground + 3.0, z}, 0.0f, -89.0f},
             // Across the land from 25 units up, sky and clouds above it.
-            {{float(x), float(ground + 25.0), float(z)}, 70.0f, -20.0f},
+            {{x, ground + 25.0, z}, 70.0f, -20.0f},
             // Low over the ground towards the sun, into the fog.
-            {{float(x), float(ground + 2.0), float(z)}, -45.0f, 5.0f, 3600000},
+            {{x, ground + 2.0, z}, -45.0f, 5.0f, 3600000},
         };
         for (const View& view : views) {
             SCOPED_TRACE(testing::Message()
                          << std::fixed << "camera at (" << x << ", " << view.position.y << ", " << z
                          << "), pitch " << view.pitch);
             Frame f = render(view);
-            expectCoveredPixelsOnMesh(f);
+            expectCoveredPixelsOnMesh(f, view.pitch < -80.0f ? 0 : 2);
             TerrainKinds kinds = expectTerrainPixelsMatch(f);
             int sky = expectSkyPixelsMatch(f);
             EXPECT_GT(kinds.compared + sky, W * H * 9 / 10);

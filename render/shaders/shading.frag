@@ -69,27 +69,42 @@ vec3 SmoothNoise(vec4 origin, vec2 q, vec2 step) {
                 ds.y * (k2 + k3 * s.x));
 }
 
-// The terrain pass's five octaves, continued up to twelve, at the grid-local point
-// local + step; step is the normal's small difference step. dis is the squared distance: one
-// octave fewer each time it grows by 2.5, so far pixels do not shimmer.
-float Terrain(vec2 local, vec2 step, float dis, out float m) {
+// The terrain pass's five octaves, continued up to twelve, at the grid-local point local and
+// a difference step p from it along +x and along -z: the three heights the normal needs, in one
+// pass over the octaves, which share their offsets and the cut-off. dis is the squared
+// distance: one octave fewer each time it grows by 2.5, so far pixels do not shimmer. m gets
+// the amplitude weight at the -z point.
+vec3 Terrain(vec2 local, float p, float dis, out float m) {
     vec2 q = local * 0.04;
-    vec2 d = step * 0.04;
-    m = SmoothNoiseSimple(latticeOffsets[0], q * 0.25, d * 0.25) * 0.8 + 0.2;
-    m = m * m;
-    float w = 33.0 * m;
+    vec2 dx = vec2(p, 0.0) * 0.04;
+    vec2 dz = vec2(0.0, -p) * 0.04;
+    vec4 amplitude = latticeOffsets[0];
+    vec3 a = vec3(SmoothNoiseSimple(amplitude, q * 0.25),
+                  SmoothNoiseSimple(amplitude, q * 0.25, dx * 0.25),
+                  SmoothNoiseSimple(amplitude, q * 0.25, dz * 0.25));
+    a = a * 0.8 + 0.2;
+    a = a * a;
+    m = a.z;
+    vec3 w = 33.0 * a;
     float cutOff = 1542000.0;
-    vec2 g = vec2(0.0);
-    float f = 0.0;
+    vec2 g0 = vec2(0.0), g1 = vec2(0.0), g2 = vec2(0.0);
+    vec3 f = vec3(0.0);
     float octaveSign = 1.0;
     for (int octave = 0; octave < 12; octave++) {
-        vec3 n = SmoothNoise(latticeOffsets[octave + 1], q, d);
-        g += n.yz;
-        f += octaveSign * w * n.x / (1.0 + g.x * g.x + g.y * g.y);
+        vec4 origin = latticeOffsets[octave + 1];
+        vec3 n0 = SmoothNoise(origin, q, vec2(0.0));
+        vec3 n1 = SmoothNoise(origin, q, dx);
+        vec3 n2 = SmoothNoise(origin, q, dz);
+        g0 += n0.yz;
+        g1 += n1.yz;
+        g2 += n2.yz;
+        f += octaveSign * w * vec3(n0.x, n1.x, n2.x) /
+             (1.0 + vec3(dot(g0, g0), dot(g1, g1), dot(g2, g2)));
         octaveSign = -octaveSign;
         w *= 0.42;
         q *= multFractal;
-        d *= multFractal;
+        dx *= multFractal;
+        dz *= multFractal;
         cutOff *= fracDistanceMult;
         if (cutOff < dis) {
             break;
@@ -161,9 +176,8 @@ vec3 shadeTerrain(vec3 pos) {
         // Finite-difference step, world units: finer only within a unit or two of the camera.
         float p = clamp(dis * 0.576 / resolution.x, 0.0001, 0.001);
         float m;
-        float h0 = Terrain(pos.xz, vec2(0.0), dis, m);
-        float h1 = Terrain(pos.xz, vec2(p, 0.0), dis, m);
-        float h2 = Terrain(pos.xz, vec2(0.0, -p), dis, m);
+        vec3 h = Terrain(pos.xz, p, dis, m);
+        float h0 = h.x, h1 = h.y, h2 = h.z;
         // Cross product of the edges (-p, h0 - h1, 0) and (0, h0 - h2, p).
         vec3 nor = normalize(vec3(h0 - h1, p, h2 - h0));
         float l = clamp(dot(light, nor), 0.0, 1.0);

@@ -81,9 +81,9 @@ bool finishFlightRun(FlightRun& run, const Camera& camera) {
     const bool written = closeFlightWriter(run.writer);
     if (recording || run.replaying) {
         const auto& p = camera.position;
-        std::printf("Camera at the end: --camera %.9g,%.9g,%.9g,%.9g,%.9g,%.9g\n", double(p.x),
-                    double(p.y), double(p.z), double(camera.yaw), double(camera.pitch),
-                    double(camera.roll));
+        // The position in full: far out, nine digits would start elsewhere.
+        std::printf("Camera at the end: --camera %.17g,%.17g,%.17g,%.9g,%.9g,%.9g\n", p.x, p.y, p.z,
+                    double(camera.yaw), double(camera.pitch), double(camera.roll));
         std::fflush(stdout);
     }
     return written;

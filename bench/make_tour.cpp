@@ -61,11 +61,10 @@ int main() {
         for (int steps = cameraStepsDue(clock, ticks); steps > 0; steps--) {
             // Steady state: a pixel a step turns 0.05 degrees a step.
             pendingX += leg->turn / 0.05f;
-            const float ground = terrainHeight(float(double(camera.position.x) * 0.04),
-                                               float(double(camera.position.z) * 0.04));
+            const float ground = terrainHeightAt(camera.position.x, camera.position.z);
             const float wantedPitch =
                 leg->pitch == low
-                    ? std::clamp((ground + 2 - camera.position.y) * 0.3f, -10.0f, 10.0f)
+                    ? std::clamp(float(ground + 2 - camera.position.y) * 0.3f, -10.0f, 10.0f)
                     : leg->pitch;
             pendingY += (wantedPitch - camera.pitch) * 0.02f / 0.05f;
             const int moveX = int(pendingX), moveY = int(pendingY);

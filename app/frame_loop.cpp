@@ -88,6 +88,8 @@ bool startUp(App& app, const Options& options) {
 
     app.aspectRatio = float(width) / float(height);
     setStartUniforms(renderer, app.aspectRatio);
+    buildVariantPrograms(renderer);
+    setVariantUniforms(renderer, app.aspectRatio);
     reserveFrameCapture(renderer);
     return true;
 }

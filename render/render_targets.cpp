@@ -61,6 +61,7 @@ void resizeRenderer(Renderer& renderer, int width, int height, float aspectRatio
     glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT, width, height);
     glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
     setStartUniforms(renderer, aspectRatio);
+    setVariantUniforms(renderer, aspectRatio);
     reserveFrameCapture(renderer);
 }
 

@@ -12,6 +12,7 @@
 
 // One patch's static buffers and the attribute locations found while uploading it.
 struct PatchBuffers {
+    bool blends = false; // some vertex slides toward the coarser ring
     GLuint vbo = 0;
     GLuint ibo = 0;
     GLint vertexLoc = -1;
@@ -29,22 +30,39 @@ struct Renderer {
     GLint positionsTexSampler = -1;
     GLint randomTexSampler = -1;
     PatchBuffers patches[patchGridCount]; // in patchGrid's order, farthest first
-    std::vector<unsigned char> capture;   // RGB read-back of a frame, sized once
+
+    // Variants of the programs that do less work, where the driver allows (buildVariantPrograms).
+    GLuint plainTerrainProgram = 0; // without the ring-border blend, for patches that have none
+    GLint plainVertexLoc = -1;
+    bool routedShading = false;         // pixels shaded by class, routed through the stencil buffer
+    GLuint classifyProgram = 0;         // marks each pixel's class
+    GLuint classPrograms[4] = {};       // sky, land, shore, deep: the stencil value is the index
+    std::vector<unsigned char> capture; // RGB read-back of a frame, sized once
 };
 
 // ---- Shader programs (shader_programs.cpp) ----
 
 // Compiles one embedded text and attaches it to program. A failed compile writes
 // "Mistake in Vertex! <log>" (or Fragment) to the debugger output and returns false.
-bool loadShaderResource(GLenum stage, GLuint program, int id);
+// defines, when given, are lines inserted after the text's #version line: a variant.
+bool loadShaderResource(GLenum stage, GLuint program, int id, const char* defines = nullptr);
 
 // Creates a program from two embedded texts (type "H") and links it. On failure it has shown
 // an error box naming the program and the stage, and returns false.
-bool buildProgram(GLuint* program, const char* name, int vertexId, int fragmentId);
+bool buildProgram(GLuint* program, const char* name, int vertexId, int fragmentId,
+                  const char* vertexDefines = nullptr, const char* fragmentDefines = nullptr);
 
 // Builds both programs (ids 101 to 104) and leaves TerrainProgram current. On any failure it
 // has shown an error box naming what failed and returns false.
 bool buildShaderPrograms(Renderer& renderer);
+
+// The variants: a terrain program without the ring-border blend, and where the window has a
+// stencil buffer, the class marking and one shading program per class of pixel. A variant
+// that fails to build is left out, and the full programs draw instead.
+void buildVariantPrograms(Renderer& renderer);
+
+// The variants' uniforms that never change, or change only with the window's size.
+void setVariantUniforms(const Renderer& renderer, float aspectRatio);
 
 // ---- Render targets (render_targets.cpp) ----
 

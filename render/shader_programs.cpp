@@ -3,6 +3,7 @@
 // line as the driver's log says, then named in an error box: a broken shader never runs on
 // to a black screen that looks like success.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/platform.h"
@@ -16,13 +17,19 @@ static bool reportMissing(int id, const char* what) {
     return false;
 }
 
-bool loadShaderResource(GLenum stage, GLuint program, int id) {
+bool loadShaderResource(GLenum stage, GLuint program, int id, const char* defines) {
     ResourceBytes resource = findResource("H", id);
     if (!resource.bytes) return reportMissing(id, "missing");
     if (resource.size < 2) return reportMissing(id, "empty");
 
     // The last byte, a line end in every text, is dropped: the text ends where it stood.
     std::string source(reinterpret_cast<const char*>(resource.bytes), resource.size - 1);
+    // A variant's defines go right after the #version line, which must come first.
+    if (defines) {
+        size_t version = source.find("#version");
+        size_t lineEnd = version == std::string::npos ? 0 : source.find('\n', version) + 1;
+        source.insert(lineEnd, defines);
+    }
     const char* text = source.c_str();
 
     GLuint shader = glCreateShader(stage);
@@ -47,10 +54,11 @@ bool loadShaderResource(GLenum stage, GLuint program, int id) {
     return status != 0;
 }
 
-bool buildProgram(GLuint* program, const char* name, int vertexId, int fragmentId) {
+bool buildProgram(GLuint* program, const char* name, int vertexId, int fragmentId,
+                  const char* vertexDefines, const char* fragmentDefines) {
     *program = glCreateProgram();
-    bool vertexOk = loadShaderResource(GL_VERTEX_SHADER, *program, vertexId);
-    bool fragmentOk = loadShaderResource(GL_FRAGMENT_SHADER, *program, fragmentId);
+    bool vertexOk = loadShaderResource(GL_VERTEX_SHADER, *program, vertexId, vertexDefines);
+    bool fragmentOk = loadShaderResource(GL_FRAGMENT_SHADER, *program, fragmentId, fragmentDefines);
     glLinkProgram(*program);
 
     char text[640];
@@ -72,6 +80,32 @@ bool buildProgram(GLuint* program, const char* name, int vertexId, int fragmentI
         return false;
     }
     return true;
+}
+
+void buildVariantPrograms(Renderer& renderer) {
+    // The plain path on request, to compare or to rule the variants out.
+    if (std::getenv("CRAGFIELD_NO_VARIANTS")) return;
+    if (buildProgram(&renderer.plainTerrainProgram, "plain terrain", 102, 101,
+                     "#define NO_BORDER_BLEND\n", nullptr))
+        renderer.plainVertexLoc = glGetAttribLocation(renderer.plainTerrainProgram, "vertex");
+    else
+        renderer.plainTerrainProgram = 0;
+
+    // Four classes need two stencil bits, in the window's framebuffer (the position buffer is
+    // the one bound through start-up).
+    GLint stencilBits = 0;
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, renderer.PositionBuffer);
+    if (stencilBits < 2) return;
+    static const char* const classDefines[4] = {"#define CLASS_SKY\n", "#define CLASS_LAND\n",
+                                                "#define CLASS_SHORE\n", "#define CLASS_DEEP\n"};
+    bool built = buildProgram(&renderer.classifyProgram, "class marking", 103, 104, nullptr,
+                              "#define CLASSIFY\n");
+    for (int c = 0; c < 4 && built; c++)
+        built = buildProgram(&renderer.classPrograms[c], "class shading", 103, 104, nullptr,
+                             classDefines[c]);
+    renderer.routedShading = built;
 }
 
 bool buildShaderPrograms(Renderer& renderer) {

@@ -1,6 +1,8 @@
 // shading_pass.cpp: the shading program's uniforms, set once at start-up and each frame, and
-// the full-screen quad that shades every pixel from the position buffer.
+// the full-screen quad that shades every pixel from the position buffer: with one program for
+// all pixels, or routed by class through the stencil buffer, one program a class.
 #include "render/renderer.h"
+#include "terrain/lattice_offsets.h"
 #include "terrain/noise.h"
 
 void findSamplers(Renderer& renderer) {
@@ -9,50 +11,49 @@ void findSamplers(Renderer& renderer) {
     renderer.randomTexSampler = glGetUniformLocation(renderer.ShadingProgram, "randomTex");
 }
 
-void setStartUniforms(const Renderer& renderer, float aspectRatio) {
-    const GLuint shading = renderer.ShadingProgram;
+static void setSizeUniforms(GLuint shading, const Renderer& renderer, float aspectRatio) {
     glUseProgram(shading);
     glUniform2f(glGetUniformLocation(shading, "resolution"), float(renderer.width),
                 float(renderer.height));
     glUniform1f(glGetUniformLocation(shading, "aspectRatio"), aspectRatio);
     glUniform1f(glGetUniformLocation(shading, "multFractal"), multFractal);
+}
 
+void setStartUniforms(const Renderer& renderer, float aspectRatio) {
+    setSizeUniforms(renderer.ShadingProgram, renderer, aspectRatio);
     glUseProgram(renderer.TerrainProgram);
     glUniform1f(glGetUniformLocation(renderer.TerrainProgram, "multFractal"), multFractal);
 }
 
-void drawShadingPass(const Renderer& renderer, const FrameView& view, uint32_t frameTicks) {
-    const GLuint program = renderer.ShadingProgram;
-    glUseProgram(program);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    glViewport(0, 0, renderer.width, renderer.height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+void setVariantUniforms(const Renderer& renderer, float aspectRatio) {
+    if (renderer.plainTerrainProgram) {
+        glUseProgram(renderer.plainTerrainProgram);
+        glUniform1f(glGetUniformLocation(renderer.plainTerrainProgram, "multFractal"), multFractal);
+    }
+    if (renderer.routedShading)
+        for (GLuint program : renderer.classPrograms)
+            setSizeUniforms(program, renderer, aspectRatio);
+    glUseProgram(renderer.TerrainProgram);
+}
+
+// The per-frame uniforms of a shading program, each looked up by name as it is set.
+static void setFrameUniforms(GLuint program, const FrameView& view, float time,
+                             const SurfaceOffsets& surface) {
     // The camera in the frame of the positions: grid-local x and z, world height y.
     const Vec3 cameraLocal{-view.cameraFrac.x, float(view.cameraPos.y), -view.cameraFrac.z};
     glUniform3fv(glGetUniformLocation(program, "cameraPos"), 1, &cameraLocal.x);
     glUniform1f(glGetUniformLocation(program, "tanFOV"), -1.0f / view.tanHalfFov);
     glUniformMatrix4fv(glGetUniformLocation(program, "cameraMatrix"), 1, GL_FALSE,
                        view.cameraMatrix.m);
-    // Three units a second; the tick count as a signed number, scaled in double. The stage
-    // itself reads the clock only through the water's offsets (location -1).
-    const float time = float(double(int32_t(frameTicks)) * 0.003);
+    // The stage itself reads the clock only through the water's offsets (location -1).
     glUniform1f(glGetUniformLocation(program, "time"), time);
-    const SurfaceOffsets surface = gridSurfaceOffsets(view.cameraInt.x, view.cameraInt.z, time);
     glUniform4fv(glGetUniformLocation(program, "latticeOffsets"), latticeSlots,
                  &view.lattice.slot[0].x);
     glUniform4fv(glGetUniformLocation(program, "surfaceOffsets"), surfaceSlots, &surface.slot[0].x);
-    glDisable(GL_DEPTH_TEST);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, renderer.positionsTex);
-    glUniform1iARB(renderer.positionsTexSampler, 0);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, renderer.randomTex);
-    glUniform1iARB(renderer.randomTexSampler, 1);
+}
 
-    // Texture coordinate (0, 0) to (1, 1) over the whole window: each pixel reads its own texel.
+// Texture coordinate (0, 0) to (1, 1) over the whole window: each pixel reads its own texel.
+static void drawScreenQuad() {
     glColor4f(1, 1, 1, 1);
     glBegin(GL_QUADS);
     glMultiTexCoord2fARB(GL_TEXTURE0, 0, 0);
@@ -64,6 +65,74 @@ void drawShadingPass(const Renderer& renderer, const FrameView& view, uint32_t f
     glMultiTexCoord2fARB(GL_TEXTURE0, 0, 1);
     glVertex2f(-1, 1);
     glEnd();
+}
+
+static void bindTextures(const Renderer& renderer, GLint positionsSampler, GLint randomSampler) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, renderer.positionsTex);
+    glUniform1iARB(positionsSampler, 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, renderer.randomTex);
+    glUniform1iARB(randomSampler, 1);
+}
+
+// Each pixel's class into the stencil buffer, then each class's program on its pixels only:
+// the stencil test skips whole blocks of other classes before their shading runs.
+static void drawRoutedShading(const Renderer& renderer, const FrameView& view, float time,
+                              const SurfaceOffsets& surface) {
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_STENCIL_TEST);
+
+    const GLuint classify = renderer.classifyProgram;
+    glUseProgram(classify);
+    bindTextures(renderer, glGetUniformLocation(classify, "positionsTex"),
+                 glGetUniformLocation(classify, "randomTex"));
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glStencilFunc(GL_ALWAYS, 0, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    const GLint classBelow = glGetUniformLocation(classify, "classBelow");
+    for (float below : {3.0e38f, -0.1f, -0.8f}) {
+        glUniform1f(classBelow, below);
+        drawScreenQuad();
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    for (int c = 0; c < 4; c++) {
+        const GLuint program = renderer.classPrograms[c];
+        glUseProgram(program);
+        setFrameUniforms(program, view, time, surface);
+        bindTextures(renderer, glGetUniformLocation(program, "positionsTex"),
+                     glGetUniformLocation(program, "randomTex"));
+        glStencilFunc(GL_EQUAL, c, 0xFF);
+        drawScreenQuad();
+    }
+    glDisable(GL_STENCIL_TEST);
+}
+
+void drawShadingPass(const Renderer& renderer, const FrameView& view, uint32_t frameTicks) {
+    const GLuint program =
+        renderer.routedShading ? renderer.classPrograms[0] : renderer.ShadingProgram;
+    glUseProgram(program);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glViewport(0, 0, renderer.width, renderer.height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    // Three units a second; the tick count as a signed number, scaled in double.
+    const float time = float(double(int32_t(frameTicks)) * 0.003);
+    const SurfaceOffsets surface = gridSurfaceOffsets(view.cameraInt.x, view.cameraInt.z, time);
+    if (renderer.routedShading) {
+        glDisable(GL_DEPTH_TEST);
+        drawRoutedShading(renderer, view, time, surface);
+        return;
+    }
+    setFrameUniforms(program, view, time, surface);
+    glDisable(GL_DEPTH_TEST);
+    bindTextures(renderer, renderer.positionsTexSampler, renderer.randomTexSampler);
+    drawScreenQuad();
 }
 
 void endShadingPass() {

@@ -5,6 +5,8 @@
 #include "math/frustum.h"
 #include "platform/platform.h"
 
+#include <cmath>
+
 void uploadPatchGrid(Renderer& renderer) {
     for (int i = 0; i < patchGridCount; i++) {
         const TerrainPatch* patch = patchGrid[i];
@@ -20,45 +22,74 @@ void uploadPatchGrid(Renderer& renderer) {
                      GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 
+        for (int v = 0; v < patch->vertexCount && !buffers.blends; v++)
+            buffers.blends = patch->vertices[4 * v + 3] != 0.0f;
         buffers.vertexLoc = glGetAttribLocation(renderer.TerrainProgram, "vertex");
         buffers.attribLoc = glGetAttribLocation(renderer.TerrainProgram, "attrib");
     }
 }
 
-static void drawStrip(const TerrainPatch* patch, const PatchBuffers& buffers, GLenum primitive) {
+// vertexLoc and attribLoc of the program that draws: the plain one reads no blend class.
+static void drawStrip(const TerrainPatch* patch, const PatchBuffers& buffers, GLenum primitive,
+                      GLint vertexLoc, GLint attribLoc) {
     glBindBuffer(GL_ARRAY_BUFFER, buffers.vbo);
-    glEnableVertexAttribArray(buffers.vertexLoc);
-    glEnableVertexAttribArray(buffers.attribLoc);
-    glVertexAttribPointer(buffers.vertexLoc, 3, GL_FLOAT, GL_FALSE, 16, nullptr);
-    glVertexAttribPointer(buffers.attribLoc, 1, GL_FLOAT, GL_FALSE, 16,
-                          reinterpret_cast<const void*>(12));
+    glEnableVertexAttribArray(vertexLoc);
+    if (attribLoc >= 0) glEnableVertexAttribArray(attribLoc);
+    glVertexAttribPointer(vertexLoc, 3, GL_FLOAT, GL_FALSE, 16, nullptr);
+    if (attribLoc >= 0)
+        glVertexAttribPointer(attribLoc, 1, GL_FLOAT, GL_FALSE, 16,
+                              reinterpret_cast<const void*>(12));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.ibo);
     glDrawElements(primitive, patch->indexCount, GL_UNSIGNED_SHORT, nullptr);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glDisableVertexAttribArray(buffers.vertexLoc);
-    glDisableVertexAttribArray(buffers.attribLoc);
+    glDisableVertexAttribArray(vertexLoc);
+    if (attribLoc >= 0) glDisableVertexAttribArray(attribLoc);
 }
 
 void drawPatch(const TerrainPatch* patch, const PatchBuffers& buffers) {
-    drawStrip(patch, buffers, GL_TRIANGLE_STRIP);
+    drawStrip(patch, buffers, GL_TRIANGLE_STRIP, buffers.vertexLoc, buffers.attribLoc);
 }
 
 void drawPatchLines(const TerrainPatch* patch, const PatchBuffers& buffers) {
-    drawStrip(patch, buffers, GL_LINE_STRIP);
+    drawStrip(patch, buffers, GL_LINE_STRIP, buffers.vertexLoc, buffers.attribLoc);
 }
 
-int drawPatchGrid(const Renderer& renderer, const Frustum& frustum) {
+// Every pixel of a patch whose nearest point lies beyond this squared distance is all fog:
+// the fade to the sky is complete at 64030 (about 253 units), and the sky is what the pixel
+// shows without the patch too. The margin covers the float rounding of the distance.
+constexpr float fullFogDistanceSq = 64030.0f * 1.001f;
+
+static float nearestDistanceSq(Vec3 camera, Vec3 centre, Vec3 extent) {
+    auto gap = [](float c, float centre, float extent) {
+        const float d = std::fabs(c - centre) - extent;
+        return d > 0 ? d : 0.0f;
+    };
+    const float x = gap(camera.x, centre.x, extent.x), y = gap(camera.y, centre.y, extent.y),
+                z = gap(camera.z, centre.z, extent.z);
+    return x * x + y * y + z * z;
+}
+
+int drawPatchGrid(const Renderer& renderer, const FrameView& view) {
     // One lookup a frame, shared by every patch of it.
     GLint fragVars = glGetUniformLocation(renderer.TerrainProgram, "fragVars");
+    // The camera in grid-local coordinates, as the patch boxes are.
+    const Vec3 camera{-view.cameraFrac.x, -view.cameraFrac.y, -view.cameraFrac.z};
+    GLuint current = renderer.TerrainProgram;
     int drawn = 0;
     for (int i = 0; i < patchGridCount; i++) {
         const TerrainPatch* patch = patchGrid[i];
-        if (!patchInFrustum(frustum, patch->centre, patch->extent)) continue;
-        glUniform4fv(fragVars, 1, &patch->distX);
-        if (keyPressed(Key::Shift))
-            drawPatchLines(patch, renderer.patches[i]);
+        if (!patchInFrustum(view.frustum, patch->centre, patch->extent)) continue;
+        if (nearestDistanceSq(camera, patch->centre, patch->extent) > fullFogDistanceSq) continue;
+        const PatchBuffers& buffers = renderer.patches[i];
+        const bool plain = !buffers.blends && renderer.plainTerrainProgram;
+        const GLuint program = plain ? renderer.plainTerrainProgram : renderer.TerrainProgram;
+        if (program != current) glUseProgram(current = program);
+        if (!plain) glUniform4fv(fragVars, 1, &patch->distX);
+        const GLenum primitive = keyPressed(Key::Shift) ? GL_LINE_STRIP : GL_TRIANGLE_STRIP;
+        if (plain)
+            drawStrip(patch, buffers, primitive, renderer.plainVertexLoc, -1);
         else
-            drawPatch(patch, renderer.patches[i]);
+            drawStrip(patch, buffers, primitive, buffers.vertexLoc, buffers.attribLoc);
         drawn++;
     }
     return drawn;
@@ -70,6 +101,14 @@ void beginFrame(const Renderer& renderer) {
 }
 
 int drawTerrainPass(const Renderer& renderer, const FrameView& view) {
+    // The plain variant's per-frame uniforms first: it draws the patches that need no blend.
+    if (const GLuint plain = renderer.plainTerrainProgram) {
+        glUseProgram(plain);
+        glUniformMatrix4fv(glGetUniformLocation(plain, "projectionMatrix"), 1, GL_FALSE,
+                           view.projectionMatrix.m);
+        glUniform4fv(glGetUniformLocation(plain, "latticeOffsets"), firstOctaveSlot + 5,
+                     &view.lattice.slot[0].x);
+    }
     const GLuint program = renderer.TerrainProgram;
     glUseProgram(program);
     glUniformMatrix4fv(glGetUniformLocation(program, "projectionMatrix"), 1, GL_FALSE,
@@ -89,5 +128,5 @@ int drawTerrainPass(const Renderer& renderer, const FrameView& view) {
     glDisable(GL_CULL_FACE);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, renderer.randomTex);
-    return drawPatchGrid(renderer, view.frustum);
+    return drawPatchGrid(renderer, view);
 }

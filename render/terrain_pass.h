@@ -10,6 +10,6 @@ void uploadPatchGrid(Renderer& renderer);
 void drawPatch(const TerrainPatch* patch, const PatchBuffers& buffers);
 void drawPatchLines(const TerrainPatch* patch, const PatchBuffers& buffers);
 
-// Draws every patch that passes the frustum test; Shift, polled per visible patch, draws lines.
-// Returns the number of patches drawn.
-int drawPatchGrid(const Renderer& renderer, const Frustum& frustum);
+// Draws every patch that passes the frustum test and is not wholly in the full fog; Shift,
+// polled per visible patch, draws lines. Returns the number of patches drawn.
+int drawPatchGrid(const Renderer& renderer, const FrameView& view);

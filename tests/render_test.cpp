@@ -225,6 +225,9 @@ constexpr float aboveAllTerrain = 57.0f;
 // samples can only be missed, never invented.
 bool rayClearsMesh(const Frame& f, V3 r) {
     for (double t = 0.1;; t += 0.25) {
+        // Patches wholly beyond the full fog (squared distance 64030) are not drawn: their
+        // pixels would show the sky there anyway. Nearer, the ray must find nothing.
+        if (t * t > 64030.0) return true;
         V3 p{f.cameraLocal.x + r.x * t, f.cameraLocal.y + r.y * t, f.cameraLocal.z + r.z * t};
         if (p.y > aboveAllTerrain && r.y >= 0.0) return true;
         if (std::fabs(p.x) >= 256.0 || std::fabs(p.z) >= 256.0) return true;

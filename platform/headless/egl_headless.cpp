@@ -25,25 +25,31 @@ static bool createGLWindow(int width, int height) {
         return fail("Failed To Register The Window Class.");
     if (!eglBindAPI(EGL_OPENGL_API)) return fail("Can't Create A GL Device Context.");
 
-    // 8 bits a channel and no depth buffer, as the window asks for: the only depth buffer
-    // drawn with belongs to the position buffer.
-    const EGLint configAttribs[] = {EGL_SURFACE_TYPE,
-                                    EGL_PBUFFER_BIT,
-                                    EGL_RENDERABLE_TYPE,
-                                    EGL_OPENGL_BIT,
-                                    EGL_RED_SIZE,
-                                    8,
-                                    EGL_GREEN_SIZE,
-                                    8,
-                                    EGL_BLUE_SIZE,
-                                    8,
-                                    EGL_DEPTH_SIZE,
-                                    0,
-                                    EGL_NONE};
+    // 8 bits a channel, no depth buffer and a stencil buffer, as the window asks for: the only
+    // depth buffer drawn with belongs to the position buffer; the stencil buffer routes pixels
+    // to the shading of their class. Where no configuration has one, one without it serves.
+    EGLint configAttribs[] = {EGL_STENCIL_SIZE,
+                              8,
+                              EGL_SURFACE_TYPE,
+                              EGL_PBUFFER_BIT,
+                              EGL_RENDERABLE_TYPE,
+                              EGL_OPENGL_BIT,
+                              EGL_RED_SIZE,
+                              8,
+                              EGL_GREEN_SIZE,
+                              8,
+                              EGL_BLUE_SIZE,
+                              8,
+                              EGL_DEPTH_SIZE,
+                              0,
+                              EGL_NONE};
     EGLConfig config;
     EGLint configCount = 0;
-    if (!eglChooseConfig(display, configAttribs, &config, 1, &configCount) || configCount < 1)
-        return fail("Can't Find A Suitable PixelFormat.");
+    if (!eglChooseConfig(display, configAttribs, &config, 1, &configCount) || configCount < 1) {
+        configAttribs[1] = 0;
+        if (!eglChooseConfig(display, configAttribs, &config, 1, &configCount) || configCount < 1)
+            return fail("Can't Find A Suitable PixelFormat.");
+    }
 
     const EGLint surfaceAttribs[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
     surface = eglCreatePbufferSurface(display, config, surfaceAttribs);

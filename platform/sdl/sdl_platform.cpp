@@ -81,11 +81,12 @@ static bool createGLWindow(int width, int height) {
         return false;
     }
 
-    // 32-bit colour, double-buffered, no depth buffer of its own; a compatibility context,
-    // since the shading pass draws its quad with glBegin.
+    // 32-bit colour, double-buffered, no depth buffer of its own but a stencil buffer, which
+    // routes each pixel to the shading of its class (without one, one program shades all); a
+    // compatibility context, since the shading pass draws its quad with glBegin.
     if (SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8) || SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8) ||
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8) || SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0) ||
-        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0) ||
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8) ||
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1) ||
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY))
         return fail("Can't Set The PixelFormat.");
@@ -99,6 +100,11 @@ static bool createGLWindow(int width, int height) {
         window = SDL_CreateWindow("Cragfield Terrain", 0, 0, width, height,
                                   flags | SDL_WINDOW_FULLSCREEN);
     if (!window) window = SDL_CreateWindow("Cragfield Terrain", 0, 0, width, height, flags);
+    if (!window) {
+        // A visual without stencil bits still draws the same picture, only slower.
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+        window = SDL_CreateWindow("Cragfield Terrain", 0, 0, width, height, flags);
+    }
     if (!window) {
         // SDL picks the GL visual when it creates the window: a refusal there is the pixel
         // format's failure, not the window's.

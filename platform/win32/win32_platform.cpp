@@ -209,7 +209,7 @@ static bool createGLWindow(int width, int height) {
         0,
         0, // accumulation
         0, // depth
-        0, // stencil
+        8, // stencil: routes each pixel to the shading of its class
         0, // auxiliary buffers
         PFD_MAIN_PLANE,
         0,

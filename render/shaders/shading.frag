@@ -171,8 +171,16 @@ vec3 shadeTerrain(vec3 pos) {
     float dis = dot(loc, loc); // squared: the cut-off, the normal's step and the fog take it so
     vec3 mat = vec3(0.0, 0.05, 0.0);
 
-    // Deep points are fully covered by the water's depth tint: no land shading for them.
+    // Deep points are fully covered by the water's depth tint: no land shading for them. A
+    // program built for one class of pixels (CLASS_LAND, CLASS_SHORE, CLASS_DEEP) holds only
+    // the code its pixels take: a software rasterizer would run the other side too.
+#if defined(CLASS_LAND) || defined(CLASS_SHORE)
+    {
+#elif defined(CLASS_DEEP)
+    if (false) {
+#else
     if (pos.y > -0.8) {
+#endif
         // Finite-difference step, world units: finer only within a unit or two of the camera.
         float p = clamp(dis * 0.576 / resolution.x, 0.0001, 0.001);
         float m;
@@ -205,7 +213,13 @@ vec3 shadeTerrain(vec3 pos) {
     }
 
     // Water starts at -0.1, below the plane y = 0 it is drawn on.
+#if defined(CLASS_SHORE) || defined(CLASS_DEEP)
+    {
+#elif defined(CLASS_LAND)
+    if (false) {
+#else
     if (pos.y <= -0.1) {
+#endif
         vec3 r = normalize(-loc);
         float k = (-pos.y + 0.8) * 0.7;
         // Where the ray from the camera to pos crosses y = 0; the camera is always above it.
@@ -242,10 +256,30 @@ vec3 shadeTerrain(vec3 pos) {
     return applyFog(mat, dis, cameraPos, normalize(loc));
 }
 
+#ifdef CLASSIFY
+// Marks pixel classes in the stencil buffer, one threshold a draw: every terrain pixel at or
+// below classBelow passes and is counted. Three draws (no limit, -0.1, -0.8) leave 0 for sky,
+// 1 for land, 2 for the shore, 3 for deep water.
+uniform float classBelow;
+
+void main() {
+    vec4 deferredPos = texture2D(positionsTex, gl_TexCoord[0].st);
+    if (deferredPos.w <= 0.0 || deferredPos.y > classBelow) {
+        discard;
+    }
+    gl_FragColor = vec4(0.0);
+}
+#else
 void main() {
     vec4 deferredPos = texture2D(positionsTex, gl_TexCoord[0].st);
     vec3 colour;
+#if defined(CLASS_LAND) || defined(CLASS_SHORE) || defined(CLASS_DEEP)
+    if (true) {
+#elif defined(CLASS_SKY)
+    if (false) {
+#else
     if (deferredPos.w > 0.0) {
+#endif
         colour = shadeTerrain(deferredPos.xyz);
     } else {
         // The view ray of this pixel. The row-vector product applies the transpose of the
@@ -257,3 +291,4 @@ void main() {
     }
     gl_FragColor = vec4(colour, 1.0);
 }
+#endif

@@ -85,6 +85,9 @@ void main() {
     vec2 P = vertex.xz; // grid-local x and z
     float y = Terrain(P);
 
+    // Built without this for patches that border no coarser ring: a software rasterizer runs
+    // both sides of a branch, and the blend's two extra heights would triple the work.
+#ifndef NO_BORDER_BLEND
     float c = float(int(attrib));
     if (c != 0.0) {
         // Offset in x and z from the exact camera, not the snapped origin, so the blend moves
@@ -122,6 +125,7 @@ void main() {
             y = y * (1.0 - t) + yn * t;
         }
     }
+#endif
 
     worldCoord = vec4(P.x, y, P.y, 1.0);
     gl_Position = projectionMatrix * vec4(vertex.x, y, vertex.z, 1.0);

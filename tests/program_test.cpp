@@ -402,7 +402,14 @@ TEST_F(WindowTest, ResizedWindowDrawsAtItsNewSizeAndAHiddenOneDrawsNothing) {
            "done\n"
            "sleep 0.5\n"
            "xdotool windowsize \"$w\" 400 240; sleep 1\n"
-           "xdotool windowunmap \"$w\"; sleep 0.5\n"
+           "xdotool windowunmap \"$w\"\n"
+           // Settled once two counts half a second apart agree (a busy machine may take a
+           // while to deliver the unmap); a window that kept drawing never settles.
+           "for i in $(seq 10); do\n"
+           "  a=$(ls "
+        << folder << " | wc -l); sleep 0.5; b=$(ls " << folder
+        << " | wc -l); [ \"$a\" = \"$b\" ] && break\n"
+           "done\n"
            "ls "
         << folder << " | wc -l > " << counts
         << "\nsleep 1\n"
@@ -446,7 +453,9 @@ TEST_F(WindowTest, ResizedWindowDrawsAtItsNewSizeAndAHiddenOneDrawsNothing) {
 }
 
 TEST_F(WindowTest, F11AndAltEnterSwitchBetweenTheWindowAndFullScreen) {
-    // Full screen is the window manager's business on X: this test brings one of its own.
+    // Full screen is the window manager's business on X: this test brings one of its own. A
+    // key sent while it is still taking the window over can be lost, so each switch is
+    // pressed again (three tries) until the window's size changes.
     std::string sizes = tempPath("toggle-sizes"), script = tempPath("toggle.sh");
     std::ofstream(script)
         << "openbox >/dev/null 2>&1 & wm=$!\n"
@@ -454,14 +463,22 @@ TEST_F(WindowTest, F11AndAltEnterSwitchBetweenTheWindowAndFullScreen) {
            "  w=$(xdotool search --name 'Cragfield Terrain' 2>/dev/null | head -1)\n"
            "  [ -n \"$w\" ] && break; sleep 0.1\n"
            "done\n"
-           "size() { xdotool getwindowgeometry \"$w\" | sed -n 's/ *Geometry: //p' >> "
+           "size() { xdotool getwindowgeometry \"$w\" | sed -n 's/ *Geometry: //p'; }\n"
+           "switch() {\n"
+           "  before=$(size)\n"
+           "  for try in 1 2 3; do\n"
+           "    xdotool windowactivate --sync \"$w\" 2>/dev/null; xdotool key \"$1\"\n"
+           "    for i in $(seq 20); do [ \"$(size)\" != \"$before\" ] && break 2; sleep 0.1; done\n"
+           "  done\n"
+           "  sleep 0.3; size >> "
         << sizes
-        << "; }\n"
-           "sleep 1; xdotool windowfocus \"$w\"; size\n"
-           "xdotool key F11; sleep 1; size\n"
-           "xdotool key F11; sleep 1; size\n"
-           "xdotool key alt+Return; sleep 1; size\n"
-           "xdotool key Escape; sleep 1; kill $wm 2>/dev/null\n";
+        << "\n}\n"
+           "sleep 1; size >> "
+        << sizes
+        << "\n"
+           "switch F11; switch F11; switch alt+Return\n"
+           "xdotool windowactivate --sync \"$w\" 2>/dev/null; xdotool key Escape\n"
+           "sleep 1; kill $wm 2>/dev/null\n";
     std::string helper = "DISPLAY=" + display + " sh " + script + " &";
     ASSERT_EQ(std::system(helper.c_str()), 0);
     RunResult r = run(env(), "--window 320x180 --frame-ms 16");
@@ -509,6 +526,13 @@ TEST_F(WindowTest, FlightFlownByHandReplaysHeadlessToTheSameFrames) {
     std::ofstream(script) << "for i in $(seq 100); do\n"
                              "  w=$(xdotool search --name 'Cragfield Terrain' 2>/dev/null)\n"
                              "  [ -n \"$w\" ] && break; sleep 0.1\n"
+                             "done\n"
+                             // Input only once frames are being drawn: start-up reads
+                             // the cursor last, and a move before that turns nothing.
+                             "for i in $(seq 100); do\n"
+                             "  grep -q '^f ' "
+                          << flight
+                          << " 2>/dev/null && break; sleep 0.1\n"
                              "done\n"
                              "sleep 0.3\n"
                              "xdotool keydown w\n"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gl.h"
+#include "platform/platform.h"
 #include "tests/gl_test_context.h"
 
 namespace {
@@ -91,33 +92,40 @@ TEST_F(RoutingTest, EveryPixelIsInExactlyTheClassItsPositionGives) {
 }
 
 TEST_F(RoutingTest, RoutedProgramsDrawThePictureOfTheFullPrograms) {
-    for (const View& v : views) {
-        SCOPED_TRACE(testing::Message() << "view at x " << v.position.x);
-        const std::vector<unsigned char> plain = draw(v, false);
-        const std::vector<float> positions = readPositions();
-        const std::vector<unsigned char> routed = draw(v, true);
-        // The programs hold the same arithmetic, only without the branches a class never
-        // takes; the compiler may still schedule it differently, so allow what the rounding of
-        // a different operation order could give: two steps, rarely.
-        long identical = 0, channels = 0;
-        int worst = 0, worstShore = 0, shorePixels = 0;
-        for (int i = 0; i < W * H; i++) {
-            const bool isShore = classOf(&positions[size_t(i) * 4]) == shore;
-            shorePixels += isShore;
-            for (int ch = 0; ch < 3; ch++) {
-                const size_t at = size_t(i) * 4 + ch;
-                const int d = std::abs(int(plain[at]) - int(routed[at]));
-                worst = std::max(worst, d);
-                if (isShore) worstShore = std::max(worstShore, d);
-                identical += d == 0;
-                channels++;
+    // Each view filled, and with Shift held: the mesh as lines, sky between them.
+    for (int lines = 0; lines < 2; lines++)
+        for (const View& v : views) {
+            SCOPED_TRACE(testing::Message()
+                         << "view at x " << v.position.x << (lines ? ", lines" : ""));
+            scriptedInput = {};
+            scriptedInput.active = lines != 0;
+            scriptedInput.keyDown[uint8_t(Key::Shift)] = lines != 0;
+            const std::vector<unsigned char> plain = draw(v, false);
+            const std::vector<float> positions = readPositions();
+            const std::vector<unsigned char> routed = draw(v, true);
+            // The programs hold the same arithmetic, only without the branches a class never
+            // takes; the compiler may still schedule it differently, so allow what the rounding of
+            // a different operation order could give: two steps, rarely.
+            long identical = 0, channels = 0;
+            int worst = 0, worstShore = 0, shorePixels = 0;
+            for (int i = 0; i < W * H; i++) {
+                const bool isShore = classOf(&positions[size_t(i) * 4]) == shore;
+                shorePixels += isShore;
+                for (int ch = 0; ch < 3; ch++) {
+                    const size_t at = size_t(i) * 4 + ch;
+                    const int d = std::abs(int(plain[at]) - int(routed[at]));
+                    worst = std::max(worst, d);
+                    if (isShore) worstShore = std::max(worstShore, d);
+                    identical += d == 0;
+                    channels++;
+                }
             }
+            EXPECT_LE(worst, 2);
+            EXPECT_GE(double(identical) / double(channels), 0.995);
+            // Shore pixels take both the land and the water code in their one program.
+            EXPECT_LE(worstShore, 2) << shorePixels << " shore pixels";
+            scriptedInput = {};
         }
-        EXPECT_LE(worst, 2);
-        EXPECT_GE(double(identical) / double(channels), 0.995);
-        // Shore pixels take both the land and the water code in their one program.
-        EXPECT_LE(worstShore, 2) << shorePixels << " shore pixels";
-    }
 }
 
 } // namespace

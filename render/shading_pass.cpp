@@ -80,8 +80,6 @@ static void bindTextures(const Renderer& renderer, GLint positionsSampler, GLint
 // the stencil test skips whole blocks of other classes before their shading runs.
 static void drawRoutedShading(const Renderer& renderer, const FrameView& view, float time,
                               const SurfaceOffsets& surface) {
-    glClearStencil(0);
-    glClear(GL_STENCIL_BUFFER_BIT);
     glEnable(GL_STENCIL_TEST);
 
     const GLuint classify = renderer.classifyProgram;
@@ -89,11 +87,14 @@ static void drawRoutedShading(const Renderer& renderer, const FrameView& view, f
     bindTextures(renderer, glGetUniformLocation(classify, "positionsTex"),
                  glGetUniformLocation(classify, "randomTex"));
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glStencilFunc(GL_ALWAYS, 0, 0xFF);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-    const GLint classBelow = glGetUniformLocation(classify, "classBelow");
-    for (float below : {3.0e38f, -0.1f, -0.8f}) {
-        glUniform1f(classBelow, below);
+    // Written, not cleared and counted: clearing only the stencil of a packed depth and stencil
+    // buffer slows llvmpipe's next pass down more than a draw costs. Draw c keeps the pixels of
+    // class c and above and writes c, so each pixel ends with its own class.
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    const GLint classAtLeast = glGetUniformLocation(classify, "classAtLeast");
+    for (int c = 0; c < 4; c++) {
+        glStencilFunc(GL_ALWAYS, c, 0xFF);
+        glUniform1f(classAtLeast, float(c));
         drawScreenQuad();
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

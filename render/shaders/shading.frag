@@ -257,14 +257,18 @@ vec3 shadeTerrain(vec3 pos) {
 }
 
 #ifdef CLASSIFY
-// Marks pixel classes in the stencil buffer, one threshold a draw: every terrain pixel at or
-// below classBelow passes and is counted. Three draws (no limit, -0.1, -0.8) leave 0 for sky,
-// 1 for land, 2 for the shore, 3 for deep water.
-uniform float classBelow;
+// Marks pixel classes in the stencil buffer: 0 sky, 1 land, 2 shore, 3 deep water, by the same
+// comparisons as below. Drawn once for each class c, keeping the pixels of class c and above,
+// so the last draw that keeps a pixel leaves its own class.
+uniform float classAtLeast;
 
 void main() {
     vec4 deferredPos = texture2D(positionsTex, gl_TexCoord[0].st);
-    if (deferredPos.w <= 0.0 || deferredPos.y > classBelow) {
+    float pixelClass = 0.0;
+    if (deferredPos.w > 0.0) {
+        pixelClass = deferredPos.y > -0.1 ? 1.0 : (deferredPos.y > -0.8 ? 2.0 : 3.0);
+    }
+    if (pixelClass < classAtLeast) {
         discard;
     }
     gl_FragColor = vec4(0.0);

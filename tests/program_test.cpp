@@ -334,6 +334,12 @@ class WindowTest : public testing::Test {
         if (display.empty()) GTEST_FAIL() << "Xvfb did not start";
     }
     static std::string env() { return "DISPLAY=" + display + " SDL_VIDEODRIVER=x11"; }
+    // Shell lines that wait (up to ten seconds) for the program's window and put it in $w.
+    static constexpr const char* findWindow =
+        "for i in $(seq 100); do\n"
+        "  w=$(xdotool search --name 'Cragfield Terrain' 2>/dev/null | head -1)\n"
+        "  [ -n \"$w\" ] && break; sleep 0.1\n"
+        "done\n";
 
     static inline pid_t server = -1;
     static inline std::string display;
@@ -342,14 +348,10 @@ class WindowTest : public testing::Test {
 TEST_F(WindowTest, FullScreenWindowCoversTheScreenAndEscapeEndsIt) {
     // The program runs until Escape; xdotool finds its window, measures it, presses Escape.
     std::string geometry = tempPath("geometry"), script = tempPath("press-escape.sh");
-    std::ofstream(script)
-        << "for i in $(seq 100); do\n"
-           "  w=$(xdotool search --name 'Cragfield Terrain' 2>/dev/null | head -1)\n"
-           "  [ -n \"$w\" ] && break; sleep 0.1\n"
-           "done\n"
-           "sleep 0.5\n"
-           "xdotool getwindowgeometry --shell \"$w\" > "
-        << geometry << "\nxdotool key Escape\n";
+    std::ofstream(script) << findWindow
+                          << "sleep 0.5\n"
+                             "xdotool getwindowgeometry --shell \"$w\" > "
+                          << geometry << "\nxdotool key Escape\n";
     std::string helper = "DISPLAY=" + display + " sh " + script + " &";
     ASSERT_EQ(std::system(helper.c_str()), 0);
     RunResult r = run(env(), "--frame-ms 16");
@@ -396,15 +398,12 @@ TEST_F(WindowTest, ResizedWindowDrawsAtItsNewSizeAndAHiddenOneDrawsNothing) {
     std::string folder = tempPath("resize-frames"), counts = tempPath("hidden-counts"),
                 script = tempPath("resize.sh");
     std::ofstream(script)
-        << "for i in $(seq 100); do\n"
-           "  w=$(xdotool search --name 'Cragfield Terrain' 2>/dev/null | head -1)\n"
-           "  [ -n \"$w\" ] && break; sleep 0.1\n"
-           "done\n"
-           "sleep 0.5\n"
+        << findWindow
+        << "sleep 0.5\n"
            "xdotool windowsize \"$w\" 400 240; sleep 1\n"
            "xdotool windowunmap \"$w\"\n"
-           // Settled once two counts half a second apart agree (a busy machine may take a
-           // while to deliver the unmap); a window that kept drawing never settles.
+           // Settled once two counts half a second apart agree (a busy machine may take
+           // a while to deliver the unmap); a window that kept drawing never settles.
            "for i in $(seq 10); do\n"
            "  a=$(ls "
         << folder << " | wc -l); sleep 0.5; b=$(ls " << folder
@@ -459,11 +458,8 @@ TEST_F(WindowTest, F11AndAltEnterSwitchBetweenTheWindowAndFullScreen) {
     std::string sizes = tempPath("toggle-sizes"), script = tempPath("toggle.sh");
     std::ofstream(script)
         << "openbox >/dev/null 2>&1 & wm=$!\n"
-           "for i in $(seq 100); do\n"
-           "  w=$(xdotool search --name 'Cragfield Terrain' 2>/dev/null | head -1)\n"
-           "  [ -n \"$w\" ] && break; sleep 0.1\n"
-           "done\n"
-           "size() { xdotool getwindowgeometry \"$w\" | sed -n 's/ *Geometry: //p'; }\n"
+        << findWindow
+        << "size() { xdotool getwindowgeometry \"$w\" | sed -n 's/ *Geometry: //p'; }\n"
            "switch() {\n"
            "  before=$(size)\n"
            "  for try in 1 2 3; do\n"
@@ -478,12 +474,15 @@ TEST_F(WindowTest, F11AndAltEnterSwitchBetweenTheWindowAndFullScreen) {
         << "\n"
            "switch F11; switch F11; switch alt+Return\n"
            "xdotool windowactivate --sync \"$w\" 2>/dev/null; xdotool key Escape\n"
-           "sleep 1; kill $wm 2>/dev/null\n";
+           "kill $wm 2>/dev/null; wait $wm; echo gone > "
+        << sizes << ".done\n";
     std::string helper = "DISPLAY=" + display + " sh " + script + " &";
     ASSERT_EQ(std::system(helper.c_str()), 0);
     RunResult r = run(env(), "--window 320x180 --frame-ms 16");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readFile(sizes), "320x180\n640x400\n320x180\n640x400\n");
+    // The window manager leaves with this test: the display's next window is unmanaged again.
+    for (int i = 0; i < 100 && readFile(sizes + ".done").empty(); i++) usleep(50000);
 }
 
 // Runs a shell command, giving its exit status (-1 when it did not exit) and standard output.

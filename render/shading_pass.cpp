@@ -82,21 +82,27 @@ static void drawRoutedShading(const Renderer& renderer, const FrameView& view, f
                               const SurfaceOffsets& surface) {
     glEnable(GL_STENCIL_TEST);
 
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    // Every pixel to class 0 by a draw without a program, which reads no texture: clearing only
+    // the stencil of a packed depth and stencil buffer slows llvmpipe's next pass down more
+    // than a draw costs.
+    glUseProgram(0);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glStencilFunc(GL_ALWAYS, 0, 0xFF);
+    drawScreenQuad();
+    // Then the class's two bits, one draw each: the write mask keeps the other bit.
     const GLuint classify = renderer.classifyProgram;
     glUseProgram(classify);
     bindTextures(renderer, glGetUniformLocation(classify, "positionsTex"),
                  glGetUniformLocation(classify, "randomTex"));
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    // Written, not cleared and counted: clearing only the stencil of a packed depth and stencil
-    // buffer slows llvmpipe's next pass down more than a draw costs. Draw c keeps the pixels of
-    // class c and above and writes c, so each pixel ends with its own class.
-    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-    const GLint classAtLeast = glGetUniformLocation(classify, "classAtLeast");
-    for (int c = 0; c < 4; c++) {
-        glStencilFunc(GL_ALWAYS, c, 0xFF);
-        glUniform1f(classAtLeast, float(c));
+    const GLint classBit = glGetUniformLocation(classify, "classBit");
+    for (int bit = 1; bit <= 2; bit *= 2) {
+        glStencilMask(bit);
+        glStencilFunc(GL_ALWAYS, bit, 0xFF);
+        glUniform1f(classBit, float(bit));
         drawScreenQuad();
     }
+    glStencilMask(0xFF);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);

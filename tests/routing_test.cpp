@@ -72,6 +72,11 @@ TEST_F(RoutingTest, EveryPixelIsInExactlyTheClassItsPositionGives) {
     int seen[4] = {};
     for (const View& v : views) {
         SCOPED_TRACE(testing::Message() << "view at x " << v.position.x);
+        // Whatever the stencil held before, each pixel must end with its own class alone.
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        glClearStencil(0xFF);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        glClearStencil(0);
         draw(v, true);
         const std::vector<float> positions = readPositions();
         const std::vector<unsigned char> stencil = readStencil();

@@ -257,10 +257,10 @@ vec3 shadeTerrain(vec3 pos) {
 }
 
 #ifdef CLASSIFY
-// Marks pixel classes in the stencil buffer: 0 sky, 1 land, 2 shore, 3 deep water, by the same
-// comparisons as below. Drawn once for each class c, keeping the pixels of class c and above,
-// so the last draw that keeps a pixel leaves its own class.
-uniform float classAtLeast;
+// Marks pixel classes in the stencil buffer, 0 sky, 1 land, 2 shore, 3 deep water, by the same
+// comparisons as below, one bit a draw: this draw keeps the pixels whose class has classBit
+// (1 or 2) set, and the stencil write mask lets it set only that bit.
+uniform float classBit;
 
 void main() {
     vec4 deferredPos = texture2D(positionsTex, gl_TexCoord[0].st);
@@ -268,7 +268,7 @@ void main() {
     if (deferredPos.w > 0.0) {
         pixelClass = deferredPos.y > -0.1 ? 1.0 : (deferredPos.y > -0.8 ? 2.0 : 3.0);
     }
-    if (pixelClass < classAtLeast) {
+    if (mod(floor(pixelClass / classBit), 2.0) != 1.0) {
         discard;
     }
     gl_FragColor = vec4(0.0);

@@ -190,23 +190,29 @@ TEST(Program, EachMachineFaultEndsWithOneMessageAndItsStatus) {
     }
 }
 
-// The smallest driver the program takes draws what the newest one draws.
-TEST(Program, OpenGL21DriverDrawsTheStartViewUnchanged) {
-    std::string newest = tempPath("gl45.png"), oldest = tempPath("gl21.png");
+// The smallest driver the program takes, and the one full shading program that stands in
+// where the window has no stencil buffer, draw what the default path draws.
+TEST(Program, FallbackPathsDrawTheStartViewUnchanged) {
     const std::string args = "--headless --size 320x180 --frames 1 --screenshot ";
-    RunResult a = run("", args + newest);
+    std::string reference = tempPath("default.png");
+    RunResult a = run("", args + reference);
     ASSERT_EQ(a.status, 0) << a.err;
-    RunResult b = run("MESA_GL_VERSION_OVERRIDE=2.1", args + oldest);
-    ASSERT_EQ(b.status, 0) << b.err;
-    Image x = loadPng(newest), y = loadPng(oldest);
+    const Image x = loadPng(reference);
     ASSERT_EQ(x.width, 320);
-    ASSERT_EQ(x.pixels.size(), y.pixels.size());
-    // The same shaders on the same rasterizer: only a rounding step of the 8-bit output may
-    // differ (measured: none at all).
-    int worst = 0;
-    for (size_t i = 0; i < x.pixels.size(); i++)
-        worst = std::max(worst, std::abs(int(x.pixels[i]) - int(y.pixels[i])));
-    EXPECT_LE(worst, 1);
+    for (const char* env : {"MESA_GL_VERSION_OVERRIDE=2.1", "CRAGFIELD_NO_VARIANTS=1"}) {
+        SCOPED_TRACE(env);
+        std::string path = tempPath("fallback.png");
+        RunResult b = run(env, args + path);
+        ASSERT_EQ(b.status, 0) << b.err;
+        const Image y = loadPng(path);
+        ASSERT_EQ(x.pixels.size(), y.pixels.size());
+        // The same arithmetic on the same rasterizer: only a rounding step of the 8-bit
+        // output may differ (measured: none at all).
+        int worst = 0;
+        for (size_t i = 0; i < x.pixels.size(); i++)
+            worst = std::max(worst, std::abs(int(x.pixels[i]) - int(y.pixels[i])));
+        EXPECT_LE(worst, 1);
+    }
 }
 
 TEST(Benchmark, ScriptedFlightDrawsTheSameFramesEveryRun) {

@@ -56,7 +56,9 @@ void drawPatchLines(const TerrainPatch* patch, const PatchBuffers& buffers) {
 
 // Every pixel of a patch whose nearest point lies beyond this squared distance is all fog:
 // the fade to the sky is complete at 64030 (about 253 units), and the sky is what the pixel
-// shows without the patch too. The margin covers the float rounding of the distance.
+// shows without the patch too. The margin covers the float rounding of the distance. Lines
+// are drawn all the same: a line's pixel takes the sky towards the line, not along its own
+// ray, and the two differ by a few steps near the horizon.
 constexpr float fullFogDistanceSq = 64030.0f * 1.001f;
 
 static float nearestDistanceSq(Vec3 camera, Vec3 centre, Vec3 extent) {
@@ -79,13 +81,15 @@ int drawPatchGrid(const Renderer& renderer, const FrameView& view) {
     for (int i = 0; i < patchGridCount; i++) {
         const TerrainPatch* patch = patchGrid[i];
         if (!patchInFrustum(view.frustum, patch->centre, patch->extent)) continue;
-        if (nearestDistanceSq(camera, patch->centre, patch->extent) > fullFogDistanceSq) continue;
+        const bool lines = keyPressed(Key::Shift);
+        if (!lines && nearestDistanceSq(camera, patch->centre, patch->extent) > fullFogDistanceSq)
+            continue;
         const PatchBuffers& buffers = renderer.patches[i];
         const bool plain = !buffers.blends && renderer.plainTerrainProgram;
         const GLuint program = plain ? renderer.plainTerrainProgram : renderer.TerrainProgram;
         if (program != current) glUseProgram(current = program);
         if (!plain) glUniform4fv(fragVars, 1, &patch->distX);
-        const GLenum primitive = keyPressed(Key::Shift) ? GL_LINE_STRIP : GL_TRIANGLE_STRIP;
+        const GLenum primitive = lines ? GL_LINE_STRIP : GL_TRIANGLE_STRIP;
         if (plain)
             drawStrip(patch, buffers, primitive, renderer.plainVertexLoc, -1);
         else

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # compare.sh REV [ROUNDS]: the work tree against revision REV. Draws the same views with both
-# builds at two sizes and prints, per view, the largest per-channel difference and the share
-# of identical channels; then times both at 1280x720, alternating in one run (ROUNDS rounds,
-# default 3): the scripted flight and the start view, frame and passes, medians and ratios.
+# builds at two sizes, filled and as lines (Shift), and prints, per view, the largest
+# per-channel difference and the share of identical channels; then times both at 1280x720,
+# alternating in one run (ROUNDS rounds, default 3): the scripted flight and the start view,
+# frame and passes, medians and ratios.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rev=${1:?usage: scripts/compare.sh REV [ROUNDS]}
@@ -41,17 +42,33 @@ views=(
   "far 3000,20,-5000,200,-5 1234567"
   "far-shore 20000,3,-41000,135,-8 500"
 )
+# One view as a one-frame flight with Shift held: the terrain drawn as lines.
+lines_flight() { # camera ticks size
+  local w=${3%x*} h=${3#*x}
+  printf 'cragfield-flight 1\nscreen %s %s\ncamera %s 0\nstart %s %s %s\nf %s\nk shift\nend 1 0\n' \
+    "$w" "$h" "${1//,/ }" "$2" $((w / 2)) $((h / 2)) "$2"
+}
+
 echo "== pictures: $hash against the work tree"
 for size in 640x360 1280x720; do
-  for view in "${views[@]}"; do
-    read -r name camera ticks <<<"$view"
-    for side in old new; do
-      program=$old
-      [ $side = new ] && program=$new
-      "$program" --headless --size "$size" --frames 1 --ticks "$ticks" --camera "$camera" \
-        --screenshot "$work/$side.png" >/dev/null
+  for mode in fill lines; do
+    for view in "${views[@]}"; do
+      read -r name camera ticks <<<"$view"
+      lines_flight "$camera" "$ticks" "$size" >"$work/lines.flight"
+      for side in old new; do
+        program=$old
+        [ $side = new ] && program=$new
+        if [ $mode = fill ]; then
+          "$program" --headless --size "$size" --frames 1 --ticks "$ticks" --camera "$camera" \
+            --screenshot "$work/$side.png" >/dev/null
+        else
+          "$program" --headless --size "$size" --replay "$work/lines.flight" \
+            --screenshot "$work/$side.png" >/dev/null
+        fi
+      done
+      printf '%-12s %-9s %-5s %s\n' "$name" "$size" "$mode" \
+        "$("$compare" "$work/old.png" "$work/new.png")"
     done
-    printf '%-12s %-9s %s\n' "$name" "$size" "$("$compare" "$work/old.png" "$work/new.png")"
   done
 done
 

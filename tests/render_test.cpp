@@ -504,4 +504,13 @@ TEST_F(RenderTest, LineModeCoversFarFewerPixels) {
     EXPECT_EQ(render(view).coveredCount(), filled);
 }
 
+TEST_F(RenderTest, LinesAreDrawnBeyondTheFullFog) {
+    // 400 units up, every patch lies beyond the fog's end: filled, none is drawn, as the sky
+    // shows there anyway. A line's pixel takes its colour from the line's point, not from its
+    // own ray, so the lines are drawn all the same, as they always were.
+    const View view{{startView.position.x, 400.0f, startView.position.z}, startView.yaw, -60.0f};
+    EXPECT_EQ(render(view).coveredCount(), 0);
+    EXPECT_GT(renderLines(view).coveredCount(), W * H / 50);
+}
+
 } // namespace

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# compare.sh REV [ROUNDS]: the work tree against revision REV. Draws the same views with both
-# builds at two sizes, filled and as lines (Shift), and prints, per view, the largest
-# per-channel difference and the share of identical channels; then times both at 1280x720,
-# alternating in one run (ROUNDS rounds, default 3): the scripted flight and the start view,
-# frame and passes, medians and ratios.
+# compare.sh REV [ROUNDS] [SIZE]: the work tree against revision REV. Draws the same views
+# with both builds at two sizes, filled and as lines (Shift), and prints, per view, the
+# largest per-channel difference and the share of identical channels; then times both at SIZE
+# (1280x720 unless given), alternating in one run (ROUNDS rounds, default 3): the scripted
+# flight and the start view, frame and passes, medians and ratios.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-rev=${1:?usage: scripts/compare.sh REV [ROUNDS]}
+rev=${1:?usage: scripts/compare.sh REV [ROUNDS] [SIZE]}
 rounds=${2:-3}
+speed_size=${3:-1280x720}
 export CRAGFIELD_NO_ERROR_BOXES=1
 
 bash scripts/build.sh --target cragfield frame_compare >/dev/null
@@ -80,10 +81,10 @@ run() { # side label args...
   local side=$1 label=$2 program=$old
   shift 2
   [ "$side" = new ] && program=$new
-  "$program" --headless --benchmark --size 1280x720 "$@" >"$work/$label-$side-$round.txt"
+  "$program" --headless --benchmark --size "$speed_size" "$@" >"$work/$label-$side-$round.txt"
 }
 
-echo "== speed at 1280x720, $rounds rounds, the two programs alternating"
+echo "== speed at $speed_size, $rounds rounds, the two programs alternating"
 for round in $(seq "$rounds"); do
   for side in old new; do
     run "$side" flight --frames 150

@@ -58,7 +58,7 @@ void drawPatchLines(const TerrainPatch* patch, const PatchBuffers& buffers) {
 // the fade to the sky is complete at 64030 (about 253 units), and the sky is what the pixel
 // shows without the patch too. The margin covers the float rounding of the distance. Lines
 // are drawn all the same: a line's pixel takes the sky towards the line, not along its own
-// ray, and the two differ by a few steps near the horizon.
+// ray, and near the horizon the two differ plainly.
 constexpr float fullFogDistanceSq = 64030.0f * 1.001f;
 
 static float nearestDistanceSq(Vec3 camera, Vec3 centre, Vec3 extent) {

@@ -55,7 +55,7 @@ for size in 640x360 1280x720; do
   for mode in fill lines; do
     for view in "${views[@]}"; do
       read -r name camera ticks <<<"$view"
-      lines_flight "$camera" "$ticks" "$size" >"$work/lines.flight"
+      [ $mode = lines ] && lines_flight "$camera" "$ticks" "$size" >"$work/lines.flight"
       for side in old new; do
         program=$old
         [ $side = new ] && program=$new

@@ -1,28 +1,14 @@
-// benchmark.cpp: the scripted flight, per-frame records and the report. Frame times are
-// taken on the CPU clock around glFinish: llvmpipe's timer queries do not match wall time.
+// benchmark.cpp: per-frame records and the report. Frame times are taken on the CPU clock
+// around glFinish: llvmpipe's timer queries do not match wall time.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "app/benchmark.h"
-#include "platform/platform.h"
 
 void beginBenchmark(BenchmarkRun& run, long frames) {
     run.records.assign(size_t(frames), FrameRecord{});
-}
-
-void scriptBenchmarkFrame(long frame) {
-    if (frame == 1) {
-        scriptedInput = {};
-        scriptedInput.active = true;
-        scriptedInput.cursorX = displayWidth() / 2;
-        scriptedInput.cursorY = displayHeight() / 2;
-        scriptedInput.keyDown[uint8_t(Key::W)] = true;
-        scriptedInput.keyDown[uint8_t(Key::Space)] = true;
-    }
-    // Two pixels a frame: 0.1 degrees of heading a frame once the smoothing has settled.
-    scriptedInput.cursorX -= 2;
 }
 
 void recordBenchmarkFrame(BenchmarkRun& run, long frame, const FrameRecord& record) {

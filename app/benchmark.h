@@ -1,11 +1,19 @@
-// benchmark.h: the --benchmark run: a fixed, scripted flight on the virtual clock, so every
-// run draws the same frames whatever the machine's speed, timed frame by frame and reported.
+// benchmark.h: the --benchmark run's records and report: a fixed, scripted flight
+// (frame_input.h) or a recorded one on the virtual clock, so every run draws the same frames
+// whatever the machine's speed, timed frame by frame and reported.
 #pragma once
 
 #include <cstdio>
 #include <vector>
 
-#include "app/frame_loop.h"
+// Where start-up time goes, in milliseconds: the driver's (window, shader compilation, uploads)
+// and our own (grid, lattice); firstFrameMs runs from the start of start-up to the first
+// presented frame, which includes the driver's code generation for the first draws.
+struct StartupTimes {
+    double begin; // seconds, steady clock
+    float windowMs, shadersMs, gridMs, gridUploadMs, positionBufferMs, latticeMs, latticeUploadMs,
+        firstFrameMs;
+};
 
 struct FrameRecord {
     float totalMs;
@@ -21,9 +29,6 @@ struct BenchmarkRun {
 
 // Makes room for every frame's record, once, before the first frame.
 void beginBenchmark(BenchmarkRun& run, long frames);
-
-// Scripted input for frame n (from 1): W and Space held, a steady turn to the left.
-void scriptBenchmarkFrame(long frame);
 
 void recordBenchmarkFrame(BenchmarkRun& run, long frame, const FrameRecord& record);
 

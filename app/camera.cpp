@@ -103,13 +103,3 @@ void rebuildCameraMatrix(Camera& camera) {
     m = rotateCamera(m, -camera.yaw, Vec3{0, 1, 0});
     camera.rotation = m;
 }
-
-void snapCameraToGrid(Vec3d pos, double gridSize, Vec3d* cameraInt, Vec3* cameraFrac) {
-    // fmod keeps the dividend's sign and is exact, so cameraInt - cameraFrac gives pos back
-    // but for rounding the small remainder to float.
-    *cameraFrac = {float(std::fmod(-pos.x, gridSize)), float(-pos.y),
-                   float(std::fmod(-pos.z, gridSize))};
-    const double inv = 1.0 / gridSize;
-    *cameraInt = {gridSize * double(int64_t(pos.x * inv)), 0,
-                  gridSize * double(int64_t(pos.z * inv))};
-}

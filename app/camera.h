@@ -60,8 +60,3 @@ void clampPitch(Camera& camera);
 // cameraMatrix = Rz(roll) Rx(-pitch) Ry(-yaw).
 void rebuildCameraMatrix(Camera& camera);
 void clampToGround(Camera& camera);
-
-// Splits a position into the grid origin, snapped toward zero to whole steps of gridSize on x
-// and z (y is 0), and the translation that remains: cameraInt - cameraFrac == pos, up to the
-// float rounding of the small cameraFrac.
-void snapCameraToGrid(Vec3d pos, double gridSize, Vec3d* cameraInt, Vec3* cameraFrac);

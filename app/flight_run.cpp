@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "app/frame_loop.h"
 #include "app/video.h"
 #include "platform/platform.h"
 
@@ -15,32 +14,26 @@ int prepareFlightRun(FlightRun& run, const Options& options) {
             return 2;
         }
         run.replaying = true;
-        // Every key answers from the flight, except those that still end or capture a replay
-        // in a window; the camera's keys and cursor are taken from the flight directly.
-        scriptedInput = {};
-        scriptedInput.active = true;
-        scriptedInput.fromMachine[uint8_t(Key::Escape)] = true;
-        scriptedInput.fromMachine[uint8_t(Key::F12)] = true;
     }
     if (!options.recordFlight.empty() && !openFlightWriter(run.writer, options.recordFlight))
         return 1;
     return -1;
 }
 
-RunStart readRunStart(FlightRun& run, const CameraStart& camera) {
+RunStart readRunStart(FlightRun& run, const CameraStart& camera, const InputState& machine) {
     if (run.replaying) return {run.flight.startTicks, run.flight.startCursor, run.flight.camera};
-    RunStart start{tickCount(), {}, camera};
-    cursorPosition(&start.cursor.x, &start.cursor.y);
+    RunStart start{tickCount(), {machine.cursorX, machine.cursorY}, camera};
     if (run.writer.file)
         writeFlightHeader(run.writer, displayWidth(), displayHeight(), camera, start.ticks,
                           start.cursor);
     return start;
 }
 
-uint32_t readFrameTicks(FlightRun& run) {
+uint32_t readFrameTicks(FlightRun& run, InputState& frameInput) {
     if (run.replaying && run.nextFrame < run.flight.frames.size()) {
         const FlightFrame& frame = run.flight.frames[run.nextFrame++];
-        scriptedInput.keyDown[uint8_t(Key::Shift)] = frame.keys & flightShift;
+        frameInput.down[uint8_t(Key::Shift)] = frame.keys & flightShift;
+        frameInput.pressed[uint8_t(Key::Shift)] = false;
         return frame.ticks;
     }
     const uint32_t ticks = tickCount();
@@ -48,19 +41,15 @@ uint32_t readFrameTicks(FlightRun& run) {
     return ticks;
 }
 
-CameraInput readStepInput(FlightRun& run) {
+bool takeReplayedStep(FlightRun& run, CameraInput* input) {
     // The reader checked every frame's step count against the clock: there is always one.
-    if (run.replaying && run.nextStep < run.flight.steps.size())
-        return run.flight.steps[run.nextStep++].input;
-    return readCameraInput();
+    if (!run.replaying || run.nextStep >= run.flight.steps.size()) return false;
+    *input = run.flight.steps[run.nextStep++].input;
+    return true;
 }
 
 void noteCameraStep(FlightRun& run, const CameraInput& input, bool moved, CursorPoint movedTo) {
     if (run.writer.file) writeFlightStep(run.writer, {input, moved, movedTo});
-}
-
-void noteShiftBeforeDrawing(FlightRun& run) {
-    if (run.writer.file && keyPressed(Key::Shift)) run.frameKeys |= flightShift;
 }
 
 void noteFrameKey(FlightRun& run, FlightKey key) {
@@ -70,10 +59,6 @@ void noteFrameKey(FlightRun& run, FlightKey key) {
 void endRunFrame(FlightRun& run) {
     if (run.writer.file) endFlightFrame(run.writer, run.frameKeys);
     run.frameKeys = 0;
-}
-
-bool replayAtLastFrame(const FlightRun& run) {
-    return run.replaying && run.nextFrame >= run.flight.frames.size();
 }
 
 bool finishFlightRun(FlightRun& run, const Camera& camera) {

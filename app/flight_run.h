@@ -9,6 +9,7 @@
 #include "app/camera.h"
 #include "app/flight.h"
 #include "app/options.h"
+#include "platform/input_state.h"
 
 struct FlightRun {
     Flight flight; // the replayed one, read whole before the window opens
@@ -23,31 +24,29 @@ struct FlightRun {
 // to go on.
 int prepareFlightRun(FlightRun& run, const Options& options);
 
-// At start-up, read just before the camera starts: the tick count, then the cursor.
+// At start-up, read just before the camera starts: the tick count, and the cursor of the
+// machine's first input state.
 struct RunStart {
     uint32_t ticks;
     CursorPoint cursor;
     CameraStart camera;
 };
-RunStart readRunStart(FlightRun& run, const CameraStart& camera);
+RunStart readRunStart(FlightRun& run, const CameraStart& camera, const InputState& machine);
 
-// Each frame's tick reading; in a replay it also holds Shift as the recording saw it.
-uint32_t readFrameTicks(FlightRun& run);
+// Each frame's tick reading. A replay also produces the frame's Shift, as the recording saw
+// it, in the frame's input state.
+uint32_t readFrameTicks(FlightRun& run, InputState& frameInput);
 
-// One camera step's input.
-CameraInput readStepInput(FlightRun& run);
+// In a replay, the next recorded camera step's input; false when the step reads the frame's
+// input state instead.
+bool takeReplayedStep(FlightRun& run, CameraInput* input);
 // What the step did with the cursor: moved there by the program, when wrapped.
 void noteCameraStep(FlightRun& run, const CameraInput& input, bool moved, CursorPoint movedTo);
 
-// Recording: Shift as it stands before the terrain pass, which polls it per patch.
-void noteShiftBeforeDrawing(FlightRun& run);
-// F12 or Escape as the frame loop polled them.
+// Shift (as the terrain pass read it), F12 or Escape, as the frame loop read them.
 void noteFrameKey(FlightRun& run, FlightKey key);
 // Writes the frame's keys and flushes the recording.
 void endRunFrame(FlightRun& run);
-
-// A replay ends with its last recorded frame.
-bool replayAtLastFrame(const FlightRun& run);
 
 // Ends the recording (false if it could not be written) and, for a recorded or replayed
 // flight, prints where the camera ended, as a --camera value.

@@ -1,6 +1,6 @@
-// frame_loop.cpp: start-up in its fixed order, then the frame: fixed camera steps, the view,
-// the terrain pass into the position buffer, the shading pass into the window, present; and
-// what a frame leaves behind: files, F12, the FPS line, the benchmark's record.
+// frame_loop.cpp: start-up in its fixed order, then the frame: its input, fixed camera steps,
+// the view, the terrain pass into the position buffer, the shading pass into the window,
+// present; and what a frame leaves behind: files, F12, the FPS line, the benchmark's record.
 #include "app/frame_loop.h"
 
 #include <cerrno>
@@ -9,13 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/benchmark.h"
-#include "app/frame_view.h"
 #include "app/video.h"
 #include "platform/platform.h"
-#include "render/gl_requirements.h"
-#include "render/terrain_pass.h"
-#include "terrain/noise.h"
 
 static double now() {
     using namespace std::chrono;
@@ -41,93 +36,67 @@ static bool prepareRecordFolder(const std::string& folder) {
 bool startUp(App& app, const Options& options) {
     if (!options.recordDir.empty() && !prepareRecordFolder(options.recordDir)) return false;
 
-    // Milliseconds since the previous mark: where start-up time goes.
     StartupTimes& times = app.stats.startup;
-    double mark = now();
-    auto lap = [&mark] {
-        double previous = mark;
-        mark = now();
-        return float((mark - previous) * 1000);
-    };
-    times.begin = mark;
-
-    Renderer& renderer = app.renderer;
+    times.begin = now();
     const int width = displayWidth();
     const int height = displayHeight();
     if (!createGLWindow(width, height)) return false;
     disableVSync();
-    if (!checkGLRequirements()) return false;
-    times.windowMs = lap();
+    times.windowMs = float((now() - times.begin) * 1000);
 
-    if (!buildShaderPrograms(renderer)) return false;
-    times.shadersMs = lap();
-    if (!buildPatchGrid()) {
-        showErrorBox("Not enough memory for the terrain patches.");
-        return false;
-    }
-    times.gridMs = lap();
-    uploadPatchGrid(renderer);
-    times.gridUploadMs = lap();
+    RendererStartTimes renderer{};
+    if (!createRenderer(app.renderer, width, height, &renderer)) return false;
+    times.shadersMs = renderer.shadersMs;
+    times.gridMs = renderer.gridMs;
+    times.gridUploadMs = renderer.gridUploadMs;
+    times.positionBufferMs = renderer.positionBufferMs;
+    times.latticeMs = renderer.latticeMs;
+    times.latticeUploadMs = renderer.latticeUploadMs;
+    app.aspectRatio = float(width) / float(height);
 
-    if (!createPositionBuffer(renderer, width, height)) return false;
-    times.positionBufferMs = lap();
-    if (!buildNoiseLattice()) {
-        showErrorBox("Not enough memory for the noise lattice.");
-        return false;
-    }
-    times.latticeMs = lap();
-    createLatticeTexture(renderer);
-    times.latticeUploadMs = lap();
-    findSamplers(renderer);
-
-    // The tick count is read just before the cursor, as the first step will read them.
+    app.source = app.flight.replaying ? InputSource::replay
+                 : options.benchmark  ? InputSource::benchmarkPath
+                                      : InputSource::machine;
+    pumpEvents(app.machine);
     const RunStart start =
-        readRunStart(app.flight, options.hasCamera ? options.camera : CameraStart{});
+        readRunStart(app.flight, options.hasCamera ? options.camera : CameraStart{}, app.machine);
     app.clock = {start.ticks, 0};
     app.camera = resetCamera(start.camera, start.cursor);
-
-    app.aspectRatio = float(width) / float(height);
-    setStartUniforms(renderer, app.aspectRatio);
-    buildVariantPrograms(renderer);
-    setVariantUniforms(renderer, app.aspectRatio);
-    reserveFrameCapture(renderer);
     return true;
 }
 
-CameraInput readCameraInput() {
-    CameraInput input;
-    cursorPosition(&input.cursor.x, &input.cursor.y);
-    input.screenWidth = displayWidth();
-    input.screenHeight = displayHeight();
-    // The second key of a pair is polled only when the first is up: a tap on it stays pending.
-    if (keyPressed(Key::A))
-        input.moveX = -1;
-    else if (keyPressed(Key::D))
-        input.moveX = 1;
-    if (keyPressed(Key::W))
-        input.moveZ = -1;
-    else if (keyPressed(Key::S))
-        input.moveZ = 1;
-    input.boost = keyPressed(Key::Space);
-    return input;
+bool runCameraStep(Camera& camera, FrameInput& input, FlightRun& flight, InputSource source) {
+    CameraInput step;
+    if (!takeReplayedStep(flight, &step)) step = takeStepInput(input);
+    const bool wrapped = cameraStep(camera, step);
+    if (wrapped) {
+        moveFrameCursor(input, camera.lastCursor);
+        // Only the machine's own cursor is moved: a replay's or the benchmark's is not the user's.
+        if (source == InputSource::machine)
+            setCursorPosition(camera.lastCursor.x, camera.lastCursor.y);
+    }
+    noteCameraStep(flight, step, wrapped, camera.lastCursor);
+    return wrapped;
 }
 
-void runCameraStep(Camera& camera, FlightRun* flight) {
-    static FlightRun live;
-    FlightRun& run = flight ? *flight : live;
-    const CameraInput input = readStepInput(run);
-    const bool wrapped = cameraStep(camera, input);
-    // A replay's cursor is the recorded one: the real cursor stays where the user left it.
-    if (wrapped && !run.replaying) setCursorPosition(camera.lastCursor.x, camera.lastCursor.y);
-    noteCameraStep(run, input, wrapped, camera.lastCursor);
-}
-
-void advanceCamera(Camera& camera, StepClock& clock, uint32_t frameTicks, FlightRun* flight) {
-    for (int steps = cameraStepsDue(clock, frameTicks); steps > 0; steps--)
-        runCameraStep(camera, flight);
+void advanceCamera(App& app, uint32_t frameTicks) {
+    Camera& camera = app.camera;
+    for (int steps = cameraStepsDue(app.clock, frameTicks); steps > 0; steps--)
+        runCameraStep(camera, app.input, app.flight, app.source);
     clampPitch(camera);
     rebuildCameraMatrix(camera);
     clampToGround(camera);
+}
+
+void produceFrameInput(App& app, long frame) {
+    if (app.source == InputSource::benchmarkPath) {
+        // The path carries on from the cursor where the last frame's steps left it.
+        InputState scripted = app.input.state;
+        scriptBenchmarkFrame(scripted, frame, app.machine.screenWidth, app.machine.screenHeight);
+        beginFrameInput(app.input, scripted);
+    } else {
+        beginFrameInput(app.input, app.machine);
+    }
 }
 
 // With timePasses set, waits for the GL to finish and reads the CPU clock.
@@ -142,22 +111,24 @@ void drawFrame(App& app) {
     PassTimes& times = stats.passes;
     if (stats.timePasses) times.frameStart = now();
 
-    const uint32_t frameTicks = readFrameTicks(app.flight);
-    advanceCamera(app.camera, app.clock, frameTicks, &app.flight);
-    const FrameView view = buildFrameView(app.camera, app.aspectRatio);
-    noteShiftBeforeDrawing(app.flight);
+    const uint32_t frameTicks = readFrameTicks(app.flight, app.input.state);
+    advanceCamera(app, frameTicks);
+    const FrameView view =
+        buildFrameView(app.camera.position, app.camera.rotation, app.aspectRatio);
+    const bool lines = app.input.state.held(Key::Shift); // the mesh view
+    if (lines) noteFrameKey(app.flight, flightShift);
 
     beginFrame(app.renderer);
     markPass(stats, &times.terrainStart);
-    stats.patchesDrawn = drawTerrainPass(app.renderer, view);
+    stats.patchesDrawn = drawTerrainPass(app.renderer, view, lines);
     markPass(stats, &times.terrainEnd);
     drawShadingPass(app.renderer, view, frameTicks);
     markPass(stats, &times.shadingEnd);
     endShadingPass();
 }
 
-bool pollScreenshotKey(Renderer& renderer) {
-    if (!keyPressed(Key::F12)) return false;
+bool pollScreenshotKey(Renderer& renderer, const InputState& input) {
+    if (!input.held(Key::F12)) return false;
     saveFrameUnderNewName(renderer);
     return true;
 }
@@ -212,7 +183,7 @@ bool saveFrameFiles(App& app, FrameLoop& loop, long frame, bool last, int* statu
         *status = 1;
         return false;
     }
-    if (pollScreenshotKey(app.renderer)) noteFrameKey(app.flight, flightF12);
+    if (pollScreenshotKey(app.renderer, app.input.state)) noteFrameKey(app.flight, flightF12);
     return true;
 }
 
@@ -283,7 +254,7 @@ int runFrameLoop(App& app, const Options& options) {
     if (!videoReady) status = 1;
 
     for (long frame = 1; videoReady; frame++) {
-        if (options.benchmark && !flight.replaying) scriptBenchmarkFrame(frame);
+        produceFrameInput(app, frame);
         drawFrame(app);
 
         const bool last = frames > 0 && frame >= frames;
@@ -292,14 +263,16 @@ int runFrameLoop(App& app, const Options& options) {
         presentFrame();
         notePresentedFrame(app, loop, frame, presentStart);
 
-        pumpEvents();
+        pumpEvents(app.machine);
         int width, height;
         if (takeResize(&width, &height)) {
             app.aspectRatio = float(width) / float(height);
             resizeRenderer(app.renderer, width, height, app.aspectRatio);
         }
-        // Escape is polled after presenting: the frame in progress is always shown.
-        const bool escape = keyPressed(Key::Escape);
+        // Escape is read after presenting: the frame in progress is always shown. The
+        // benchmark's path stands in for the whole keyboard.
+        const bool escape =
+            app.source != InputSource::benchmarkPath && app.machine.held(Key::Escape);
         if (escape) noteFrameKey(flight, flightEscape);
         endRunFrame(flight);
         if (escape || closeRequested() || last) break;

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "app/camera.h"
-#include "app/frame_view.h"
 #include "app/timing.h"
+#include "render/frame_view.h"
 #include "terrain/noise.h"
 #include "terrain/patch_grid.h"
 
@@ -70,7 +70,8 @@ void BM_FrameCpuWork(benchmark::State& state) {
         clampPitch(flight.camera);
         rebuildCameraMatrix(flight.camera);
         clampToGround(flight.camera);
-        const FrameView view = buildFrameView(flight.camera, float(benchWidth) / benchHeight);
+        const FrameView view = buildFrameView(flight.camera.position, flight.camera.rotation,
+                                              float(benchWidth) / benchHeight);
         int visible = 0;
         for (const TerrainPatch* p : patchGrid)
             visible += patchInFrustum(view.frustum, p->centre, p->extent);

@@ -11,17 +11,7 @@
 #include <string>
 #include <vector>
 
-// The virtual-key codes of the keys the program polls.
-enum class Key : uint8_t {
-    Shift = 0x10,
-    Escape = 0x1B,
-    Space = 0x20,
-    A = 0x41,
-    D = 0x44,
-    S = 0x53,
-    W = 0x57,
-    F12 = 0x7B,
-};
+#include "platform/input_state.h"
 
 struct PlatformConfig {
     bool headless = false;     // draw off-screen, no display and no input
@@ -55,11 +45,11 @@ void presentFrame();
 // Linux): the start-up check judges those itself.
 std::vector<std::string> unresolvedGLEntryPoints();
 
-// Reads pending window-system events, keeping key and cursor state current. Once per frame.
-// While the window is minimised or hidden it waits for the next event instead: no frames are
-// drawn then, and no time is burnt. F11 and Alt+Enter switch between the window and full
-// screen here.
-void pumpEvents();
+// Reads pending window-system events and fills input with the keyboard, the cursor and the
+// screen size as they stand now: the machine's reading for the frame. Once per frame. While
+// the window is minimised or hidden it waits for the next event instead: no frames are drawn
+// then, and no time is burnt. F11 and Alt+Enter switch between the window and full screen here.
+void pumpEvents(InputState& input);
 
 // The window system asked to close the window (its close button).
 bool closeRequested();
@@ -68,12 +58,7 @@ bool closeRequested();
 // with its new size; displayWidth and displayHeight answer the new size from then on.
 bool takeResize(int* width, int* height);
 
-// Asynchronous key state: true when the key is down now or was pressed since the previous
-// query of that key.
-bool keyPressed(Key key);
-
-// Cursor position in screen pixels.
-void cursorPosition(int32_t* x, int32_t* y);
+// Puts the cursor at screen pixel (x, y): the camera's wrap at the screen edges.
 void setCursorPosition(int32_t x, int32_t y);
 
 // Milliseconds since program start, or the virtual clock's next reading.
@@ -95,18 +80,3 @@ struct ResourceBytes {
 ResourceBytes findResource(const char* type, int id);
 
 [[noreturn]] void exitProcess(int status);
-
-// Scripted input stands in for keyboard and mouse: tests drive the camera with it, and the
-// benchmark flies its fixed path with it. While active, key and cursor queries answer from here.
-// A global on purpose: it stands in for the machine's own input, which is global too.
-struct ScriptedInput {
-    bool active = false;
-    bool keyDown[256] = {};
-    bool fromMachine[256] = {}; // keys that still answer from the machine (Escape in a replay)
-    int32_t cursorX = 0, cursorY = 0;
-    int cursorMoves = 0; // setCursorPosition calls seen
-};
-extern ScriptedInput scriptedInput;
-
-// A press that is already over: counted once by the next query of that key.
-void scriptKeyTap(Key key);

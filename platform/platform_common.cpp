@@ -1,17 +1,16 @@
 // platform_common.cpp: the parts of the platform layer that are the same on every backend:
-// configuration and the choice of backend, scripted input in place of keyboard and cursor, the
-// asynchronous key meaning, the virtual clock and error text.
+// configuration and the choice of backend, the frame's input state, the virtual clock and
+// error text.
 #include <cmath>
 #include <cstdio>
 
 #include "platform/platform_internal.h"
 
 PlatformConfig platformConfig;
-ScriptedInput scriptedInput;
 
 static const PlatformBackend* backend;
-static bool pressedSinceQuery[256];
-static uint64_t virtualReadings; // readings so far; the n-th is start + floor(n * frameMs)
+static bool pressedSincePump[256]; // noted by the backends from key events
+static uint64_t virtualReadings;   // readings so far; the n-th is start + floor(n * frameMs)
 
 void configurePlatform(const PlatformConfig& config) {
     platformConfig = config;
@@ -45,8 +44,21 @@ void presentFrame() {
     active().presentFrame();
 }
 
-void pumpEvents() {
+// The keys the program reads: only these are asked of the backend.
+static constexpr Key readKeys[] = {Key::Shift, Key::Escape, Key::Space, Key::A,
+                                   Key::D,     Key::S,      Key::W,     Key::F12};
+
+void pumpEvents(InputState& input) {
     active().pumpEvents();
+    for (Key key : readKeys) {
+        const uint8_t k = uint8_t(key);
+        input.down[k] = active().keyDown(key);
+        input.pressed[k] = pressedSincePump[k];
+        pressedSincePump[k] = false;
+    }
+    active().cursorPosition(&input.cursorX, &input.cursorY);
+    input.screenWidth = active().displayWidth();
+    input.screenHeight = active().displayHeight();
 }
 
 bool closeRequested() {
@@ -58,32 +70,11 @@ bool takeResize(int* width, int* height) {
 }
 
 void notePress(Key key) {
-    pressedSinceQuery[uint8_t(key)] = true;
-}
-
-void scriptKeyTap(Key key) {
-    notePress(key);
-}
-
-bool keyPressed(Key key) {
-    const bool scripted = scriptedInput.active && !scriptedInput.fromMachine[uint8_t(key)];
-    const bool downNow = scripted ? scriptedInput.keyDown[uint8_t(key)] : active().keyDown(key);
-    const bool pressed = downNow || pressedSinceQuery[uint8_t(key)];
-    pressedSinceQuery[uint8_t(key)] = false;
-    return pressed;
-}
-
-void cursorPosition(int32_t* x, int32_t* y) {
-    if (!scriptedInput.active) return active().cursorPosition(x, y);
-    *x = scriptedInput.cursorX;
-    *y = scriptedInput.cursorY;
+    pressedSincePump[uint8_t(key)] = true;
 }
 
 void setCursorPosition(int32_t x, int32_t y) {
-    if (!scriptedInput.active) return active().setCursorPosition(x, y);
-    scriptedInput.cursorX = x;
-    scriptedInput.cursorY = y;
-    scriptedInput.cursorMoves++;
+    active().setCursorPosition(x, y);
 }
 
 uint32_t tickCount() {

@@ -1,7 +1,7 @@
 // platform_internal.h: what the backends share and what each supplies. A backend is a table of
 // the window-system functions; the common part (platform_common.cpp) picks one at
-// configurePlatform and answers everything else itself: scripted input, the asynchronous key
-// bookkeeping, the virtual clock and the error text.
+// configurePlatform and answers everything else itself: the frame's input state from the
+// backend's keys and cursor, the virtual clock and the error text.
 #pragma once
 
 #include "platform/platform.h"
@@ -17,7 +17,7 @@ struct PlatformBackend {
     void (*presentFrame)();
     void (*pumpEvents)();
     bool (*closeRequested)();
-    bool (*keyDown)(Key key); // down now, or (Windows) pressed since the last query
+    bool (*keyDown)(Key key); // down now, or (Windows) pressed since the last pump
     void (*cursorPosition)(int32_t* x, int32_t* y);
     void (*setCursorPosition)(int32_t x, int32_t y);
     void (*showErrorBox)(const char* text); // null: this backend never shows a box
@@ -28,8 +28,8 @@ struct PlatformBackend {
 // Windows: win32/win32_platform.cpp).
 const PlatformBackend& chooseBackend(const PlatformConfig& config);
 
-// A press seen since the previous query of that key counts once, even when the key is already
-// up again: for backends that learn of presses from events.
+// A press seen since the previous pump counts for the next input state, even when the key is
+// already up again: for backends that learn of presses from events.
 void notePress(Key key);
 
 // The system's own millisecond clock, counted from program start (tickCount adds the virtual

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/frame_view.h"
 #include "platform/gl.h"
+#include "render/frame_view.h"
 #include "terrain/patch_grid.h"
 
 // One patch's static buffers and the attribute locations found while uploading it.
@@ -39,6 +39,20 @@ struct Renderer {
     GLuint classPrograms[4] = {};       // sky, land, shore, deep: the stencil value is the index
     std::vector<unsigned char> capture; // RGB read-back of a frame, sized once
 };
+
+// ---- Start-up (renderer.cpp) ----
+
+// Where the renderer's start-up time goes, in milliseconds: the driver's (shader compilation,
+// uploads) and our own (grid, lattice).
+struct RendererStartTimes {
+    float shadersMs, gridMs, gridUploadMs, positionBufferMs, latticeMs, latticeUploadMs;
+};
+
+// On the current context, for a window of width x height: checks that the driver offers what
+// the renderer needs, then builds the programs, the patch grid and its buffers, the position
+// buffer, the noise lattice and its texture, the uniforms that never change, the variants and
+// the read-back buffer, in that order. False after an error box has named what failed.
+bool createRenderer(Renderer& renderer, int width, int height, RendererStartTimes* times);
 
 // ---- Shader programs (shader_programs.cpp) ----
 
@@ -89,9 +103,9 @@ void releaseRenderer(Renderer& renderer);
 // Clear colour and viewport for the frame.
 void beginFrame(const Renderer& renderer);
 
-// World positions of the visible patches into the position buffer; returns how many patches
-// were drawn.
-int drawTerrainPass(const Renderer& renderer, const FrameView& view);
+// World positions of the visible patches into the position buffer, filled or, with lines set,
+// as the mesh's lines; returns how many patches were drawn.
+int drawTerrainPass(const Renderer& renderer, const FrameView& view, bool lines);
 
 // One quad over the window, every pixel shaded from its world position; frameTicks drives
 // the water.

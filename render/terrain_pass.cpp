@@ -1,9 +1,8 @@
 // terrain_pass.cpp: uploads the patch grid into static buffers once, and draws the visible
-// patches each frame, farthest first, as triangle strips (or line strips while Shift is held),
+// patches each frame, farthest first, as triangle strips (or line strips, the mesh view),
 // writing world positions into the position buffer.
 #include "render/terrain_pass.h"
 #include "math/frustum.h"
-#include "platform/platform.h"
 
 #include <cmath>
 
@@ -46,14 +45,6 @@ static void drawStrip(const TerrainPatch* patch, const PatchBuffers& buffers, GL
     if (attribLoc >= 0) glDisableVertexAttribArray(attribLoc);
 }
 
-void drawPatch(const TerrainPatch* patch, const PatchBuffers& buffers) {
-    drawStrip(patch, buffers, GL_TRIANGLE_STRIP, buffers.vertexLoc, buffers.attribLoc);
-}
-
-void drawPatchLines(const TerrainPatch* patch, const PatchBuffers& buffers) {
-    drawStrip(patch, buffers, GL_LINE_STRIP, buffers.vertexLoc, buffers.attribLoc);
-}
-
 // Every pixel of a patch whose nearest point lies beyond this squared distance is all fog:
 // the fade to the sky is complete at 64030 (about 253 units), and the sky is what the pixel
 // shows without the patch too. The margin covers the float rounding of the distance. Lines
@@ -71,7 +62,7 @@ static float nearestDistanceSq(Vec3 camera, Vec3 centre, Vec3 extent) {
     return x * x + y * y + z * z;
 }
 
-int drawPatchGrid(const Renderer& renderer, const FrameView& view) {
+int drawPatchGrid(const Renderer& renderer, const FrameView& view, bool lines) {
     // One lookup a frame, shared by every patch of it.
     GLint fragVars = glGetUniformLocation(renderer.TerrainProgram, "fragVars");
     // The camera in grid-local coordinates, as the patch boxes are.
@@ -81,7 +72,6 @@ int drawPatchGrid(const Renderer& renderer, const FrameView& view) {
     for (int i = 0; i < patchGridCount; i++) {
         const TerrainPatch* patch = patchGrid[i];
         if (!patchInFrustum(view.frustum, patch->centre, patch->extent)) continue;
-        const bool lines = keyPressed(Key::Shift);
         if (!lines && nearestDistanceSq(camera, patch->centre, patch->extent) > fullFogDistanceSq)
             continue;
         const PatchBuffers& buffers = renderer.patches[i];
@@ -104,7 +94,7 @@ void beginFrame(const Renderer& renderer) {
     glViewport(0, 0, renderer.width, renderer.height);
 }
 
-int drawTerrainPass(const Renderer& renderer, const FrameView& view) {
+int drawTerrainPass(const Renderer& renderer, const FrameView& view, bool lines) {
     // The plain variant's per-frame uniforms first: it draws the patches that need no blend.
     if (const GLuint plain = renderer.plainTerrainProgram) {
         glUseProgram(plain);
@@ -132,5 +122,5 @@ int drawTerrainPass(const Renderer& renderer, const FrameView& view) {
     glDisable(GL_CULL_FACE);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, renderer.randomTex);
-    return drawPatchGrid(renderer, view);
+    return drawPatchGrid(renderer, view, lines);
 }

@@ -7,9 +7,6 @@
 // Creates every patch's buffers and looks up its attribute locations in TerrainProgram.
 void uploadPatchGrid(Renderer& renderer);
 
-void drawPatch(const TerrainPatch* patch, const PatchBuffers& buffers);
-void drawPatchLines(const TerrainPatch* patch, const PatchBuffers& buffers);
-
-// Draws every patch that passes the frustum test and is not wholly in the full fog; Shift,
-// polled per visible patch, draws lines. Returns the number of patches drawn.
-int drawPatchGrid(const Renderer& renderer, const FrameView& view);
+// Draws every patch that passes the frustum test and is not wholly in the full fog, as
+// triangle strips or, with lines set, as line strips. Returns the number of patches drawn.
+int drawPatchGrid(const Renderer& renderer, const FrameView& view, bool lines);

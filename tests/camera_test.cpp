@@ -1,4 +1,5 @@
-// camera_test.cpp: the camera step driven by scripted keys and cursor, the per-frame clamps, the
+// camera_test.cpp: the camera step driven by an input state's keys and cursor, the per-frame
+// clamps, the
 // rebuilt orientation and the grid snap, checked against closed forms worked out in double.
 #include <cmath>
 #include <initializer_list>
@@ -9,7 +10,6 @@
 
 #include "app/camera.h"
 #include "app/frame_loop.h"
-#include "platform/platform.h"
 #include "terrain/noise.h"
 
 namespace {
@@ -18,37 +18,47 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
 
+// The camera under test, stepped the way the frame loop steps it: each step reads the frame's
+// input state (cursor, screen size, keys), and a wrap moves the state's cursor.
+Camera cam;
+FrameInput input;
+FlightRun noFlight;
+int cursorMoves; // wraps seen since the last restart
+int screenWidth = kWidth, screenHeight = kHeight;
+
 void configureScreen(int width, int height) {
-    configurePlatform({.headless = true, .width = width, .height = height});
+    screenWidth = input.state.screenWidth = width;
+    screenHeight = input.state.screenHeight = height;
 }
 
-// The camera under test, stepped the way the frame loop steps it: each step reads the
-// scripted cursor, screen size and keys, and a wrap moves the scripted cursor.
-Camera cam;
-
 void cameraStep() {
-    runCameraStep(cam);
+    cursorMoves += runCameraStep(cam, input, noFlight, InputSource::machine);
 }
 
 // Fresh camera at the start state with the cursor resting at (x, y), no keys held, the
-// identity orientation and no key taps left over from an earlier test.
+// identity orientation and no key presses left over from an earlier test.
 void restart(CameraStart start = {}, int x = kWidth / 2, int y = kHeight / 2) {
-    scriptedInput = {};
-    scriptedInput.active = true;
-    for (Key key : {Key::A, Key::D, Key::W, Key::S, Key::Space}) keyPressed(key);
-    scriptedInput.cursorX = x;
-    scriptedInput.cursorY = y;
-    CursorPoint cursor;
-    cursorPosition(&cursor.x, &cursor.y);
-    cam = resetCamera(start, cursor);
+    input = {};
+    configureScreen(screenWidth, screenHeight);
+    input.state.cursorX = x;
+    input.state.cursorY = y;
+    cursorMoves = 0;
+    cam = resetCamera(start, {x, y});
 }
 
 void hold(std::initializer_list<Key> keys) {
-    for (Key key : keys) scriptedInput.keyDown[int(key)] = true;
+    for (Key key : keys) input.state.down[int(key)] = true;
 }
 
 void release(std::initializer_list<Key> keys) {
-    for (Key key : keys) scriptedInput.keyDown[int(key)] = false;
+    for (Key key : keys) input.state.down[int(key)] = false;
+}
+
+// A press already over at the next reading: the new frame's state has it pressed, not down.
+void tap(Key key) {
+    InputState next = input.state;
+    next.pressed[int(key)] = true;
+    beginFrameInput(input, next);
 }
 
 double length3(const Vec4& v) {
@@ -67,7 +77,6 @@ class CameraTest : public ::testing::Test {
         configureScreen(kWidth, kHeight);
         restart();
     }
-    void TearDown() override { scriptedInput = {}; }
 };
 
 TEST_F(CameraTest, ResetTakesTheStartStateAndTheCursor) {
@@ -87,7 +96,7 @@ TEST_F(CameraTest, ResetTakesTheStartStateAndTheCursor) {
 
     // A second reset clears what a flight left behind.
     hold({Key::W});
-    scriptedInput.cursorX += 40;
+    input.state.cursorX += 40;
     for (int i = 0; i < 5; ++i) cameraStep();
     restart(CameraStart{.position = {1, 2, 3}, .yaw = -10, .pitch = 5, .roll = 2});
     EXPECT_EQ(cam.position.y, 2.0f);
@@ -157,7 +166,7 @@ TEST_F(CameraTest, KeysPushAlongTheViewAxesWithTheirOwnLength) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         restart();
-        for (Key key : c.keys) scriptedInput.keyDown[int(key)] = true;
+        for (Key key : c.keys) input.state.down[int(key)] = true;
         cameraStep();
         // One key gives a direction of length 1/sqrt(2), a diagonal sqrt(2/3), none zero.
         const int axes = std::abs(c.sx) + std::abs(c.sz);
@@ -176,7 +185,7 @@ TEST_F(CameraTest, KeysPushAlongTheViewAxesWithTheirOwnLength) {
 
 TEST_F(CameraTest, ATapCountsOnceAndTheLosingKeyIsNotPolled) {
     // A press that is over before the step still pushes once, and only once.
-    scriptKeyTap(Key::W);
+    tap(Key::W);
     cameraStep();
     const float afterTap = cam.velocity.z;
     EXPECT_LT(afterTap, 0.0f);
@@ -186,7 +195,7 @@ TEST_F(CameraTest, ATapCountsOnceAndTheLosingKeyIsNotPolled) {
     // With A held, D is never asked for, so its tap is still pending once A is up.
     restart();
     hold({Key::A});
-    scriptKeyTap(Key::D);
+    tap(Key::D);
     cameraStep();
     EXPECT_LT(cam.velocity.x, 0.0f);
     release({Key::A});
@@ -210,7 +219,7 @@ TEST_F(CameraTest, HeldKeysSettleAtTwelveHundredthsTimesTheDirectionLength) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         restart(CameraStart{.position = {0, 0, 0}});
-        for (Key key : c.keys) scriptedInput.keyDown[int(key)] = true;
+        for (Key key : c.keys) input.state.down[int(key)] = true;
         // 0.95^600 is below 1e-13: the transient is gone.
         for (int i = 0; i < 600; ++i) cameraStep();
         const Vec3d before = cam.position;
@@ -237,22 +246,22 @@ TEST_F(CameraTest, MouseTurnsWithSmoothing) {
         SCOPED_TRACE(c.name);
         restart(CameraStart{.yaw = 0});
         for (int i = 0; i < c.steps; ++i) {
-            scriptedInput.cursorX += c.pixelsX;
-            scriptedInput.cursorY += c.pixelsY;
+            input.state.cursorX += c.pixelsX;
+            input.state.cursorY += c.pixelsY;
             cameraStep();
         }
         // Moving right or down lowers yaw or pitch. Angles below 16 degrees round by at most
         // 1e-6 per step, 50 steps.
         EXPECT_NEAR(cam.yaw, turnAfter(-c.pixelsX, c.steps), 1e-4);
         EXPECT_NEAR(cam.pitch, turnAfter(-c.pixelsY, c.steps), 1e-4);
-        EXPECT_EQ(scriptedInput.cursorMoves, 0);
+        EXPECT_EQ(cursorMoves, 0);
     }
 }
 
 TEST_F(CameraTest, OnePixelTurnsFiveHundredthsOfADegreeInAll) {
     restart(CameraStart{.yaw = 0});
-    scriptedInput.cursorX -= 10;
-    scriptedInput.cursorY += 4;
+    input.state.cursorX -= 10;
+    input.state.cursorY += 4;
     cameraStep();
     EXPECT_NEAR(cam.yaw, 10 * 0.05 * 0.25, 1e-7);
     for (int i = 0; i < 100; ++i) cameraStep();
@@ -265,7 +274,7 @@ TEST_F(CameraTest, OnePixelTurnsFiveHundredthsOfADegreeInAll) {
 TEST_F(CameraTest, YawIsNeverWrapped) {
     restart(CameraStart{.yaw = 355});
     for (int i = 0; i < 60; ++i) {
-        scriptedInput.cursorX -= 10;
+        input.state.cursorX -= 10;
         cameraStep();
     }
     // Float sums near 380 degrees round by up to 1.5e-5 per step, 60 steps.
@@ -277,14 +286,14 @@ TEST_F(CameraTest, TurningBanks) {
     // A steady right turn needs room: a screen wide enough that the cursor never wraps.
     configureScreen(100000, kHeight);
     restart(CameraStart{.yaw = 0}, 1000, kHeight / 2);
-    scriptedInput.cursorX += 4;
+    input.state.cursorX += 4;
     cameraStep();
     // Right turn: yaw falls by 4 x 0.0125, roll rises by a fifth of that, less 2 %.
     EXPECT_NEAR(cam.roll, 0.98 * 0.2 * 4 * 0.0125, 1e-8);
     EXPECT_GT(cam.roll, 0.0f);
 
     for (int i = 1; i < 600; ++i) {
-        scriptedInput.cursorX += 4;
+        input.state.cursorX += 4;
         cameraStep();
     }
     // Yaw now falls 0.2 degrees per step; roll settles at -9.8 x (-0.2). 0.98^600 is 6e-6;
@@ -294,7 +303,7 @@ TEST_F(CameraTest, TurningBanks) {
     // The mirror turn banks the other way.
     restart(CameraStart{.yaw = 0}, 50000, kHeight / 2);
     for (int i = 0; i < 600; ++i) {
-        scriptedInput.cursorX -= 4;
+        input.state.cursorX -= 4;
         cameraStep();
     }
     EXPECT_NEAR(cam.roll, -1.96, 1e-4);
@@ -324,16 +333,16 @@ TEST_F(CameraTest, CursorWrapsAtTheScreenEdgesWithOneMove) {
         cameraStep();
         EXPECT_EQ(cam.lastCursor.x, c.wx);
         EXPECT_EQ(cam.lastCursor.y, c.wy);
-        EXPECT_EQ(scriptedInput.cursorMoves, c.moves);
+        EXPECT_EQ(cursorMoves, c.moves);
         if (c.moves > 0) {
-            EXPECT_EQ(scriptedInput.cursorX, c.wx);
-            EXPECT_EQ(scriptedInput.cursorY, c.wy);
+            EXPECT_EQ(input.state.cursorX, c.wx);
+            EXPECT_EQ(input.state.cursorY, c.wy);
         }
 
         // The cursor now rests where it was put: the jump turns nothing. That spot is the
         // opposite edge, so a cursor left there is sent back again, still without a turn.
-        scriptedInput.cursorX = c.wx;
-        scriptedInput.cursorY = c.wy;
+        input.state.cursorX = c.wx;
+        input.state.cursorY = c.wy;
         cameraStep();
         EXPECT_EQ(cam.yaw, 70.0f);
         EXPECT_EQ(cam.pitch, 0.0f);
@@ -341,13 +350,13 @@ TEST_F(CameraTest, CursorWrapsAtTheScreenEdgesWithOneMove) {
         EXPECT_EQ(cam.mouseSmooth.y, 0.0f);
         EXPECT_EQ(cam.lastCursor.x, c.x);
         EXPECT_EQ(cam.lastCursor.y, c.y);
-        EXPECT_EQ(scriptedInput.cursorMoves, 2 * c.moves);
+        EXPECT_EQ(cursorMoves, 2 * c.moves);
     }
 }
 
 TEST_F(CameraTest, ReachingTheEdgeTurnsButTheJumpDoesNot) {
     restart(CameraStart{.yaw = 0}, 6, 500);
-    scriptedInput.cursorX = 0; // six pixels left
+    input.state.cursorX = 0; // six pixels left
     cameraStep();
     EXPECT_EQ(cam.lastCursor.x, kWidth - 1);
     EXPECT_NEAR(cam.yaw, 6 * 0.0125, 1e-7);
@@ -363,7 +372,7 @@ TEST_F(CameraTest, ScreenSizeIsReadEveryStep) {
     cameraStep();
     EXPECT_EQ(cam.lastCursor.x, 0);
     EXPECT_EQ(cam.lastCursor.y, 0);
-    EXPECT_EQ(scriptedInput.cursorMoves, 1);
+    EXPECT_EQ(cursorMoves, 1);
 }
 
 TEST_F(CameraTest, FirstFrameFliesAlongWorldMinusZThenTheRotationApplies) {
@@ -481,7 +490,7 @@ TEST_F(CameraTest, PitchIsClampedOnlyBeyondEightyNine) {
 
     // Within a frame's steps the pitch may pass the limit; only the frame end clamps it.
     restart(CameraStart{.pitch = 88.9f});
-    scriptedInput.cursorY -= 100;
+    input.state.cursorY -= 100;
     cameraStep();
     EXPECT_NEAR(cam.pitch, 88.9 + 100 * 0.0125, 1e-4);
     clampPitch(cam);
@@ -607,7 +616,7 @@ TEST_F(CameraTest, FarOutTheCameraMovesByTheSameStepsAsNearTheStart) {
         std::vector<Vec3d>& steps = run == 0 ? nearSteps : farSteps;
         for (int k = 0; k < 2000; ++k) {
             if (k == 1000) release({Key::W, Key::D}); // the glide to a stop
-            scriptedInput.cursorX += k < 300 ? 2 : 0; // a turn while flying
+            input.state.cursorX += k < 300 ? 2 : 0;   // a turn while flying
             const Vec3d before = cam.position;
             cameraStep();
             if (k % 50 == 49) rebuildCameraMatrix(cam); // a frame now and then

@@ -23,9 +23,9 @@
 
 #include "app/camera.h"
 #include "app/frame_loop.h"
-#include "app/frame_view.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
+#include "render/frame_view.h"
 #include "terrain/noise.h"
 #include "tests/shading_reference.h"
 
@@ -185,7 +185,8 @@ int main(int argc, char** argv) {
         app.camera = resetCamera({view.position, view.yaw, view.pitch, 0}, app.camera.lastCursor);
         drawFrame(app);
         glFinish();
-        const FrameView drawn = buildFrameView(app.camera, app.aspectRatio);
+        const FrameView drawn =
+            buildFrameView(app.camera.position, app.camera.rotation, app.aspectRatio);
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, app.renderer.PositionBuffer);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, positions.data());
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);

@@ -22,7 +22,7 @@ FrameView drawFrameFrom(Vec3d position, float yaw, float pitch, float roll, uint
     app.camera = resetCamera({position, yaw, pitch, roll}, app.camera.lastCursor);
     drawFrame(app);
     glFinish();
-    return buildFrameView(app.camera, app.aspectRatio);
+    return buildFrameView(app.camera.position, app.camera.rotation, app.aspectRatio);
 }
 
 std::vector<float> readPositions() {

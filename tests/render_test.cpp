@@ -90,11 +90,10 @@ Frame render(const View& view) {
 }
 
 Frame renderLines(const View& view) {
-    ScriptedInput saved = scriptedInput;
-    scriptedInput.active = true;
-    scriptedInput.keyDown[uint8_t(Key::Shift)] = true;
+    InputState& input = glTestApp().input.state;
+    input.down[uint8_t(Key::Shift)] = true;
     Frame f = render(view);
-    scriptedInput = saved;
+    input.down[uint8_t(Key::Shift)] = false;
     return f;
 }
 

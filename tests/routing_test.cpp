@@ -102,9 +102,8 @@ TEST_F(RoutingTest, RoutedProgramsDrawThePictureOfTheFullPrograms) {
         for (const View& v : views) {
             SCOPED_TRACE(testing::Message()
                          << "view at x " << v.position.x << (lines ? ", lines" : ""));
-            scriptedInput = {};
-            scriptedInput.active = lines != 0;
-            scriptedInput.keyDown[uint8_t(Key::Shift)] = lines != 0;
+            InputState& input = glTestApp().input.state;
+            input.down[uint8_t(Key::Shift)] = lines != 0;
             const std::vector<unsigned char> plain = draw(v, false);
             const std::vector<float> positions = readPositions();
             const std::vector<unsigned char> routed = draw(v, true);
@@ -129,7 +128,7 @@ TEST_F(RoutingTest, RoutedProgramsDrawThePictureOfTheFullPrograms) {
             EXPECT_GE(double(identical) / double(channels), 0.995);
             // Shore pixels take both the land and the water code in their one program.
             EXPECT_LE(worstShore, 2) << shorePixels << " shore pixels";
-            scriptedInput = {};
+            input.down[uint8_t(Key::Shift)] = false;
         }
 }
 

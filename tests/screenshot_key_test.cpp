@@ -36,16 +36,12 @@ TEST(ScreenshotKey, EachPressWritesANewFileAndNoneIsReplaced) {
     for (int s = 0; s < 3; s++) std::ofstream(stampedName(now + s)) << "keep me";
 
     drawFrameFrom({0, 40, 0}, 0, -30);
-    scriptedInput = {};
-    scriptedInput.active = true;
     testing::internal::CaptureStdout();
-    pollScreenshotKey(glTestApp().renderer); // no press: nothing
-    for (int press = 0; press < 3; press++) {
-        scriptKeyTap(Key::F12);
-        pollScreenshotKey(glTestApp().renderer);
-    }
+    InputState input;
+    pollScreenshotKey(glTestApp().renderer, input); // no press: nothing
+    input.pressed[uint8_t(Key::F12)] = true;        // a press already over by the reading
+    for (int press = 0; press < 3; press++) pollScreenshotKey(glTestApp().renderer, input);
     std::string said = testing::internal::GetCapturedStdout();
-    scriptedInput = {};
 
     std::set<std::string> saved;
     for (const auto& entry : fs::directory_iterator(folder)) {

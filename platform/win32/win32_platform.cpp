@@ -253,7 +253,7 @@ static void presentFrame() {
 }
 
 // Read once per frame so that the system never takes the window for hung. No message drives
-// the program except a close request; keys and mouse are polled, not received.
+// the program except a close request; keys and mouse are read after it, not received.
 // A minimised window waits here for its next message: nothing to draw, no time burnt.
 static void pumpEvents() {
     MSG message;
@@ -284,9 +284,12 @@ static bool closeRequested() {
     return closeWasRequested;
 }
 
-// Any nonzero state counts: down now (high bit) or pressed since the previous query (low bit).
+// Asked once a pump for each key: the high bit is down now, the low bit a press since the
+// previous question, which counts for the next input state as a press.
 static bool keyDown(Key key) {
-    return GetAsyncKeyState(int(key)) != 0;
+    const SHORT state = GetAsyncKeyState(int(key));
+    if (state & 1) notePress(key);
+    return (state & 0x8000) != 0;
 }
 
 // Client pixels, so that in a window the cursor wraps at its edges rather than somewhere inside

@@ -23,6 +23,9 @@
 #include "tests/shader_resources_check.h"
 #include "tests/windows/dpi_awareness.h"
 
+// The machine's readings, for the tests that pump events only for what the pump does besides.
+static InputState machine;
+
 static void configure(int width, int height) {
     PlatformConfig config;
     config.width = width;
@@ -160,11 +163,11 @@ TEST(Win32Window, FailedStepWritesItsTextAndShowsNoBox) {
 
 TEST(Win32Messages, CloseRequestIsSeenAfterTheQueueIsReadAndKeepsTheWindow) {
     ASSERT_TRUE(createWindowed(160, 90));
-    pumpEvents();
+    pumpEvents(machine);
     EXPECT_FALSE(closeRequested());
     PostMessageW(hWnd, WM_CLOSE, 0, 0);
     EXPECT_FALSE(closeRequested()) << "only reading the queue sees it";
-    pumpEvents();
+    pumpEvents(machine);
     EXPECT_TRUE(closeRequested());
     EXPECT_TRUE(IsWindow(hWnd)) << "never destroyed: the process ends with it";
 }
@@ -172,7 +175,7 @@ TEST(Win32Messages, CloseRequestIsSeenAfterTheQueueIsReadAndKeepsTheWindow) {
 TEST(Win32Messages, QuitMessageCountsAsACloseRequest) {
     ASSERT_TRUE(createWindowed(160, 90));
     PostQuitMessage(0);
-    pumpEvents();
+    pumpEvents(machine);
     EXPECT_TRUE(closeRequested());
 }
 
@@ -185,7 +188,7 @@ TEST(Win32Messages, PaintValidatesTheWindow) {
     SendMessageW(hWnd, WM_PAINT, 0, 0);
     ASSERT_FALSE(GetUpdateRect(hWnd, nullptr, FALSE));
     InvalidateRect(hWnd, nullptr, FALSE);
-    pumpEvents();
+    pumpEvents(machine);
     EXPECT_FALSE(GetUpdateRect(hWnd, nullptr, FALSE));
     EXPECT_FALSE(closeRequested());
 }
@@ -207,25 +210,33 @@ static void press(WORD key, bool down) {
     ASSERT_EQ(SendInput(1, &input, sizeof(INPUT)), 1u);
 }
 
-TEST(Win32Keys, PressSinceTheLastQueryCountsOnceAndAHeldKeyAlways) {
+TEST(Win32Keys, APressCountsInTheNextReadingOnlyAndAHeldKeyInEvery) {
     ASSERT_TRUE(createWindowed(160, 90));
-    // Settle what earlier input left behind.
-    for (Key key : {Key::Escape, Key::W, Key::A}) keyPressed(key);
-    EXPECT_FALSE(keyPressed(Key::Escape));
+    InputState input;
+    pumpEvents(input); // settles what earlier input left behind
+    pumpEvents(input);
+    EXPECT_FALSE(input.held(Key::Escape));
 
     tap(VK_ESCAPE);
-    EXPECT_TRUE(keyPressed(Key::Escape)) << "released again, but pressed since the last query";
-    EXPECT_FALSE(keyPressed(Key::Escape)) << "a tap counts for one query only";
+    pumpEvents(input);
+    EXPECT_TRUE(input.held(Key::Escape)) << "released again, but pressed since the last reading";
+    EXPECT_FALSE(input.down[uint8_t(Key::Escape)]);
+    pumpEvents(input);
+    EXPECT_FALSE(input.held(Key::Escape)) << "a tap counts for one reading only";
 
     tap('W');
-    EXPECT_FALSE(keyPressed(Key::A)) << "a tap belongs to its own key";
-    EXPECT_TRUE(keyPressed(Key::W));
+    pumpEvents(input);
+    EXPECT_FALSE(input.held(Key::A)) << "a tap belongs to its own key";
+    EXPECT_TRUE(input.held(Key::W));
 
     press('A', true);
-    EXPECT_TRUE(keyPressed(Key::A));
-    EXPECT_TRUE(keyPressed(Key::A)) << "a held key counts at every query";
+    pumpEvents(input);
+    EXPECT_TRUE(input.down[uint8_t(Key::A)]);
+    pumpEvents(input);
+    EXPECT_TRUE(input.down[uint8_t(Key::A)]) << "a held key counts at every reading";
     press('A', false);
-    EXPECT_FALSE(keyPressed(Key::A)) << "the press was already counted";
+    pumpEvents(input);
+    EXPECT_FALSE(input.held(Key::A)) << "the press was already counted";
 }
 
 TEST(Win32Cursor, WindowedPositionsAreClientPixels) {
@@ -237,10 +248,10 @@ TEST(Win32Cursor, WindowedPositionsAreClientPixels) {
     GetCursorPos(&screen);
     EXPECT_EQ(screen.x, origin.x + 40);
     EXPECT_EQ(screen.y, origin.y + 30);
-    int32_t x = -1, y = -1;
-    cursorPosition(&x, &y);
-    EXPECT_EQ(x, 40);
-    EXPECT_EQ(y, 30);
+    InputState input;
+    pumpEvents(input);
+    EXPECT_EQ(input.cursorX, 40);
+    EXPECT_EQ(input.cursorY, 30);
 }
 
 TEST(Win32Context, SwapIntervalIsZeroAfterDisableVSync) {
@@ -329,7 +340,7 @@ TEST(Win32Debug, DebugOutputAlsoReachesStandardError) {
 TEST(Win32Window, ResizeAndF11ReachTheFrameLoopAsNewSizes) {
     ASSERT_TRUE(createWindowed(320, 180));
     int width = 0, height = 0;
-    pumpEvents();
+    pumpEvents(machine);
     EXPECT_FALSE(takeResize(&width, &height)) << "the first size is no resize";
 
     // A bigger frame: the client area the frame loop hears of is the new one.
@@ -337,7 +348,7 @@ TEST(Win32Window, ResizeAndF11ReachTheFrameLoopAsNewSizes) {
     GetWindowRect(hWnd, &outer);
     SetWindowPos(hWnd, nullptr, 0, 0, outer.right - outer.left + 80, outer.bottom - outer.top + 60,
                  SWP_NOMOVE | SWP_NOZORDER);
-    pumpEvents();
+    pumpEvents(machine);
     ASSERT_TRUE(takeResize(&width, &height));
     EXPECT_EQ(width, 400);
     EXPECT_EQ(height, 240);
@@ -347,13 +358,13 @@ TEST(Win32Window, ResizeAndF11ReachTheFrameLoopAsNewSizes) {
 
     // F11: a pop-up over the whole screen; F11 again: the framed window as it was.
     SendMessageW(hWnd, WM_KEYDOWN, VK_F11, 0);
-    pumpEvents();
+    pumpEvents(machine);
     ASSERT_TRUE(takeResize(&width, &height));
     EXPECT_EQ(width, GetSystemMetrics(SM_CXSCREEN));
     EXPECT_EQ(height, GetSystemMetrics(SM_CYSCREEN));
     EXPECT_EQ(windowStyle() & (WS_POPUP | WS_CAPTION), WS_POPUP);
     SendMessageW(hWnd, WM_SYSKEYDOWN, VK_RETURN, 1 << 29); // Alt+Enter
-    pumpEvents();
+    pumpEvents(machine);
     ASSERT_TRUE(takeResize(&width, &height));
     EXPECT_EQ(width, 400);
     EXPECT_EQ(height, 240);

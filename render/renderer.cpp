@@ -1,0 +1,55 @@
+// renderer.cpp: the renderer's start-up, every GL object in its fixed order on the current
+// context.
+#include <chrono>
+
+#include "platform/platform.h"
+#include "render/gl_requirements.h"
+#include "render/renderer.h"
+#include "render/terrain_pass.h"
+#include "terrain/noise.h"
+
+// Milliseconds since the previous lap.
+namespace {
+struct LapClock {
+    std::chrono::steady_clock::time_point mark = std::chrono::steady_clock::now();
+    float lap() {
+        const auto previous = mark;
+        mark = std::chrono::steady_clock::now();
+        return std::chrono::duration<float, std::milli>(mark - previous).count();
+    }
+};
+} // namespace
+
+bool createRenderer(Renderer& renderer, int width, int height, RendererStartTimes* times) {
+    if (!checkGLRequirements()) return false;
+    LapClock clock;
+    // Each step leaves the GL state the next one expects: the programs are built before the
+    // patch buffers look up their attributes, the samplers found with no program current.
+    if (!buildShaderPrograms(renderer)) return false;
+    times->shadersMs = clock.lap();
+    if (!buildPatchGrid()) {
+        showErrorBox("Not enough memory for the terrain patches.");
+        return false;
+    }
+    times->gridMs = clock.lap();
+    uploadPatchGrid(renderer);
+    times->gridUploadMs = clock.lap();
+
+    if (!createPositionBuffer(renderer, width, height)) return false;
+    times->positionBufferMs = clock.lap();
+    if (!buildNoiseLattice()) {
+        showErrorBox("Not enough memory for the noise lattice.");
+        return false;
+    }
+    times->latticeMs = clock.lap();
+    createLatticeTexture(renderer);
+    times->latticeUploadMs = clock.lap();
+    findSamplers(renderer);
+
+    const float aspectRatio = float(width) / float(height);
+    setStartUniforms(renderer, aspectRatio);
+    buildVariantPrograms(renderer);
+    setVariantUniforms(renderer, aspectRatio);
+    reserveFrameCapture(renderer);
+    return true;
+}

@@ -34,10 +34,10 @@ struct Renderer {
     // Variants of the programs that do less work, where the driver allows (buildVariantPrograms).
     GLuint plainTerrainProgram = 0; // without the ring-border blend, for patches that have none
     GLint plainVertexLoc = -1;
-    bool routedShading = false;         // pixels shaded by class, routed through the stencil buffer
-    GLuint classifyProgram = 0;         // marks each pixel's class
-    GLuint classPrograms[4] = {};       // sky, land, shore, deep: the stencil value is the index
-    std::vector<unsigned char> capture; // RGB read-back of a frame, sized once
+    bool routedShading = false; // pixels shaded by class, routed through the stencil buffer
+    GLuint classifyProgram = 0; // marks each pixel's class
+    GLuint classPrograms[pixelClasses] = {}; // by class: the stencil value is the index
+    std::vector<unsigned char> capture;      // RGB read-back of a frame, sized once
 };
 
 // ---- Start-up (renderer.cpp) ----

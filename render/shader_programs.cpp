@@ -98,13 +98,14 @@ void buildVariantPrograms(Renderer& renderer) {
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, renderer.PositionBuffer);
     if (stencilBits < 2) return;
-    static const char* const classDefines[4] = {"#define CLASS_SKY\n", "#define CLASS_LAND\n",
-                                                "#define CLASS_SHORE\n", "#define CLASS_DEEP\n"};
     bool built = buildProgram(&renderer.classifyProgram, "class marking", 103, 104, nullptr,
                               "#define CLASSIFY\n");
-    for (int c = 0; c < 4 && built; c++)
+    for (int c = 0; c < pixelClasses && built; c++) {
+        char pixelClass[32];
+        std::snprintf(pixelClass, sizeof pixelClass, "#define PIXEL_CLASS %d\n", c);
         built = buildProgram(&renderer.classPrograms[c], "class shading", 103, 104, nullptr,
-                             classDefines[c]);
+                             pixelClass);
+    }
     renderer.routedShading = built;
 }
 

@@ -106,7 +106,7 @@ static void drawRoutedShading(const Renderer& renderer, const FrameView& view, f
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    for (int c = 0; c < 4; c++) {
+    for (int c = 0; c < pixelClasses; c++) {
         const GLuint program = renderer.classPrograms[c];
         glUseProgram(program);
         setFrameUniforms(program, view, time, surface);
@@ -120,7 +120,7 @@ static void drawRoutedShading(const Renderer& renderer, const FrameView& view, f
 
 void drawShadingPass(const Renderer& renderer, const FrameView& view, uint32_t frameTicks) {
     const GLuint program =
-        renderer.routedShading ? renderer.classPrograms[0] : renderer.ShadingProgram;
+        renderer.routedShading ? renderer.classPrograms[skyClass] : renderer.ShadingProgram;
     glUseProgram(program);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     glViewport(0, 0, renderer.width, renderer.height);

@@ -46,11 +46,11 @@ static void drawStrip(const TerrainPatch* patch, const PatchBuffers& buffers, GL
 }
 
 // Every pixel of a patch whose nearest point lies beyond this squared distance is all fog:
-// the fade to the sky is complete at 64030 (about 253 units), and the sky is what the pixel
-// shows without the patch too. The margin covers the float rounding of the distance. Lines
+// the fade to the sky is complete there, and the sky is what the pixel shows without the
+// patch too. The margin covers the float rounding of the distance. Lines
 // are drawn all the same: a line's pixel takes the sky towards the line, not along its own
 // ray, and near the horizon the two differ plainly.
-constexpr float fullFogDistanceSq = 64030.0f * 1.001f;
+const float fullFogDistanceSq = fogEndDistanceSq * 1.001f;
 
 static float nearestDistanceSq(Vec3 camera, Vec3 centre, Vec3 extent) {
     auto gap = [](float c, float centre, float extent) {
@@ -100,8 +100,8 @@ int drawTerrainPass(const Renderer& renderer, const FrameView& view, bool lines)
         glUseProgram(plain);
         glUniformMatrix4fv(glGetUniformLocation(plain, "projectionMatrix"), 1, GL_FALSE,
                            view.projectionMatrix.m);
-        glUniform4fv(glGetUniformLocation(plain, "latticeOffsets"), firstOctaveSlot + 5,
-                     &view.lattice.slot[0].x);
+        glUniform4fv(glGetUniformLocation(plain, "latticeOffsets"),
+                     firstOctaveSlot + terrainOctaves, &view.lattice.slot[0].x);
     }
     const GLuint program = renderer.TerrainProgram;
     glUseProgram(program);
@@ -113,7 +113,7 @@ int drawTerrainPass(const Renderer& renderer, const FrameView& view, bool lines)
     glUniform3fv(glGetUniformLocation(program, "cameraInt"), 1, &gridOrigin.x);
     glUniform3fv(glGetUniformLocation(program, "cameraFrac"), 1, &view.cameraFrac.x);
     // The octaves this pass sums (five) and the amplitude sample.
-    glUniform4fv(glGetUniformLocation(program, "latticeOffsets"), firstOctaveSlot + 5,
+    glUniform4fv(glGetUniformLocation(program, "latticeOffsets"), firstOctaveSlot + terrainOctaves,
                  &view.lattice.slot[0].x);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, renderer.PositionBuffer);
     glClearDepth(1.0);

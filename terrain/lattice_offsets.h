@@ -6,9 +6,7 @@
 #pragma once
 
 #include "math/matrix.h"
-
-// Octaves of the fractal: five in the terrain pass, up to twelve in the shading pass.
-constexpr int fractalOctaves = 12;
+#include "terrain/shader_constants.h"
 
 // The factors world x and z are multiplied by, as the shaders form them from their float
 // constants, but multiplied out in double.
@@ -20,23 +18,6 @@ double octaveScale(int octave); // 0.04 * 2.7^octave
 // keeps both exactly enough, and the shader's local part adds to the fraction alone, so the
 // sum never grows beyond the local part's own size.
 Vec4 latticeSplit(double u, double v);
-
-// The lattice samples of the fractal, in the order the shaders' latticeOffsets[] expect.
-enum LatticeSlot { amplitudeSlot = 0, firstOctaveSlot = 1, latticeSlots = 1 + fractalOctaves };
-
-// The shading pass's other lookups of world positions, in the order of its surfaceOffsets[].
-enum SurfaceSlot {
-    earthSlot,
-    grassSlot,
-    cloudCoverageSlot,
-    firstCloudSlot,                       // four octaves
-    firstRippleSlot = firstCloudSlot + 4, // three ripple samples, the time folded in
-    shoreSlot = firstRippleSlot + 3,
-    sparkleSlot,     // the 374.4 / 354.4 sample
-    shoreRippleSlot, // the 74.4 sample, the time folded in
-    shorePhaseSlot,  // x: the cos term's phase, y: the sin term's, both in [0, 2 pi)
-    surfaceSlots
-};
 
 struct LatticeOffsets {
     Vec4 slot[latticeSlots];

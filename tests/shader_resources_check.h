@@ -1,5 +1,6 @@
 // shader_resources_check.h: the check every backend's resource lookup must pass: the four
-// shader texts come back byte for byte by type "H" and id, and nothing else answers.
+// shader texts, as the build assembled them, come back byte for byte by type "H" and id, and
+// nothing else answers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,8 +19,7 @@ inline void expectShaderTextsEmbedded() {
     } shaders[] = {
         {101, "terrain.frag"}, {102, "terrain.vert"}, {103, "shading.vert"}, {104, "shading.frag"}};
     for (const auto& shader : shaders) {
-        std::ifstream in(std::string(CRAGFIELD_SOURCE_DIR "/render/shaders/") + shader.file,
-                         std::ios::binary);
+        std::ifstream in(std::string(CRAGFIELD_SHADER_DIR "/") + shader.file, std::ios::binary);
         std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_FALSE(file.empty()) << shader.file;
         ResourceBytes resource = findResource("H", shader.id);

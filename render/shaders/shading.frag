@@ -3,9 +3,10 @@
 // origin (x and z; y is the world height): every noise lookup adds such a small part to the
 // large part the CPU formed for the grid origin in double.
 #version 120
+#include "terrain/shader_constants.h"
 
 uniform sampler2D positionsTex; // grid-local position per pixel; alpha 0 where no terrain
-uniform sampler2D randomTex;
+#include "render/shaders/noise.glsl"
 uniform vec3 cameraPos; // relative to the grid origin in x and z, the world height in y
 uniform mat4 cameraMatrix; // world to camera rotation
 uniform float multFractal;
@@ -13,62 +14,22 @@ uniform vec2 resolution;
 uniform float tanFOV; // negative: the camera looks along -z
 uniform float aspectRatio;
 // Large parts of the lookups, whole cells in xy and fractions in zw, formed on the CPU in
-// double; the water's clock (3 units a second) is folded into them there. latticeOffsets:
-// [0] the amplitude sample, [1 + k] octave k. surfaceOffsets: earth, grass, cloud coverage,
-// four cloud octaves, three ripples, the shore swell, the sparkle, the shore ripple; [13].xy
-// holds the phases of the swell's cos and sin terms.
-uniform vec4 latticeOffsets[13];
-uniform vec4 surfaceOffsets[14];
+// double; the water's clock (3 units a second) is folded into them there. The slots are named
+// in shader_constants.h.
+uniform vec4 latticeOffsets[latticeSlots];
+uniform vec4 surfaceOffsets[surfaceSlots];
+
+// The class of pixels this program shades (a variant routed through the stencil buffer), or
+// every class. A constant, so the compiler drops the code a class never runs: a software
+// rasterizer would run both sides of a branch.
+const int anyClass = -1;
+#ifndef PIXEL_CLASS
+#define PIXEL_CLASS anyClass
+#endif
+const int pixelClass = PIXEL_CLASS;
 
 const vec3 light = normalize(vec3(0.3, 0.3, -0.3)); // towards the sun
 const float fracDistanceMult = 0.4;
-const float D = 1.0 / 256.0;
-
-// The same lattice fetch and noises as the terrain pass, so the normals fit the geometry.
-vec4 latticeCell(vec2 ij) {
-    return texture2D(randomTex, ij * D);
-}
-
-// origin + q + step, split into the whole lattice point ij and the fraction returned. origin
-// is a large part from the offsets, q the small part, step a tiny one: q is rounded once and
-// the step joins its fraction alone, so samples a step apart keep their distance exactly.
-vec2 latticeFraction(vec4 origin, vec2 q, vec2 step, out vec2 ij) {
-    q += origin.zw;
-    ij = floor(q);
-    vec2 f = q - ij + step;
-    vec2 carry = floor(f);
-    ij += origin.xy + carry;
-    return f - carry;
-}
-
-float SmoothNoiseSimple(vec4 origin, vec2 q, vec2 step) {
-    vec2 ij;
-    vec2 f = latticeFraction(origin, q, step, ij);
-    vec2 s = f * f * (3.0 - 2.0 * f);
-    vec4 n = latticeCell(ij);
-    float a = n.x + (n.y - n.x) * s.x;
-    float b = n.z + (n.w - n.z) * s.x;
-    return a + (b - a) * s.y;
-}
-
-float SmoothNoiseSimple(vec4 origin, vec2 q) {
-    return SmoothNoiseSimple(origin, q, vec2(0.0));
-}
-
-vec3 SmoothNoise(vec4 origin, vec2 q, vec2 step) {
-    vec2 ij;
-    vec2 f = latticeFraction(origin, q, step, ij);
-    vec2 ds = 30.0 * f * f * (f * (f - 2.0) + 1.0);
-    vec2 s = f * f * f * (f * (f * 6.0 - 15.0) + 10.0);
-    vec4 n = latticeCell(ij);
-    float k0 = n.x;
-    float k1 = n.y - n.x;
-    float k2 = n.z - n.x;
-    float k3 = n.x - n.y - n.z + n.w;
-    return vec3(k0 + k1 * s.x + k2 * s.y + k3 * s.x * s.y, ds.x * (k1 + k3 * s.y),
-                ds.y * (k2 + k3 * s.x));
-}
-
 // The terrain pass's five octaves, continued up to twelve, at the grid-local point local and
 // a difference step p from it along +x and along -z: the three heights the normal needs, in one
 // pass over the octaves, which share their offsets and the cut-off. dis is the squared
@@ -78,7 +39,7 @@ vec3 Terrain(vec2 local, float p, float dis, out float m) {
     vec2 q = local * 0.04;
     vec2 dx = vec2(p, 0.0) * 0.04;
     vec2 dz = vec2(0.0, -p) * 0.04;
-    vec4 amplitude = latticeOffsets[0];
+    vec4 amplitude = latticeOffsets[amplitudeSlot];
     vec3 a = vec3(SmoothNoiseSimple(amplitude, q * 0.25),
                   SmoothNoiseSimple(amplitude, q * 0.25, dx * 0.25),
                   SmoothNoiseSimple(amplitude, q * 0.25, dz * 0.25));
@@ -90,8 +51,8 @@ vec3 Terrain(vec2 local, float p, float dis, out float m) {
     vec2 g0 = vec2(0.0), g1 = vec2(0.0), g2 = vec2(0.0);
     vec3 f = vec3(0.0);
     float octaveSign = 1.0;
-    for (int octave = 0; octave < 12; octave++) {
-        vec4 origin = latticeOffsets[octave + 1];
+    for (int octave = 0; octave < fractalOctaves; octave++) {
+        vec4 origin = latticeOffsets[firstOctaveSlot + octave];
         vec3 n0 = SmoothNoise(origin, q, vec2(0.0));
         vec3 n1 = SmoothNoise(origin, q, dx);
         vec3 n2 = SmoothNoise(origin, q, dz);
@@ -121,12 +82,12 @@ vec3 getClouds(vec3 rd, vec3 sky, vec3 o) {
     }
     float v = (2500.0 - o.y) / rd.y;
     vec3 c = (o + rd * v * 0.1) * 0.01;
-    float a = SmoothNoiseSimple(surfaceOffsets[2], c.xz * 0.06) * 1.5 + 0.2; // coverage
+    float a = SmoothNoiseSimple(surfaceOffsets[cloudCoverageSlot], c.xz * 0.06) * 1.5 + 0.2; // coverage
     float f = 0.0;
     float w = 1.0;
     vec2 q = c.xz;
     for (int octave = 0; octave < 4; octave++) {
-        f += w * SmoothNoiseSimple(surfaceOffsets[3 + octave], q);
+        f += w * SmoothNoiseSimple(surfaceOffsets[firstCloudSlot + octave], q);
         w *= 0.52;
         q *= 3.8;
     }
@@ -151,8 +112,8 @@ vec3 getSkyRefection(vec3 rd, vec3 o) {
     return getClouds(rd, getSky(rd, o), o) * vec3(0.7, 0.7, 0.75);
 }
 
-// Height fog, thinner as the camera climbs, plus a fade to the sky that is complete at a
-// squared distance of 64030 (about 253 units), hiding the edge of the patch grid.
+// Height fog, thinner as the camera climbs, plus a fade to the sky that is complete at
+// fogEndDistanceSq, hiding the edge of the patch grid.
 vec3 applyFog(vec3 rgb, float dis, vec3 o, vec3 rd) {
     float density = 0.015 * exp(-o.y * 0.15);
     float a;
@@ -162,7 +123,7 @@ vec3 applyFog(vec3 rgb, float dis, vec3 o, vec3 rd) {
         a = density * 0.0015 * dis; // the limit as rd.y goes to 0, instead of 0 / 0
     }
     a = clamp(a, 0.0, 1.0);
-    a = clamp(a + exp(-(64030.0 - dis) * 0.00005), 0.0, 1.0);
+    a = clamp(a + exp(-(fogEndDistanceSq - dis) * 0.00005), 0.0, 1.0);
     return mix(rgb, getSky(rd, o), a);
 }
 
@@ -171,16 +132,10 @@ vec3 shadeTerrain(vec3 pos) {
     float dis = dot(loc, loc); // squared: the cut-off, the normal's step and the fog take it so
     vec3 mat = vec3(0.0, 0.05, 0.0);
 
-    // Deep points are fully covered by the water's depth tint: no land shading for them. A
-    // program built for one class of pixels (CLASS_LAND, CLASS_SHORE, CLASS_DEEP) holds only
-    // the code its pixels take: a software rasterizer would run the other side too.
-#if defined(CLASS_LAND) || defined(CLASS_SHORE)
-    {
-#elif defined(CLASS_DEEP)
-    if (false) {
-#else
-    if (pos.y > -0.8) {
-#endif
+    // Deep points are fully covered by the water's depth tint: no land shading for them.
+    bool land = pixelClass == anyClass ? pos.y > -0.8
+                                       : pixelClass == landClass || pixelClass == shoreClass;
+    if (land) {
         // Finite-difference step, world units: finer only within a unit or two of the camera.
         float p = clamp(dis * 0.576 / resolution.x, 0.0001, 0.001);
         float m;
@@ -190,7 +145,7 @@ vec3 shadeTerrain(vec3 pos) {
         vec3 nor = normalize(vec3(h0 - h1, p, h2 - h0));
         float l = clamp(dot(light, nor), 0.0, 1.0);
 
-        float e = clamp(SmoothNoiseSimple(surfaceOffsets[0], vec2(pos.x, pos.z) * 0.05), 0.0,
+        float e = clamp(SmoothNoiseSimple(surfaceOffsets[earthSlot], vec2(pos.x, pos.z) * 0.05), 0.0,
                         1.0) * 0.8 + 0.1;
         mat = vec3(0.7, 0.58, 0.4) * e;
         if (nor.y < 0.6) {
@@ -199,7 +154,7 @@ vec3 shadeTerrain(vec3 pos) {
             mat = mix(mat, vec3(0.6, 0.55, 0.55) * m + vec3(0.15, 0.12, 0.12), v);
         }
         if (pos.y < 7.35 && nor.y > 0.8) {
-            float t = clamp(SmoothNoiseSimple(surfaceOffsets[1], vec2(pos.x, pos.z) * 0.085) * 1.35,
+            float t = clamp(SmoothNoiseSimple(surfaceOffsets[grassSlot], vec2(pos.x, pos.z) * 0.085) * 1.35,
                             0.1, 0.9);
             vec3 grass = mix(vec3(0.4, 0.3, 0.2), vec3(0.1, 0.16 * t, 0.0), t);
             mat = mix(mat, grass, clamp(nor.y * (7.35 - pos.y) * 0.5, 0.0, 1.0));
@@ -213,13 +168,9 @@ vec3 shadeTerrain(vec3 pos) {
     }
 
     // Water starts at -0.1, below the plane y = 0 it is drawn on.
-#if defined(CLASS_SHORE) || defined(CLASS_DEEP)
-    {
-#elif defined(CLASS_LAND)
-    if (false) {
-#else
-    if (pos.y <= -0.1) {
-#endif
+    bool water = pixelClass == anyClass ? pos.y <= -0.1
+                                        : pixelClass == shoreClass || pixelClass == deepClass;
+    if (water) {
         vec3 r = normalize(-loc);
         float k = (-pos.y + 0.8) * 0.7;
         // Where the ray from the camera to pos crosses y = 0; the camera is always above it.
@@ -229,9 +180,9 @@ vec3 shadeTerrain(vec3 pos) {
         r = normalize(loc);
 
         // The time terms are in the offsets: the CPU adds them in double.
-        float s = SmoothNoiseSimple(surfaceOffsets[7], vec2(W.x * 16.0, W.z * 15.0)) +
-                  SmoothNoiseSimple(surfaceOffsets[8], vec2(W.x * 17.0, W.z * 19.0)) +
-                  SmoothNoiseSimple(surfaceOffsets[9], vec2(W.x * 33.0, W.z * 35.0));
+        float s = SmoothNoiseSimple(surfaceOffsets[firstRippleSlot], vec2(W.x * 16.0, W.z * 15.0)) +
+                  SmoothNoiseSimple(surfaceOffsets[firstRippleSlot + 1], vec2(W.x * 17.0, W.z * 19.0)) +
+                  SmoothNoiseSimple(surfaceOffsets[firstRippleSlot + 2], vec2(W.x * 33.0, W.z * 35.0));
         vec3 N = normalize(vec3(-s, 25.0, s));
         vec3 R = r - 2.0 * dot(r, N) * N;
         vec3 C = getSkyRefection(R, W);
@@ -241,11 +192,11 @@ vec3 shadeTerrain(vec3 pos) {
 
         // Shore term: shallow water and slow swells reflect more.
         float a = 6.5 - clamp(-(pos.y + 0.1) * 43.5, 0.0, 5.0);
-        vec2 phase = surfaceOffsets[13].xy;
-        a *= SmoothNoiseSimple(surfaceOffsets[10], vec2(W.x * 0.2 - cos(phase.x + W.z * 0.2),
+        vec2 phase = surfaceOffsets[shorePhaseSlot].xy;
+        a *= SmoothNoiseSimple(surfaceOffsets[shoreSlot], vec2(W.x * 0.2 - cos(phase.x + W.z * 0.2),
                                                         sin(phase.y + W.x * 0.2) + W.z * 0.2));
-        a -= SmoothNoiseSimple(surfaceOffsets[11], vec2(W.x * 374.4, W.z * 354.4));
-        a -= SmoothNoiseSimple(surfaceOffsets[12], vec2(W.x * 74.4, W.z * 74.4));
+        a -= SmoothNoiseSimple(surfaceOffsets[sparkleSlot], vec2(W.x * 374.4, W.z * 354.4));
+        a -= SmoothNoiseSimple(surfaceOffsets[shoreRippleSlot], vec2(W.x * 74.4, W.z * 74.4));
         float q = 0.5 - clamp(a, 0.1, 0.4) * 0.42;
         mat += max(C - 0.1, 0.0) * q;
 
@@ -277,13 +228,8 @@ void main() {
 void main() {
     vec4 deferredPos = texture2D(positionsTex, gl_TexCoord[0].st);
     vec3 colour;
-#if defined(CLASS_LAND) || defined(CLASS_SHORE) || defined(CLASS_DEEP)
-    if (true) {
-#elif defined(CLASS_SKY)
-    if (false) {
-#else
-    if (deferredPos.w > 0.0) {
-#endif
+    bool terrain = pixelClass == anyClass ? deferredPos.w > 0.0 : pixelClass != skyClass;
+    if (terrain) {
         colour = shadeTerrain(deferredPos.xyz);
     } else {
         // The view ray of this pixel. The row-vector product applies the transpose of the

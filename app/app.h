@@ -3,11 +3,11 @@
 // readings and the benchmark's timings.
 #pragma once
 
-#include "app/benchmark.h"
-#include "app/camera.h"
+#include "app/core/camera.h"
+#include "app/core/frame_input.h"
+#include "app/core/timing.h"
 #include "app/flight_run.h"
-#include "app/frame_input.h"
-#include "app/timing.h"
+#include "app/io/benchmark.h"
 #include "render/renderer.h"
 
 // Who produces the frame's input state. The machine's own reading is taken every frame

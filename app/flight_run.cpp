@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "app/video.h"
+#include "app/io/video.h"
 #include "platform/platform.h"
 
 int prepareFlightRun(FlightRun& run, const Options& options) {

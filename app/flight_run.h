@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/camera.h"
-#include "app/flight.h"
-#include "app/options.h"
+#include "app/core/camera.h"
+#include "app/io/flight.h"
+#include "app/io/options.h"
 #include "platform/input_state.h"
 
 struct FlightRun {

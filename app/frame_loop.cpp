@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/video.h"
+#include "app/io/video.h"
 #include "platform/platform.h"
 
 static double now() {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "app/app.h"
-#include "app/options.h"
+#include "app/io/options.h"
 
 // Window and context, then the renderer, the first input state and the camera. False after a
 // failure has been reported; the caller exits with status 1.

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "app/frame_loop.h"
+#include "app/io/video.h"
 #include "app/main.h"
-#include "app/video.h"
 #include "platform/platform.h"
 
 int cragfieldMain(int argc, const char* const* argv) {

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "app/camera.h"
-#include "app/timing.h"
+#include "app/core/camera.h"
+#include "app/core/timing.h"
 #include "render/frame_view.h"
 #include "terrain/noise.h"
 #include "terrain/patch_grid.h"

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/camera.h"
-#include "app/flight.h"
-#include "app/timing.h"
+#include "app/core/camera.h"
+#include "app/core/timing.h"
+#include "app/io/flight.h"
 #include "terrain/noise.h"
 
 namespace {

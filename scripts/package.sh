@@ -28,7 +28,7 @@ linux() {
 
   # The same checks as the test: the .deb holds what a staged install holds, its version,
   # its dependencies, and its program runs headless.
-  bash tests/package_test.sh deb "$build" "$version"
+  bash tests/program/package_test.sh deb "$build" "$version"
 
   rm -rf "$build/packages"
   cpack --config "$build/CPackConfig.cmake" -B "$build/packages" >/dev/null

@@ -1,6 +1,6 @@
 // flight.cpp: the flight file's reader and writer. The reader checks everything up front, so
 // that a replay can trust every value it is handed.
-#include "app/flight.h"
+#include "app/io/flight.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/timing.h"
+#include "app/core/timing.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
+#include "app/io/options.h"
 #include "cragfield_version.h"
 #include "platform/platform.h"
 

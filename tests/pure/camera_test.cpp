@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/camera.h"
+#include "app/core/camera.h"
 #include "app/frame_loop.h"
 #include "terrain/noise.h"
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/flight.h"
-#include "app/video.h"
+#include "app/io/flight.h"
+#include "app/io/video.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/camera.h"
+#include "app/core/camera.h"
 
 constexpr int flightFormatVersion = 1;
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/camera.h"
+#include "app/core/camera.h"
 #include "app/frame_loop.h"
+#include "bench/shading_reference.h"
 #include "platform/platform.h"
 #include "terrain/noise.h"
 #include "terrain/patch_grid.h"
-#include "tests/gl_test_context.h"
-#include "tests/shading_reference.h"
+#include "tests/gl/gl_test_context.h"
 
 namespace {
 

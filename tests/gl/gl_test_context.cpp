@@ -5,7 +5,7 @@
 
 #include "platform/gl.h"
 #include "platform/platform.h"
-#include "tests/gl_test_context.h"
+#include "tests/gl/gl_test_context.h"
 
 static PlatformConfig testConfig;
 static App app;

@@ -1,6 +1,6 @@
 // timing.cpp: turns the millisecond tick count into a number of fixed 12 ms camera steps,
 // carrying the unused remainder from frame to frame.
-#include "app/timing.h"
+#include "app/core/timing.h"
 
 int cameraStepsDue(StepClock& clock, uint32_t frameTicks) {
     // Signed difference: a counter that wrapped past 2^32 still gives the true small interval.

@@ -1,5 +1,5 @@
 // video.cpp: the pipe into ffmpeg, the frames' read-back and the progress line.
-#include "app/video.h"
+#include "app/io/video.h"
 
 #include <cerrno>
 #include <chrono>

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "render/renderer.h"
-#include "tests/gl_test_context.h"
+#include "tests/gl/gl_test_context.h"
 
 struct LoadResult {
     bool ok;

@@ -12,7 +12,7 @@
 
 #include "app/frame_loop.h"
 #include "platform/platform.h"
-#include "tests/gl_test_context.h"
+#include "tests/gl/gl_test_context.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>

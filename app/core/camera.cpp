@@ -1,6 +1,6 @@
 // camera.cpp: the camera's fixed 12 ms step (mouse look, cursor wrap, keys, glide, bank) and
 // the once-per-frame pitch, orientation and ground clamps.
-#include "app/camera.h"
+#include "app/core/camera.h"
 
 #include <algorithm>
 #include <cmath>

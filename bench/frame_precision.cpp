@@ -21,13 +21,13 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
-#include "app/camera.h"
+#include "app/core/camera.h"
 #include "app/frame_loop.h"
+#include "bench/shading_reference.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
 #include "render/frame_view.h"
 #include "terrain/noise.h"
-#include "tests/shading_reference.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/camera.h"
+#include "app/core/camera.h"
 
 struct Options {
     bool headless = false;

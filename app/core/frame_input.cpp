@@ -1,6 +1,6 @@
 // frame_input.cpp: the frame's input state read step by step, and the benchmark's path as a
 // producer of that state.
-#include "app/frame_input.h"
+#include "app/core/frame_input.h"
 
 void beginFrameInput(FrameInput& input, const InputState& state) {
     input.state = state;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
+#include "app/io/options.h"
 
 static int parse(std::vector<const char*> args, Options* options, std::string* errors) {
     args.insert(args.begin(), "cragfield");

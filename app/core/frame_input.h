@@ -5,7 +5,7 @@
 // for the machine.
 #pragma once
 
-#include "app/camera.h"
+#include "app/core/camera.h"
 #include "platform/input_state.h"
 
 struct FrameInput {

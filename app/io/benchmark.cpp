@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/benchmark.h"
+#include "app/io/benchmark.h"
 
 void beginBenchmark(BenchmarkRun& run, long frames) {
     run.records.assign(size_t(frames), FrameRecord{});

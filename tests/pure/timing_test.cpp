@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/timing.h"
+#include "app/core/timing.h"
 
 namespace {
 

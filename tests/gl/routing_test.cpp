@@ -9,7 +9,7 @@
 
 #include "platform/gl.h"
 #include "platform/platform.h"
-#include "tests/gl_test_context.h"
+#include "tests/gl/gl_test_context.h"
 
 namespace {
 

@@ -30,6 +30,8 @@ int cragfieldMain(int argc, const char* const* argv) {
         config.width = options.windowWidth;
         config.height = options.windowHeight;
     }
+    config.hostWindow = options.hostWindow;
+    config.hostRoot = options.hostRoot;
     config.virtualClock = options.virtualClock;
     config.startTicks = options.ticks;
     config.frameMs = options.frameMs;

@@ -1,15 +1,17 @@
 // linux_system.cpp: what the Linux build asks of the system whichever backend draws: the
-// choice between the SDL window and the EGL off-screen backend, the clock, the debugger line
-// and the process exit.
+// choice between the SDL window, the EGL off-screen backend and a window handed over, the
+// clock, the debugger line and the process exit.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/headless/egl_headless.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/x11/x11_host.h"
 
 const PlatformBackend& chooseBackend(const PlatformConfig& config) {
-    return config.headless ? headlessBackend : sdlBackend;
+    if (config.headless) return headlessBackend;
+    return config.hostWindow || config.hostRoot ? x11HostBackend : sdlBackend;
 }
 
 bool platformOffersHeadless() {

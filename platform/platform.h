@@ -20,6 +20,10 @@ struct PlatformConfig {
     uint32_t startTicks = 0;
     double frameMs = 0;     // may be fractional: 1000/30 records at 30 frames a second
     bool errorBoxes = true; // false: errors go to standard error only, never to a modal box
+    // A window another program hands over to be drawn into, at its size, reading no input: a
+    // screensaver's. hostRoot: the screen's root window. Linux only.
+    uint64_t hostWindow = 0;
+    bool hostRoot = false;
 };
 
 // Call once, before anything else of this header.

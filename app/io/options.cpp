@@ -33,6 +33,19 @@ static std::string parseWhole(const std::string& text, long long min, long long 
     return {};
 }
 
+// An X window id, decimal or 0x hex, not 0.
+static std::string parseWindowId(const std::string& text, uint64_t* id) {
+    const char* p = text.c_str();
+    char* end;
+    errno = 0;
+    const unsigned long long v = std::strtoull(p, &end, 0);
+    if (end == p || *end != '\0' || !std::isdigit(uint8_t(*p)) || errno == ERANGE || v == 0 ||
+        v > UINT32_MAX)
+        return "expected a window id, decimal or 0x hex: " + text;
+    *id = v;
+    return {};
+}
+
 // A finite decimal number from min to max into *value; otherwise what is wrong with it.
 static std::string parseNumber(const std::string& text, double min, double max, double* value) {
     const char* p = text.c_str();
@@ -108,11 +121,13 @@ static std::string parseCamera(const std::string& text, CameraStart* camera) {
 
 // CLI11 would read "-536.35,..." after --camera as an unknown short option; glue such values
 // to their option so that negative numbers work as written (and are refused by our own
-// checks, with our own words, where they do not belong).
+// checks, with our own words, where they do not belong). A screensaver's single-dash
+// spellings become the double-dash ones.
 static std::vector<std::string> joinNegativeValues(int argc, const char* const* argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
+        if (arg == "-root" || arg == "-window-id") arg = "-" + arg;
         bool numeric =
             arg == "--camera" || arg == "--frames" || arg == "--ticks" || arg == "--frame-ms";
         if (numeric && i + 1 < argc && argv[i + 1][0] == '-') arg += std::string("=") + argv[++i];
@@ -212,6 +227,13 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
             ->type_name("N")
             ->check(CLI::Range(1, 240));
 
+    std::string windowId;
+    app.add_option("--window-id", windowId,
+                   "Draw into the X window ID (decimal or 0x hex) that a screensaver hands over")
+        ->type_name("ID");
+    app.add_flag("--root", options->hostRoot,
+                 "Draw into the screensaver's window (XSCREENSAVER_WINDOW), else the root window");
+
     std::vector<std::string> args = joinNegativeValues(argc, argv);
     std::reverse(args.begin(), args.end()); // CLI11 takes a reversed vector
     std::string problem;
@@ -245,6 +267,15 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
               parseWhole(frames, 1, options->benchmark ? maxBenchmarkFrames : maxFrames, &count));
     if (hasTicks) check("--ticks", parseWhole(ticks, 0, UINT32_MAX, &firstTick));
     if (hasFrameMs) check("--frame-ms", parseNumber(frameMs, 0, maxFrameMs, &options->frameMs));
+    if (!windowId.empty()) check("--window-id", parseWindowId(windowId, &options->hostWindow));
+    // The screensaver names its window in the environment of the hack it starts.
+    const char* saverWindow = std::getenv("XSCREENSAVER_WINDOW");
+    if (problem.empty() && windowId.empty() && saverWindow && *saverWindow)
+        check("XSCREENSAVER_WINDOW", parseWindowId(saverWindow, &options->hostWindow));
+    const bool hosted = options->hostWindow || options->hostRoot;
+    if (problem.empty() && hosted && (options->headless || !window.empty()))
+        problem = "--root and --window-id draw into a window given: not with --headless or "
+                  "--window";
     if (problem.empty() && options->headless && !platformOffersHeadless())
         problem = "--headless is not offered on this platform: off-screen drawing needs EGL, "
                   "which only the Linux build has; use --window WxH for a window of that size";

@@ -28,6 +28,10 @@ struct Options {
     std::string replay;       // a recorded flight flown again (also --benchmark FILE)
     std::string video;        // .mp4 or .webm through ffmpeg
     int fpsVideo = 30;
+    // Drawing into a window handed over (a screensaver's): --window-id, or --root (the
+    // screensaver's window from XSCREENSAVER_WINDOW, else the root window).
+    uint64_t hostWindow = 0;
+    bool hostRoot = false;
 };
 
 constexpr long benchmarkDefaultFrames = 600;

@@ -38,7 +38,7 @@ Camera fly(App& app, InputSource source) {
 }
 
 TEST(InputProducers, TheBenchmarkPathAndItsReplayFlyToTheSamePose) {
-    if (!NoiseLattice) ASSERT_TRUE(buildNoiseLattice()); // the ground clamp reads the height
+    ASSERT_TRUE(NoiseLattice || buildNoiseLattice()); // the ground clamp reads the height
     const std::string path =
         testing::TempDir() + "cragfield-producers-" + std::to_string(getpid()) + ".flight";
     static App scripted;

@@ -1,0 +1,178 @@
+// x11_host.cpp: drawing into a window that belongs to someone else (see x11_host.h). Only
+// StructureNotify is asked of the window: any number of clients may select it, while input
+// events belong to the window's owner.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <csignal>
+#include <epoxy/egl.h>
+
+#include "platform/x11/x11_host.h"
+
+namespace x11host {
+
+static Display* xDisplay;
+static Window window;
+static EGLDisplay display = EGL_NO_DISPLAY;
+static EGLSurface surface = EGL_NO_SURFACE;
+static EGLContext context = EGL_NO_CONTEXT;
+static int width, height;
+static VisualID visual;
+static bool sizeChanged;
+static bool windowGone;
+static volatile std::sig_atomic_t stopSignal;
+
+static void noteStopSignal(int) {
+    stopSignal = 1;
+}
+
+// A request on a window that was destroyed meanwhile fails; Xlib's default handler would end
+// the process with status 1 then. The window is gone: the frame loop ends as asked.
+static int noteXError(Display*, XErrorEvent* error) {
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) windowGone = true;
+    return 0;
+}
+
+static bool fail(const char* text) {
+    showErrorBox(text);
+    return false;
+}
+
+// The display and the window's size, read once, before the window is drawn into: start-up
+// asks for the size first.
+static bool connect() {
+    if (xDisplay) return true;
+    xDisplay = XOpenDisplay(nullptr);
+    if (!xDisplay) return false;
+    XSetErrorHandler(noteXError);
+    window = platformConfig.hostRoot && !platformConfig.hostWindow
+                 ? DefaultRootWindow(xDisplay)
+                 : Window(platformConfig.hostWindow);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(xDisplay, window, &attributes) || windowGone) {
+        windowGone = true;
+        return false;
+    }
+    width = attributes.width;
+    height = attributes.height;
+    visual = XVisualIDFromVisual(attributes.visual);
+    XSelectInput(xDisplay, window, StructureNotifyMask);
+    return true;
+}
+
+static bool createGLWindow(int, int) {
+    if (!connect())
+        return fail(xDisplay ? "the window to draw into does not exist"
+                             : "no display (DISPLAY is not set or cannot be reached)");
+    if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_platform_x11"))
+        return fail("EGL cannot draw into X windows here (no EGL_EXT_platform_x11)");
+    display = eglGetPlatformDisplayEXT(EGL_PLATFORM_X11_EXT, xDisplay, nullptr);
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
+        return fail("EGL cannot be set up on this display");
+    if (!eglBindAPI(EGL_OPENGL_API)) return fail("Can't Create A GL Device Context.");
+
+    // The window's visual is its owner's choice: take a configuration of that visual, with a
+    // stencil buffer where one is offered (it routes pixels to the shading of their class).
+    EGLConfig chosen = nullptr;
+    EGLint best = -1;
+    EGLConfig configs[256];
+    EGLint count = 0;
+    const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                             EGL_NONE};
+    eglChooseConfig(display, wanted, configs, 256, &count);
+    for (EGLint i = 0; i < count; i++) {
+        EGLint id = 0, stencil = 0;
+        eglGetConfigAttrib(display, configs[i], EGL_NATIVE_VISUAL_ID, &id);
+        eglGetConfigAttrib(display, configs[i], EGL_STENCIL_SIZE, &stencil);
+        if (VisualID(id) == visual && stencil > best) {
+            chosen = configs[i];
+            best = stencil;
+        }
+    }
+    if (!chosen) return fail("Can't Find A Suitable PixelFormat.");
+    surface = eglCreatePlatformWindowSurfaceEXT(display, chosen, &window, nullptr);
+    if (surface == EGL_NO_SURFACE) return fail("Window Creation Error.");
+    context = eglCreateContext(display, chosen, EGL_NO_CONTEXT, nullptr);
+    if (context == EGL_NO_CONTEXT) return fail("Can't Create A GL Rendering Context.");
+    if (!eglMakeCurrent(display, surface, surface, context))
+        return fail("Can't Activate The GL Rendering Context.");
+
+    // The screensaver ends its hack with SIGTERM: finish the frame, then leave cleanly.
+    std::signal(SIGTERM, noteStopSignal);
+    std::signal(SIGINT, noteStopSignal);
+    return true;
+}
+
+// A screensaver runs for hours: frames at the display's pace, where the driver allows it.
+static void disableVSync() {
+    eglSwapInterval(display, 1);
+}
+
+static void presentFrame() {
+    eglSwapBuffers(display, surface);
+}
+
+static void pumpEvents() {
+    while (XPending(xDisplay)) {
+        XEvent event;
+        XNextEvent(xDisplay, &event);
+        if (event.type == DestroyNotify && event.xdestroywindow.window == window) {
+            windowGone = true;
+        } else if (event.type == ConfigureNotify && event.xconfigure.window == window &&
+                   (event.xconfigure.width != width || event.xconfigure.height != height)) {
+            width = event.xconfigure.width;
+            height = event.xconfigure.height;
+            sizeChanged = true;
+        }
+    }
+}
+
+static bool closeRequested() {
+    return windowGone || stopSignal;
+}
+
+static bool takeResize(int* newWidth, int* newHeight) {
+    if (!sizeChanged) return false;
+    sizeChanged = false;
+    *newWidth = width;
+    *newHeight = height;
+    return true;
+}
+
+// 0 when there is no window to draw into.
+static int displayWidth() {
+    return connect() ? width : 0;
+}
+
+static int displayHeight() {
+    return connect() ? height : 0;
+}
+
+static bool keyDown(Key) {
+    return false;
+}
+
+// Input belongs to the window's owner: a cursor resting mid-window turns nothing.
+static void cursorPosition(int32_t* x, int32_t* y) {
+    *x = width / 2;
+    *y = height / 2;
+}
+
+static void setCursorPosition(int32_t, int32_t) {}
+
+} // namespace x11host
+
+// Nobody is there to answer a box.
+const PlatformBackend x11HostBackend = {
+    x11host::displayWidth,
+    x11host::displayHeight,
+    x11host::createGLWindow,
+    x11host::disableVSync,
+    x11host::presentFrame,
+    x11host::pumpEvents,
+    x11host::closeRequested,
+    x11host::keyDown,
+    x11host::cursorPosition,
+    x11host::setCursorPosition,
+    nullptr,
+    x11host::takeResize,
+};

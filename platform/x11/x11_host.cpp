@@ -11,7 +11,8 @@
 namespace x11host {
 
 static Display* xDisplay;
-static Window window;
+static Window window; // the one handed over
+static Window target; // drawn into: the window, or a child of it
 static EGLDisplay display = EGL_NO_DISPLAY;
 static EGLSurface surface = EGL_NO_SURFACE;
 static EGLContext context = EGL_NO_CONTEXT;
@@ -59,6 +60,59 @@ static bool connect() {
     return true;
 }
 
+// A window-drawable GL configuration of the given visual (0: of any visual with 8 bits a
+// channel), with the most stencil bits: the stencil routes pixels to the shading of their
+// class, and the full program shades them without it.
+static EGLConfig chooseConfig(VisualID wanted) {
+    EGLConfig configs[256];
+    EGLint count = 0;
+    const EGLint attributes[] = {EGL_SURFACE_TYPE,
+                                 EGL_WINDOW_BIT,
+                                 EGL_RENDERABLE_TYPE,
+                                 EGL_OPENGL_BIT,
+                                 EGL_RED_SIZE,
+                                 8,
+                                 EGL_GREEN_SIZE,
+                                 8,
+                                 EGL_BLUE_SIZE,
+                                 8,
+                                 EGL_NONE};
+    eglChooseConfig(display, attributes, configs, 256, &count);
+    EGLConfig chosen = nullptr;
+    EGLint best = -1;
+    for (EGLint i = 0; i < count; i++) {
+        EGLint id = 0, stencil = 0;
+        eglGetConfigAttrib(display, configs[i], EGL_NATIVE_VISUAL_ID, &id);
+        eglGetConfigAttrib(display, configs[i], EGL_STENCIL_SIZE, &stencil);
+        if (id != 0 && (wanted == 0 || VisualID(id) == wanted) && stencil > best) {
+            chosen = configs[i];
+            best = stencil;
+        }
+    }
+    return chosen;
+}
+
+// A child covering the window, of the configuration's visual; input still goes to the window
+// and its owner, since the child asks for none.
+static bool createChild(EGLConfig config) {
+    EGLint id = 0;
+    eglGetConfigAttrib(display, config, EGL_NATIVE_VISUAL_ID, &id);
+    XVisualInfo wanted{};
+    wanted.visualid = VisualID(id);
+    int found = 0;
+    XVisualInfo* info = XGetVisualInfo(xDisplay, VisualIDMask, &wanted, &found);
+    if (!info || found < 1) return false;
+    XSetWindowAttributes attributes{};
+    attributes.colormap = XCreateColormap(xDisplay, window, info->visual, AllocNone);
+    attributes.border_pixel = 0;
+    target =
+        XCreateWindow(xDisplay, window, 0, 0, unsigned(width), unsigned(height), 0, info->depth,
+                      InputOutput, info->visual, CWColormap | CWBorderPixel, &attributes);
+    XFree(info);
+    XMapWindow(xDisplay, target);
+    return !windowGone;
+}
+
 static bool createGLWindow(int, int) {
     if (!connect())
         return fail(xDisplay ? "the window to draw into does not exist"
@@ -70,28 +124,18 @@ static bool createGLWindow(int, int) {
         return fail("EGL cannot be set up on this display");
     if (!eglBindAPI(EGL_OPENGL_API)) return fail("Can't Create A GL Device Context.");
 
-    // The window's visual is its owner's choice: take a configuration of that visual, with a
-    // stencil buffer where one is offered (it routes pixels to the shading of their class).
-    EGLConfig chosen = nullptr;
-    EGLint best = -1;
-    EGLConfig configs[256];
-    EGLint count = 0;
-    const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                             EGL_NONE};
-    eglChooseConfig(display, wanted, configs, 256, &count);
-    for (EGLint i = 0; i < count; i++) {
-        EGLint id = 0, stencil = 0;
-        eglGetConfigAttrib(display, configs[i], EGL_NATIVE_VISUAL_ID, &id);
-        eglGetConfigAttrib(display, configs[i], EGL_STENCIL_SIZE, &stencil);
-        if (VisualID(id) == visual && stencil > best) {
-            chosen = configs[i];
-            best = stencil;
-        }
+    // The window's visual is its owner's choice. Where a configuration of that visual exists,
+    // the window is drawn into directly; otherwise into a child window of a visual that has
+    // one (a screensaver without a GL visual of its own), kept at the window's size.
+    EGLConfig config = chooseConfig(visual);
+    target = window;
+    if (!config) {
+        config = chooseConfig(0);
+        if (!config || !createChild(config)) return fail("Can't Find A Suitable PixelFormat.");
     }
-    if (!chosen) return fail("Can't Find A Suitable PixelFormat.");
-    surface = eglCreatePlatformWindowSurfaceEXT(display, chosen, &window, nullptr);
+    surface = eglCreatePlatformWindowSurfaceEXT(display, config, &target, nullptr);
     if (surface == EGL_NO_SURFACE) return fail("Window Creation Error.");
-    context = eglCreateContext(display, chosen, EGL_NO_CONTEXT, nullptr);
+    context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
     if (context == EGL_NO_CONTEXT) return fail("Can't Create A GL Rendering Context.");
     if (!eglMakeCurrent(display, surface, surface, context))
         return fail("Can't Activate The GL Rendering Context.");
@@ -122,6 +166,8 @@ static void pumpEvents() {
             width = event.xconfigure.width;
             height = event.xconfigure.height;
             sizeChanged = true;
+            if (target != window)
+                XResizeWindow(xDisplay, target, unsigned(width), unsigned(height));
         }
     }
 }

@@ -12,6 +12,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   xvfb xauth xdotool openbox
+  # The screensaver tests run the hack under xscreensaver's own daemon.
+  xscreensaver
   ffmpeg
   clang-format
   # The install and package tests: the menu entry's checker, and CPack's .deb with its

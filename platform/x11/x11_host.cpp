@@ -41,7 +41,9 @@ static bool fail(const char* text) {
 // The display and the window's size, read once, before the window is drawn into: start-up
 // asks for the size first.
 static bool connect() {
-    if (xDisplay) return true;
+    static int connected = -1; // not tried yet
+    if (connected >= 0) return connected == 1;
+    connected = 0;
     xDisplay = XOpenDisplay(nullptr);
     if (!xDisplay) return false;
     XSetErrorHandler(noteXError);
@@ -57,6 +59,7 @@ static bool connect() {
     height = attributes.height;
     visual = XVisualIDFromVisual(attributes.visual);
     XSelectInput(xDisplay, window, StructureNotifyMask);
+    connected = 1;
     return true;
 }
 

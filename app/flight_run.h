@@ -43,8 +43,9 @@ void noteCameraStep(FlightRun& run, const CameraInput& input, bool moved, Cursor
 void noteShiftBeforeDrawing(FlightRun& run);
 // F12 or Escape as the frame loop polled them.
 void noteFrameKey(FlightRun& run, FlightKey key);
-// Writes the frame's keys and flushes the recording.
-void endRunFrame(FlightRun& run);
+// Writes the frame's keys and flushes the recording; false when it cannot be written (the
+// reason already on standard error).
+bool endRunFrame(FlightRun& run);
 
 // A replay ends with its last recorded frame.
 bool replayAtLastFrame(const FlightRun& run);

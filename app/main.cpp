@@ -4,18 +4,21 @@
 
 #include "app/frame_loop.h"
 #include "app/main.h"
+#include "app/output_file.h"
 #include "app/video.h"
 #include "platform/platform.h"
 
 int cragfieldMain(int argc, const char* const* argv) {
     Options options;
     int status = parseOptions(argc, argv, &options);
-    if (status >= 0) return status;
+    if (status >= 0) return flushStandardOutput() ? status : 1;
 
     // The whole program's state: the renderer's objects are large, and live until exit.
     static App app;
-    // ffmpeg is found, and flight files read or created, before any window opens.
+    // ffmpeg is found, output paths checked, and flight files read or created, before any
+    // window opens.
     if (!options.video.empty() && !findFfmpeg()) return 1;
+    if (!checkOutputPaths(options)) return 1;
     status = prepareFlightRun(app.flight, options);
     if (status >= 0) return status;
 

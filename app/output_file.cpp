@@ -92,7 +92,9 @@ bool checkOutputPath(const std::string& path, std::string* error) {
     int code = 0;
     const fs::file_type type = typeAt(path, &code);
     if (code == 0 && type == fs::file_type::directory) code = EISDIR;
-    if (code == 0 && isSpecial(type) && access(path.c_str(), W_OK) != 0) code = errno;
+    // A file the user may not write is not replaced either, though the rename could.
+    if (code == 0 && type != fs::file_type::not_found && access(path.c_str(), W_OK) != 0)
+        code = errno;
     if (code == 0 && !isSpecial(type)) {
         std::string temp;
         std::FILE* probe = createTemporary(writtenPath(path), &temp, &code);
@@ -131,6 +133,8 @@ bool openOutput(OutputFile& out, const std::string& path, std::string* error) {
     if (code == 0 && isSpecial(type)) {
         out.file = std::fopen(path.c_str(), "wb");
         if (!out.file) code = errno;
+    } else if (code == 0 && type == fs::file_type::regular && access(path.c_str(), W_OK) != 0) {
+        code = errno;
     } else if (code == 0) {
         out.file = createTemporary(writtenPath(path), &out.temp, &code);
     }

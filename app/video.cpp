@@ -177,8 +177,8 @@ bool writeVideoFrame(VideoOut& video, long copies) {
     for (long i = 0; i < copies; i++) {
         if (std::fwrite(video.rgb.data(), 1, video.rgb.size(), video.pipe) != video.rgb.size()) {
             if (video.progress) std::fputc('\n', stderr);
-            std::fprintf(stderr, "cragfield: --video: ffmpeg stopped taking frames for %s\n",
-                         video.path.c_str());
+            std::fprintf(stderr, "cragfield: --video: ffmpeg stopped taking frames for %s: %s\n",
+                         video.path.c_str(), std::strerror(errno));
             return false;
         }
         video.written++;

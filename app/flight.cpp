@@ -207,6 +207,11 @@ bool parseFlight(std::string_view text, const std::string& name, Flight* flight,
                 return p.fail("expected \"f TICKS\", a tick reading from 0 to 4294967295");
             if (int32_t(f.ticks - clock.lastTick) < 0)
                 return p.fail("the tick reading " + std::to_string(f.ticks) + " goes back in time");
+            // Past a day the step clock's float sum no longer counts down: the steps due could
+            // not even be counted.
+            if (f.ticks - clock.lastTick > maxFlightFrameGapMs)
+                return p.fail("the tick reading " + std::to_string(f.ticks) +
+                              " comes more than a day after the one before");
             f.firstStep = uint32_t(flight->steps.size());
             stepsDue = uint32_t(cameraStepsDue(clock, f.ticks));
             flight->frames.push_back(f);

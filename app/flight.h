@@ -55,6 +55,9 @@ struct Flight {
     std::string truncated; // a file cut short: "NAME:LINE: how it ends"; empty when whole
 };
 
+// The longest time from one frame to the next: a day.
+constexpr uint32_t maxFlightFrameGapMs = 24 * 60 * 60 * 1000;
+
 // Far beyond any real flight (a million frames take about 50 MiB).
 constexpr size_t maxFlightFileBytes = size_t(1) << 30;
 

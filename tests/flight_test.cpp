@@ -142,6 +142,10 @@ TEST(Flight, RefusesEveryKindOfBadFileAtItsLine) {
         {head + "f 24\nend 1 0\n", "bad:6: ", "runs 1 camera steps, but the file lists 0"},
         {head + "f 12\ns 1 1 W\nend 1 1\n", "bad:7: ", "runs 0 camera steps, but the file lists 1"},
         {head + "f 12\nf 6\n", "bad:6: ", "goes back in time"},
+        {head + "f 300000000\n", "bad:5: ", "comes more than a day after the one before"},
+        // A wrapped difference of 2100000007 ms: counting its steps never ended.
+        {"cragfield-flight 1\nscreen 64 36\ncamera 0 5 0 0 0 5\nstart 2194967290 1 1\nf 1\n",
+         "bad:5: ", "comes more than a day after the one before"},
         {head + "f 12\nend 2 0\n", "bad:6: ", "counts 2 frames and 0 steps"},
         {head + "end 0 0\n", "bad:5: ", "no frames"},
         {head + "f 12\nend 1 0\nf 24\n", "bad:7: ", "after the end line"},

@@ -80,7 +80,8 @@ fs::file_type typeAt(const std::string& path, int* code) {
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     *code = ec && status.type() != fs::file_type::not_found ? ec.value() : 0;
-    const bool stream = path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0;
+    const bool stream = path.rfind("/dev/std", 0) == 0 || path.rfind("/dev/fd/", 0) == 0 ||
+                        path.rfind("/proc/", 0) == 0;
     if (*code == 0 && stream && status.type() == fs::file_type::regular)
         return fs::file_type::character;
     return status.type();

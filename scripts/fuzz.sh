@@ -34,5 +34,7 @@ if [ $stale -eq 1 ]; then
 fi
 
 # -close_fd_mask=3: the command line's refusals print the usage, thousands of times a second.
-"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+# -max_len: flights of a few dozen frames, beyond the seeds' length that it would keep to.
+"$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 \
   -close_fd_mask=3 -artifact_prefix="$out/" "$out/corpus" tests/fuzz/corpus

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "app/io/output_file.h"
 #include "app/io/video.h"
 #include "platform/platform.h"
 
@@ -13,6 +14,9 @@ int prepareFlightRun(FlightRun& run, const Options& options) {
             std::fprintf(stderr, "cragfield: %s\n", error.c_str());
             return 2;
         }
+        if (!run.flight.truncated.empty())
+            std::fprintf(stderr, "cragfield: warning: %s; replaying its %zu whole frames\n",
+                         run.flight.truncated.c_str(), run.flight.frames.size());
         run.replaying = true;
     }
     if (!options.recordFlight.empty() && !openFlightWriter(run.writer, options.recordFlight))
@@ -56,9 +60,10 @@ void noteFrameKey(FlightRun& run, FlightKey key) {
     run.frameKeys |= key;
 }
 
-void endRunFrame(FlightRun& run) {
-    if (run.writer.file) endFlightFrame(run.writer, run.frameKeys);
+bool endRunFrame(FlightRun& run) {
+    const bool written = !run.writer.file || endFlightFrame(run.writer, run.frameKeys);
     run.frameKeys = 0;
+    return written;
 }
 
 bool finishFlightRun(FlightRun& run, const Camera& camera) {
@@ -69,7 +74,7 @@ bool finishFlightRun(FlightRun& run, const Camera& camera) {
         // The position in full: far out, nine digits would start elsewhere.
         std::printf("Camera at the end: --camera %.17g,%.17g,%.17g,%.9g,%.9g,%.9g\n", p.x, p.y, p.z,
                     double(camera.yaw), double(camera.pitch), double(camera.roll));
-        std::fflush(stdout);
+        if (!flushStandardOutput()) return false;
     }
     return written;
 }

@@ -45,8 +45,9 @@ void noteCameraStep(FlightRun& run, const CameraInput& input, bool moved, Cursor
 
 // Shift (as the terrain pass read it), F12 or Escape, as the frame loop read them.
 void noteFrameKey(FlightRun& run, FlightKey key);
-// Writes the frame's keys and flushes the recording.
-void endRunFrame(FlightRun& run);
+// Writes the frame's keys and flushes the recording; false when it cannot be written (the
+// reason already on standard error).
+bool endRunFrame(FlightRun& run);
 
 // Ends the recording (false if it could not be written) and, for a recorded or replayed
 // flight, prints where the camera ended, as a --camera value.

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/io/output_file.h"
+#include "app/io/stop_signals.h"
 #include "app/io/video.h"
 #include "platform/platform.h"
 
@@ -17,20 +19,16 @@ static double now() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Creates the folder if need be and proves it writable, before any window opens.
+// Creates the folder if need be and proves it writable, before any window opens. The probe is
+// a temporary file of our own: no file of the user's is opened.
 static bool prepareRecordFolder(const std::string& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    std::string probe = folder + "/.cragfield-write-test";
-    std::FILE* file = std::fopen(probe.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "cragfield: --record: cannot write into %s: %s\n", folder.c_str(),
-                     error ? error.message().c_str() : std::strerror(errno));
-        return false;
-    }
-    std::fclose(file);
-    std::remove(probe.c_str());
-    return true;
+    std::error_code ignored; // a failure shows in the probe, with its reason
+    std::filesystem::create_directories(folder, ignored);
+    std::string error;
+    if (checkOutputPath(folder + "/frame-000001.png", &error)) return true;
+    std::fprintf(stderr, "cragfield: --record: cannot write into %s: %s\n", folder.c_str(),
+                 error.substr(error.rfind(": ") + 2).c_str());
+    return false;
 }
 
 bool startUp(App& app, const Options& options) {
@@ -141,16 +139,17 @@ struct FpsCounter {
     double start = -1;
     long frames = 0;
 
-    void count() {
+    // False when standard output cannot be written.
+    bool count() {
         if (start < 0) start = now();
         frames++;
         double elapsed = now() - start;
-        if (elapsed < 1.0) return;
+        if (elapsed < 1.0) return true;
         std::printf("%ld frames in %.1f seconds = %.3f FPS\n", frames, elapsed,
                     double(frames) / elapsed);
-        std::fflush(stdout);
         start += elapsed;
         frames = 0;
+        return flushStandardOutput();
     }
 };
 
@@ -188,7 +187,8 @@ bool saveFrameFiles(App& app, FrameLoop& loop, long frame, bool last, int* statu
 }
 
 // After presenting: the first frame's start-up time, the benchmark's record, the FPS line.
-void notePresentedFrame(App& app, FrameLoop& loop, long frame, double presentStart) {
+// False when the FPS line cannot be written.
+bool notePresentedFrame(App& app, FrameLoop& loop, long frame, double presentStart) {
     FrameStats& stats = app.stats;
     if (frame == 1) {
         glFinish();
@@ -205,7 +205,22 @@ void notePresentedFrame(App& app, FrameLoop& loop, long frame, double presentSta
             loop.benchmark, frame,
             {terrain + shading + rest, terrain, shading, rest, stats.patchesDrawn});
     }
-    if (loop.options.fps) loop.fps.count();
+    return !loop.options.fps || loop.fps.count();
+}
+
+// A run that ended before its last frame says what its streams hold; a signal's status is
+// 128 + the signal, as shells report it, unless a failure set one already.
+void noteEarlyStop(const FrameLoop& loop, const FlightRun& flight, long frames, int* status) {
+    const int signal = stopSignal();
+    if (loop.video.written > 0)
+        std::fprintf(stderr, "cragfield: stopped after %ld frames; %s holds them\n",
+                     loop.video.written, loop.video.path.c_str());
+    else if (signal && flight.writer.frames > 0)
+        std::fprintf(stderr, "cragfield: stopped after %ld frames; %s holds them\n",
+                     flight.writer.frames, flight.writer.path.c_str());
+    else if (signal)
+        std::fprintf(stderr, "cragfield: stopped after %ld frames\n", frames);
+    if (signal && *status == 0) *status = 128 + signal;
 }
 
 void reportBenchmark(const App& app, FrameLoop& loop, int* status) {
@@ -229,6 +244,7 @@ void reportBenchmark(const App& app, FrameLoop& loop, int* status) {
     summary.startup = app.stats.startup;
     summarizeBenchmark(loop.benchmark, &summary);
     printBenchmark(stdout, summary);
+    if (!flushStandardOutput()) *status = 1;
     if (!options.benchmarkJson.empty() &&
         !writeBenchmarkJson(options.benchmarkJson.c_str(), loop.benchmark, summary))
         *status = 1;
@@ -252,8 +268,11 @@ int runFrameLoop(App& app, const Options& options) {
         openVideo(loop.video, options.video, app.renderer.width, app.renderer.height,
                   options.fpsVideo, videoFrameTotal(flight, options.fpsVideo, frames));
     if (!videoReady) status = 1;
+    catchStopSignals();
 
-    for (long frame = 1; videoReady; frame++) {
+    long frame = 1;
+    bool early = false; // ended before its last frame: a signal, Escape or the close button
+    for (; videoReady; frame++) {
         produceFrameInput(app, frame);
         drawFrame(app);
 
@@ -261,7 +280,10 @@ int runFrameLoop(App& app, const Options& options) {
         if (!saveFrameFiles(app, loop, frame, last, &status)) break;
         const double presentStart = now();
         presentFrame();
-        notePresentedFrame(app, loop, frame, presentStart);
+        if (!notePresentedFrame(app, loop, frame, presentStart)) {
+            status = 1;
+            break;
+        }
 
         pumpEvents(app.machine);
         int width, height;
@@ -274,12 +296,21 @@ int runFrameLoop(App& app, const Options& options) {
         const bool escape =
             app.source != InputSource::benchmarkPath && app.machine.held(Key::Escape);
         if (escape) noteFrameKey(flight, flightEscape);
-        endRunFrame(flight);
-        if (escape || closeRequested() || last) break;
+        if (!endRunFrame(flight)) {
+            status = 1;
+            break;
+        }
+        early = !last && (escape || closeRequested() || stopSignal());
+        if (early || last) break;
     }
     if (!closeVideo(loop.video)) status = 1;
+    // A screensaver ends its hack with SIGTERM: for a hack that is the normal end.
+    const bool hosted = options.hostWindow || options.hostRoot;
+    if (early && status == 0 && !hosted) noteEarlyStop(loop, flight, frame, &status);
     if (!finishFlightRun(flight, app.camera)) status = 1;
-    if (options.benchmark) reportBenchmark(app, loop, &status);
+    // An interrupted benchmark has no figures to report.
+    if (options.benchmark && !stopSignal()) reportBenchmark(app, loop, &status);
     releaseRenderer(app.renderer);
+    if (!flushStandardOutput()) status = 1;
     return status;
 }

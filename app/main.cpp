@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/frame_loop.h"
+#include "app/io/output_file.h"
 #include "app/io/video.h"
 #include "app/main.h"
 #include "platform/platform.h"
@@ -10,12 +11,14 @@
 int cragfieldMain(int argc, const char* const* argv) {
     Options options;
     int status = parseOptions(argc, argv, &options);
-    if (status >= 0) return status;
+    if (status >= 0) return flushStandardOutput() ? status : 1;
 
     // The whole program's state: the renderer's objects are large, and live until exit.
     static App app;
-    // ffmpeg is found, and flight files read or created, before any window opens.
+    // ffmpeg is found, output paths checked, and flight files read or created, before any
+    // window opens.
     if (!options.video.empty() && !findFfmpeg()) return 1;
+    if (!checkOutputPaths(options)) return 1;
     status = prepareFlightRun(app.flight, options);
     if (status >= 0) return status;
 

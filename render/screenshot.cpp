@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "app/io/output_file.h"
 #include "render/renderer.h"
 
 void reserveFrameCapture(Renderer& renderer) {
@@ -27,20 +29,39 @@ bool saveFrame(Renderer& renderer, const char* path, bool exclusive) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, captureWidth, captureHeight, GL_RGB, GL_UNSIGNED_BYTE, capture.data());
 
-    // "x": fail rather than replace a file that appeared since the name was chosen.
-    std::FILE* file = std::fopen(path, exclusive ? "wbx" : "wb");
-    if (!file) {
-        // A taken name is the caller's to handle when it asked for a new file.
-        if (!(exclusive && errno == EEXIST))
-            std::fprintf(stderr, "cragfield: cannot write %s: %s\n", path, std::strerror(errno));
+    // A new name ("x": fail rather than replace a file that appeared since the name was chosen)
+    // is ours to remove if the write fails; any other path goes through a temporary file.
+    OutputFile out;
+    std::string error;
+    if (exclusive) {
+        out.path = path;
+        out.file = std::fopen(path, "wbx");
+        if (!out.file) {
+            // A taken name is the caller's to handle when it asked for a new file.
+            if (errno != EEXIST)
+                std::fprintf(stderr, "cragfield: cannot write %s: %s\n", path,
+                             std::strerror(errno));
+            return false;
+        }
+    } else if (!openOutput(out, path, &error)) {
+        std::fprintf(stderr, "cragfield: cannot write %s\n", error.c_str());
         return false;
     }
     const int stride = captureWidth * 3;
     const unsigned char* topRow = capture.data() + size_t(captureHeight - 1) * stride;
-    bool written = stbi_write_png_to_func(writeToFile, file, captureWidth, captureHeight, 3, topRow,
-                                          -stride) != 0;
-    written = !std::ferror(file) && written;
-    if (std::fclose(file) != 0) written = false;
+    bool written = stbi_write_png_to_func(writeToFile, out.file, captureWidth, captureHeight, 3,
+                                          topRow, -stride) != 0;
+    if (!exclusive) {
+        if (written && finishOutput(out, &error)) return true;
+        if (!written) {
+            abandonOutput(out);
+            error = std::string(path) + ": the PNG could not be encoded";
+        }
+        std::fprintf(stderr, "cragfield: cannot write %s\n", error.c_str());
+        return false;
+    }
+    written = !std::ferror(out.file) && written;
+    if (std::fclose(out.file) != 0) written = false;
     if (!written) {
         std::fprintf(stderr, "cragfield: cannot write %s: %s\n", path, std::strerror(errno));
         std::remove(path);
@@ -61,7 +82,7 @@ bool saveFrameUnderNewName(Renderer& renderer) {
         errno = 0;
         if (saveFrame(renderer, path, true)) {
             std::printf("Saved %s\n", path);
-            std::fflush(stdout);
+            flushStandardOutput();
             return true;
         }
         if (errno != EEXIST) return false;

@@ -16,6 +16,8 @@ packages=(
   xscreensaver
   ffmpeg
   clang-format
+  # scripts/fuzz.sh: clang with libFuzzer and the sanitizers' runtimes (not a clang dependency).
+  clang libclang-rt-14-dev
   # The install and package tests: the menu entry's checker, and CPack's .deb with its
   # dependency scan (dpkg-shlibdeps, which CPack finds the executables for with file).
   desktop-file-utils dpkg-dev file

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/io/benchmark.h"
+#include "app/io/output_file.h"
+#include "platform/platform.h"
 
 void beginBenchmark(BenchmarkRun& run, long frames) {
     run.records.assign(size_t(frames), FrameRecord{});
@@ -70,7 +73,6 @@ void printBenchmark(std::FILE* out, const BenchmarkSummary& s) {
     std::fprintf(out, "Shading pass:  %.2f ms (median)\n", s.shadingMs);
     std::fprintf(out, "Rest:          %.2f ms (median; CPU work and present)\n", s.restMs);
     std::fprintf(out, "Patches drawn: %.0f a frame (median)\n", s.patches);
-    std::fflush(out);
 }
 
 // GL strings are plain ASCII, but escape what JSON requires anyway.
@@ -89,11 +91,13 @@ static void writeJsonString(std::FILE* out, const char* text) {
 
 bool writeBenchmarkJson(const char* path, const BenchmarkRun& run, const BenchmarkSummary& s) {
     const std::vector<FrameRecord>& records = run.records;
-    std::FILE* out = std::fopen(path, "w");
-    if (!out) {
-        std::fprintf(stderr, "cragfield: cannot write %s: %s\n", path, std::strerror(errno));
+    OutputFile output;
+    std::string error;
+    if (!openOutput(output, path, &error)) {
+        std::fprintf(stderr, "cragfield: cannot write %s\n", error.c_str());
         return false;
     }
+    std::FILE* out = output.file;
     const StartupTimes& t = s.startup;
     std::fprintf(out, "{\n  \"renderer\": ");
     writeJsonString(out, s.renderer);
@@ -121,8 +125,7 @@ bool writeBenchmarkJson(const char* path, const BenchmarkRun& run, const Benchma
                      i ? "," : "", i + 1, r.totalMs, r.terrainMs, r.shadingMs, r.restMs, r.patches);
     }
     std::fprintf(out, "\n  ]\n}\n");
-    bool ok = !std::ferror(out);
-    if (std::fclose(out) != 0) ok = false;
-    if (!ok) std::fprintf(stderr, "cragfield: cannot write %s\n", path);
-    return ok;
+    if (finishOutput(output, &error)) return true;
+    std::fprintf(stderr, "cragfield: cannot write %s\n", error.c_str());
+    return false;
 }

@@ -7,8 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 
 #include "app/core/timing.h"
 
@@ -117,13 +116,16 @@ bool parseFlight(std::string_view text, const std::string& name, Flight* flight,
         p.line = 1;
         return p.fail("empty: not a flight file");
     }
-    if (text.back() != '\n') {
-        p.line = long(std::count(text.begin(), text.end(), '\n')) + 1;
-        return p.fail("the last line is cut short: the file is truncated");
-    }
     if (text.find('\0') != std::string_view::npos) {
         p.line = long(std::count(text.begin(), text.begin() + long(text.find('\0')), '\n')) + 1;
         return p.fail("a NUL byte: not a text file");
+    }
+
+    // A file cut short by a crash keeps its whole lines: the last, cut one is set aside.
+    long cutLine = 0;
+    if (text.back() != '\n') {
+        cutLine = long(std::count(text.begin(), text.end(), '\n')) + 1;
+        text = text.substr(0, text.rfind('\n') + 1);
     }
 
     // Counted first, so that the frames and steps are allocated once.
@@ -205,6 +207,11 @@ bool parseFlight(std::string_view text, const std::string& name, Flight* flight,
                 return p.fail("expected \"f TICKS\", a tick reading from 0 to 4294967295");
             if (int32_t(f.ticks - clock.lastTick) < 0)
                 return p.fail("the tick reading " + std::to_string(f.ticks) + " goes back in time");
+            // Past a day the step clock's float sum no longer counts down: the steps due could
+            // not even be counted.
+            if (f.ticks - clock.lastTick > maxFlightFrameGapMs)
+                return p.fail("the tick reading " + std::to_string(f.ticks) +
+                              " comes more than a day after the one before");
             f.firstStep = uint32_t(flight->steps.size());
             stepsDue = uint32_t(cameraStepsDue(clock, f.ticks));
             flight->frames.push_back(f);
@@ -263,22 +270,57 @@ bool parseFlight(std::string_view text, const std::string& name, Flight* flight,
             return p.fail("unexpected \"" + std::string(tag) + "\": expected " + wanted[expect]);
         }
     }
-    if (expect != after) {
-        p.line++;
-        return p.fail("the flight ends without its end line: the file is truncated");
+    if (expect == after) return true;
+
+    // Cut short: the frames whose steps are all there can still be flown.
+    const std::string cut =
+        cutLine ? "the last line is cut short" : "the flight ends without its end line";
+    p.line = cutLine ? cutLine : p.line + 1;
+    if (expect != body) return p.fail(cut + ": the file is truncated");
+    // More steps than the clock gives is no cut but a corrupt frame.
+    if (!flight->frames.empty() && flight->frames.back().stepCount > stepsDue) return checkSteps();
+    if (!flight->frames.empty() && flight->frames.back().stepCount < stepsDue) {
+        flight->steps.resize(flight->frames.back().firstStep);
+        flight->frames.pop_back();
     }
+    if (flight->frames.empty())
+        return p.fail(cut + ": the file is truncated before its first whole frame");
+    flight->truncated = name + ":" + std::to_string(p.line) + ": " + cut;
     return true;
 }
 
 bool readFlightFile(const std::string& path, Flight* flight, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
+    // A folder opens as a file on some systems and fails only at the first read.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        *error = path + ": cannot read: " + std::strerror(EISDIR);
+        return false;
+    }
+    std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) {
         *error = path + ": cannot read: " + std::strerror(errno);
         return false;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        *error = path + ": cannot read: " + std::strerror(errno);
+    // Read in pieces up to a NUL byte, which the parser refuses anyway: an endless device such
+    // as /dev/zero ends there instead of filling the memory.
+    std::string text;
+    char piece[65536];
+    size_t got;
+    int code = 0;
+    while ((got = std::fread(piece, 1, sizeof piece, in)) > 0) {
+        text.append(piece, got);
+        if (std::memchr(piece, 0, got)) break;
+        if (text.size() > maxFlightFileBytes) {
+            std::fclose(in);
+            *error = path + ": larger than " + std::to_string(maxFlightFileBytes >> 20) +
+                     " MiB: not a flight file";
+            return false;
+        }
+    }
+    if (std::ferror(in)) code = errno ? errno : EIO;
+    std::fclose(in);
+    if (code) {
+        *error = path + ": cannot read: " + std::strerror(code);
         return false;
     }
     return parseFlight(text, path, flight, error);
@@ -337,22 +379,34 @@ void writeFlightStep(FlightWriter& w, const FlightStep& step) {
     w.steps++;
 }
 
-void endFlightFrame(FlightWriter& w, uint8_t keys) {
+// Reports the first failed write, with the system's reason, and remembers it.
+static bool noteWriteError(FlightWriter& w, int code) {
+    if (!w.failed)
+        std::fprintf(stderr, "cragfield: --record-flight: cannot write %s: %s\n", w.path.c_str(),
+                     std::strerror(code ? code : EIO));
+    w.failed = true;
+    return false;
+}
+
+bool endFlightFrame(FlightWriter& w, uint8_t keys) {
     if (keys) {
         std::fputc('k', w.file);
         for (const auto& k : frameKeyWords)
             if (keys & k.key) std::fprintf(w.file, " %s", k.word);
         std::fputc('\n', w.file);
     }
-    std::fflush(w.file);
+    errno = 0;
+    if (std::fflush(w.file) != 0 || std::ferror(w.file)) return noteWriteError(w, errno);
+    return !w.failed;
 }
 
 bool closeFlightWriter(FlightWriter& w) {
-    if (!w.file) return true;
+    if (!w.file) return !w.failed;
     std::fprintf(w.file, "end %ld %ld\n", w.frames, w.steps);
-    bool ok = !std::ferror(w.file);
-    if (std::fclose(w.file) != 0) ok = false;
+    errno = 0;
+    int code = std::fflush(w.file) != 0 || std::ferror(w.file) ? errno : 0;
+    if (std::fclose(w.file) != 0 && code == 0) code = errno ? errno : EIO;
     w.file = nullptr;
-    if (!ok) std::fprintf(stderr, "cragfield: --record-flight: cannot write %s\n", w.path.c_str());
-    return ok;
+    if (code != 0 || w.failed) return noteWriteError(w, code);
+    return true;
 }

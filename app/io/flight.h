@@ -52,11 +52,19 @@ struct Flight {
     CursorPoint startCursor;
     std::vector<FlightFrame> frames;
     std::vector<FlightStep> steps;
+    std::string truncated; // a file cut short: "NAME:LINE: how it ends"; empty when whole
 };
+
+// The longest time from one frame to the next: a day.
+constexpr uint32_t maxFlightFrameGapMs = 24 * 60 * 60 * 1000;
+
+// Far beyond any real flight (a million frames take about 50 MiB).
+constexpr size_t maxFlightFileBytes = size_t(1) << 30;
 
 // Parses a whole file's text. Every frame's steps are checked against the count the 12 ms
 // clock gives for its tick reading, so a replay never runs out of steps. On failure, error
-// says "NAME:LINE: what is wrong".
+// says "NAME:LINE: what is wrong". A file cut short after its header (no end line, as a crash
+// leaves it) gives its whole frames, and says so in truncated.
 bool parseFlight(std::string_view text, const std::string& name, Flight* flight,
                  std::string* error);
 
@@ -69,6 +77,7 @@ struct FlightWriter {
     std::string path;
     int screenWidth = 0, screenHeight = 0; // the last "screen" line written
     long frames = 0, steps = 0;
+    bool failed = false; // a write failed and was reported
 };
 
 // Creates the file; false with a message on standard error when it cannot be written.
@@ -78,7 +87,8 @@ void writeFlightHeader(FlightWriter& writer, int screenWidth, int screenHeight,
 void writeFlightFrame(FlightWriter& writer, uint32_t ticks);
 void writeFlightStep(FlightWriter& writer, const FlightStep& step);
 // The frame's keys (FlightKey bits), then the buffer goes to the file, so that a run that
-// dies leaves every whole frame on disk (refused as truncated, but not lost).
-void endFlightFrame(FlightWriter& writer, uint8_t keys);
+// dies leaves every whole frame on disk (replayed with a warning, but not lost). False, with
+// the reason on standard error at the first failure, when the file cannot be written.
+bool endFlightFrame(FlightWriter& writer, uint8_t keys);
 // The end line, then closes. False with a message when anything failed to be written.
 bool closeFlightWriter(FlightWriter& writer);

@@ -6,7 +6,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <spawn.h>
+#include <sys/wait.h>
+#endif
 
 #include "platform/gl.h"
 
@@ -15,7 +20,8 @@
 #define pclose _pclose
 static const char pathSeparator = ';', *const ffmpegName = "ffmpeg.exe", *const pipeMode = "wb";
 #else
-static const char pathSeparator = ':', *const ffmpegName = "ffmpeg", *const pipeMode = "w";
+static const char pathSeparator = ':', *const ffmpegName = "ffmpeg";
+extern char** environ;
 #endif
 
 static double now() {
@@ -55,6 +61,65 @@ static bool endsWith(const std::string& text, const char* end) {
     return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
 }
 
+#ifdef _WIN32
+static std::FILE* startEncoder(const std::string& line, int*) {
+    return popen(line.c_str(), pipeMode);
+}
+
+static bool finishEncoder(std::FILE* pipe, int) {
+    return pclose(pipe) == 0;
+}
+#else
+// The shell and ffmpeg run in a process group of their own: Ctrl+C at the terminal reaches
+// only this program, which then ends the video after the frame in progress and closes the
+// pipe, and ffmpeg finishes the file from whole frames.
+static std::FILE* startEncoder(const std::string& line, int* process) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return nullptr;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t defaults; // what this program ignores or catches, ffmpeg takes as usual
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    const char* argv[] = {"sh", "-c", line.c_str(), nullptr};
+    pid_t pid;
+    const int error = posix_spawn(&pid, "/bin/sh", &actions, &attributes,
+                                  const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(ends[0]);
+    if (error != 0) {
+        close(ends[1]);
+        errno = error;
+        return nullptr;
+    }
+    *process = int(pid);
+    std::FILE* pipe = fdopen(ends[1], "w");
+    if (!pipe) {
+        close(ends[1]);
+        waitpid(pid, nullptr, 0);
+    }
+    return pipe;
+}
+
+// Ends ffmpeg's input and waits for it to finish the file.
+static bool finishEncoder(std::FILE* pipe, int process) {
+    std::fclose(pipe);
+    int status;
+    while (waitpid(pid_t(process), &status, 0) < 0)
+        if (errno != EINTR) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+#endif
+
 bool openVideo(VideoOut& video, const std::string& path, int width, int height, int fps,
                long total) {
     video.path = path;
@@ -77,7 +142,7 @@ bool openVideo(VideoOut& video, const std::string& path, int width, int height, 
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     std::fflush(nullptr);
-    video.pipe = popen(line.c_str(), pipeMode);
+    video.pipe = startEncoder(line, &video.process);
     if (!video.pipe) {
         std::fprintf(stderr, "cragfield: --video: cannot start ffmpeg: %s\n", std::strerror(errno));
         return false;
@@ -112,8 +177,8 @@ bool writeVideoFrame(VideoOut& video, long copies) {
     for (long i = 0; i < copies; i++) {
         if (std::fwrite(video.rgb.data(), 1, video.rgb.size(), video.pipe) != video.rgb.size()) {
             if (video.progress) std::fputc('\n', stderr);
-            std::fprintf(stderr, "cragfield: --video: ffmpeg stopped taking frames for %s\n",
-                         video.path.c_str());
+            std::fprintf(stderr, "cragfield: --video: ffmpeg stopped taking frames for %s: %s\n",
+                         video.path.c_str(), std::strerror(errno));
             return false;
         }
         video.written++;
@@ -125,9 +190,9 @@ bool writeVideoFrame(VideoOut& video, long copies) {
 bool closeVideo(VideoOut& video) {
     if (!video.pipe) return true;
     if (video.progress) showProgress(video, true);
-    const int status = pclose(video.pipe);
+    const bool finished = finishEncoder(video.pipe, video.process);
     video.pipe = nullptr;
-    if (status != 0) {
+    if (!finished) {
         std::fprintf(stderr, "cragfield: --video: ffmpeg could not write %s\n", video.path.c_str());
         return false;
     }

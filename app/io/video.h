@@ -9,6 +9,7 @@
 
 struct VideoOut {
     std::FILE* pipe = nullptr;
+    int process = 0; // ffmpeg's shell, where the pipe is not popen's
     std::string path;
     int width = 0, height = 0;
     std::vector<unsigned char> rgb; // one frame, sized once

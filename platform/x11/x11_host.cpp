@@ -3,7 +3,6 @@
 // events belong to the window's owner.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <csignal>
 #include <epoxy/egl.h>
 
 #include "platform/x11/x11_host.h"
@@ -20,12 +19,6 @@ static int width, height;
 static VisualID visual;
 static bool sizeChanged;
 static bool windowGone;
-static volatile std::sig_atomic_t stopSignal;
-
-static void noteStopSignal(int) {
-    stopSignal = 1;
-}
-
 // A request on a window that was destroyed meanwhile fails; Xlib's default handler would end
 // the process with status 1 then. The window is gone: the frame loop ends as asked.
 static int noteXError(Display*, XErrorEvent* error) {
@@ -142,10 +135,6 @@ static bool createGLWindow(int, int) {
     if (context == EGL_NO_CONTEXT) return fail("Can't Create A GL Rendering Context.");
     if (!eglMakeCurrent(display, surface, surface, context))
         return fail("Can't Activate The GL Rendering Context.");
-
-    // The screensaver ends its hack with SIGTERM: finish the frame, then leave cleanly.
-    std::signal(SIGTERM, noteStopSignal);
-    std::signal(SIGINT, noteStopSignal);
     return true;
 }
 
@@ -176,7 +165,7 @@ static void pumpEvents() {
 }
 
 static bool closeRequested() {
-    return windowGone || stopSignal;
+    return windowGone;
 }
 
 static bool takeResize(int* newWidth, int* newHeight) {

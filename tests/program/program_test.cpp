@@ -620,8 +620,10 @@ TEST(Flight, BadFlightFilesAreRefusedWithTheirLineAndStatusTwo) {
         const char* what;
     } cases[] = {
         {"missing", "", ": cannot read"},
-        {"truncated", head + "f 12\n", ":6: the flight ends without its end line"},
-        {"cut", head + "f 12\ne", ":6: the last line is cut short"},
+        // Cut short with no whole frame: the frame at tick 36 runs two camera steps.
+        {"truncated", head + "f 36\n", ":6: the flight ends without its end line"},
+        {"cut", head + "f 36\ne", ":6: the last line is cut short"},
+        {"header-cut", "cragfield-flight 1\nscreen 64 36\ncam", ":3: the last line is cut short"},
         {"version", "cragfield-flight 9\n", ":1: format version 9 is not known"},
         {"garbage", head + "f 12\nwhat is this\n", ":6: unexpected \"what\""},
         {"corrupt", head + "f 12\ns 1 1 W\nend 1 1\n", ":7: the frame at tick 12 runs 0 camera"},
@@ -646,6 +648,26 @@ TEST(Flight, UnwritableRecordingIsRefusedBeforeTheWindowOpens) {
     EXPECT_NE(r.err.find("--record-flight: cannot write /etc/passwd/flight"), std::string::npos)
         << r.err;
     EXPECT_EQ(r.err.find("Window"), std::string::npos) << r.err;
+}
+
+TEST_F(WindowTest, AFlightThatCannotBeWrittenEndsTheRunAtOnce) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs and mknod need root";
+    // The "full" device (every write fails with ENOSPC) on a small tmpfs of the test's own.
+    std::string disk = tempPath("flight-disk"), full = disk + "/full", shot = disk + "/last.png";
+    ASSERT_EQ(std::system(("mkdir -p " + disk + " && mount -t tmpfs -o size=64k tmpfs " + disk +
+                           " && mknod " + full + " c 1 7")
+                              .c_str()),
+              0);
+    RunResult r =
+        run(env(), "--window 64x36 --frames 300 --record-flight " + full + " --screenshot " + shot);
+    const bool lastFrameDrawn = !readFile(shot).empty();
+    std::system(("umount " + disk).c_str());
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("cragfield: --record-flight: cannot write " + full +
+                         ": No space left on device\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(lastFrameDrawn) << "the run went on to its last frame";
 }
 
 TEST(Flight, BenchmarkFliesARecordedFlight) {

@@ -137,10 +137,15 @@ TEST(Flight, RefusesEveryKindOfBadFileAtItsLine) {
         {head + "f 12\nk space\nend 1 0\n", "bad:6: ", "unknown key \"space\""},
         {head + "f -5\n", "bad:5: ", "f TICKS"},
         {head + "f 24\n", "bad:6: ", "truncated"},             // no end line
-        {head + "f 24\ns 1 1 W\ns 1", "bad:7: ", "truncated"}, // cut mid-line
+        {head + "f 36\ns 1 1 W\ns 1", "bad:7: ", "truncated"}, // cut mid-line, no whole frame
+        {"cragfield-flight 1\nscreen 640 400\ncam", "bad:3: ", "truncated"}, // header cut
         {head + "f 24\nend 1 0\n", "bad:6: ", "runs 1 camera steps, but the file lists 0"},
         {head + "f 12\ns 1 1 W\nend 1 1\n", "bad:7: ", "runs 0 camera steps, but the file lists 1"},
         {head + "f 12\nf 6\n", "bad:6: ", "goes back in time"},
+        {head + "f 300000000\n", "bad:5: ", "comes more than a day after the one before"},
+        // A wrapped difference of 2100000007 ms: counting its steps never ended.
+        {"cragfield-flight 1\nscreen 64 36\ncamera 0 5 0 0 0 5\nstart 2194967290 1 1\nf 1\n",
+         "bad:5: ", "comes more than a day after the one before"},
         {head + "f 12\nend 2 0\n", "bad:6: ", "counts 2 frames and 0 steps"},
         {head + "end 0 0\n", "bad:5: ", "no frames"},
         {head + "f 12\nend 1 0\nf 24\n", "bad:7: ", "after the end line"},
@@ -154,6 +159,39 @@ TEST(Flight, RefusesEveryKindOfBadFileAtItsLine) {
         EXPECT_EQ(error.rfind(c.where, 0), 0u) << c.text << "\n  gave: " << error;
         EXPECT_NE(error.find(c.what), std::string::npos) << c.text << "\n  gave: " << error;
     }
+}
+
+TEST(Flight, AFileCutShortGivesItsWholeFrames) {
+    // Frames at ticks 30 and 70 run two and three camera steps.
+    const std::string head = "cragfield-flight 1\nscreen 640 400\ncamera 1 2 3 4 5 6\n"
+                             "start 0 1 1\nf 30\ns 1 1 W\ns 2 1 W\nk shift\n"; // lines 1 to 8
+    struct Case {
+        std::string text;
+        size_t frames, steps;
+        const char* truncated;
+    } cases[] = {
+        {head, 1, 2, "cut:9: the flight ends without its end line"},
+        {head + "f 70\ns 3 1 -\n", 1, 2, "cut:11: the flight ends without its end line"},
+        {head + "f 70\ns 3 1 -\ns 4", 1, 2, "cut:11: the last line is cut short"},
+        {head + "f 70\ns 3 1 -\ns 4 1 -\ns 5 1 D\n", 2, 5,
+         "cut:13: the flight ends without its end line"},
+        {head + "f 70\ns 3 1 -\ns 4 1 -\ns 5 1 D\nk f12\nen", 2, 5,
+         "cut:14: the last line is cut short"},
+    };
+    for (const Case& c : cases) {
+        Flight f;
+        std::string error;
+        ASSERT_TRUE(parseFlight(c.text, "cut", &f, &error)) << c.text << "\n  gave: " << error;
+        EXPECT_EQ(f.frames.size(), c.frames) << c.text;
+        EXPECT_EQ(f.steps.size(), c.steps) << c.text;
+        EXPECT_EQ(f.truncated, c.truncated) << c.text;
+        EXPECT_EQ(f.frames.back().firstStep + f.frames.back().stepCount, f.steps.size());
+    }
+    // A whole file says nothing.
+    Flight whole;
+    std::string error;
+    ASSERT_TRUE(parseFlight(head + "end 1 2\n", "whole", &whole, &error)) << error;
+    EXPECT_EQ(whole.truncated, "");
 }
 
 TEST(Flight, AMissingFileIsRefusedByName) {

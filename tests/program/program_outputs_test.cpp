@@ -1,0 +1,317 @@
+// program_outputs_test.cpp: what the program does to the files it writes and reads when
+// things go wrong: a full disk, a device, a folder, a signal, a flight cut short.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string tempPath(const std::string& name) {
+    return testing::TempDir() + "cragfield-outputs-" + std::to_string(getpid()) + "-" + name;
+}
+
+// The program through the shell; stdout may be redirected by the caller ("> FILE").
+RunResult run(const std::string& args, const std::string& stdoutTo = "") {
+    std::string out = tempPath("stdout"), err = tempPath("stderr");
+    std::string command = "CRAGFIELD_NO_ERROR_BOXES=1 timeout 120 " CRAGFIELD_EXE " " + args +
+                          " >" + (stdoutTo.empty() ? out : stdoutTo) + " 2>" + err + " </dev/null";
+    std::remove(out.c_str());
+    const int raw = std::system(command.c_str());
+    RunResult result;
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.out = readFile(out);
+    result.err = readFile(err);
+    return result;
+}
+
+// Every name in a folder (but . and ..), sorted, one a line: what a run left there.
+std::string listing(const std::string& folder) {
+    std::string names = tempPath("listing");
+    std::system(("ls -A1 " + folder + " >" + names + " 2>&1").c_str());
+    return readFile(names);
+}
+
+// A 64 KiB tmpfs of its own, holding a node for the "full" device (every write fails with
+// ENOSPC), so that no file or device of the machine is ever at stake.
+class SmallDisk : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs and mknod need root";
+        folder = tempPath("disk");
+        ASSERT_EQ(std::system(("rm -rf " + folder + " && mkdir -p " + folder).c_str()), 0);
+        ASSERT_EQ(mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k"), 0)
+            << std::strerror(errno);
+        mounted = true;
+        full = folder + "/full";
+        ASSERT_EQ(mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0) << std::strerror(errno);
+    }
+    void TearDown() override {
+        if (mounted) umount(folder.c_str());
+    }
+    // Whether the node is still the full device.
+    bool fullIsIntact() const {
+        struct stat s;
+        return stat(full.c_str(), &s) == 0 && S_ISCHR(s.st_mode) && s.st_rdev == makedev(1, 7);
+    }
+    // Takes the disk's free space, leaving less than a small PNG needs.
+    void fillDisk() {
+        std::ofstream(folder + "/filler", std::ios::binary) << std::string(60 * 1024, 'x');
+    }
+
+    std::string folder, full;
+    bool mounted = false;
+};
+
+TEST_F(SmallDisk, AFailedWriteLeavesWhatWasThereAndSaysWhy) {
+    const std::string run1 = "--headless --size 160x90 --frames 2";
+    const std::string bench = "--headless --size 32x18 --benchmark --frames 2";
+    struct Case {
+        const char* name;
+        std::string args;     // FULL and DISK stand for the device node and the folder
+        const char* existing; // a file of the user's put there first, or null
+        bool diskFull;        // the disk filled first
+        const char* says;     // on standard error
+    } cases[] = {
+        {"screenshot on the device", run1 + " --screenshot FULL", nullptr, false,
+         "cannot write FULL: No space left on device"},
+        {"json on the device", bench + " --benchmark-json FULL", nullptr, false,
+         "cannot write FULL: No space left on device"},
+        {"screenshot over a file", run1 + " --screenshot DISK/shot.png", "shot.png", true,
+         "cannot write DISK/shot.png: No space left on device"},
+        {"new screenshot", run1 + " --screenshot DISK/new.png", nullptr, true,
+         "cannot write DISK/new.png: No space left on device"},
+        {"record into the device", run1 + " --record FULL", nullptr, false,
+         "--record: cannot write into FULL: Not a directory"},
+        {"record on a full disk", run1 + " --record DISK/frames", nullptr, true,
+         "cannot write DISK/frames/frame-000001.png: No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(std::system(("find " + folder + " -mindepth 1 ! -name full -delete").c_str()), 0);
+        if (c.existing) std::ofstream(folder + "/" + c.existing) << "the user's own";
+        if (c.diskFull) fillDisk();
+        const std::string before = listing(folder);
+        auto expand = [&](std::string text) {
+            for (size_t at; (at = text.find("FULL")) != std::string::npos;)
+                text.replace(at, 4, full);
+            for (size_t at; (at = text.find("DISK")) != std::string::npos;)
+                text.replace(at, 4, folder);
+            return text;
+        };
+        RunResult r = run(expand(c.args));
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(expand(c.says)), std::string::npos) << r.err;
+        EXPECT_TRUE(fullIsIntact()) << "the device node was removed or replaced";
+        if (c.existing) {
+            EXPECT_EQ(readFile(folder + "/" + c.existing), "the user's own");
+        }
+        // Nothing left behind, nothing removed; a recording leaves the folder it made.
+        std::string after = listing(folder);
+        if (std::string(c.name) == "record on a full disk") after.erase(after.find("frames\n"), 7);
+        EXPECT_EQ(after, before);
+    }
+}
+
+TEST_F(SmallDisk, RecordsProbeWithAFileOfTheirOwn) {
+    // A file of the user's under the name the old probe took is neither emptied nor removed.
+    const std::string frames = folder + "/frames", mine = frames + "/.cragfield-write-test";
+    ASSERT_EQ(mkdir(frames.c_str(), 0755), 0);
+    std::ofstream(mine) << "the user's own";
+    RunResult r = run("--headless --size 32x18 --frames 1 --record " + frames);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(mine), "the user's own");
+    EXPECT_EQ(listing(frames), ".cragfield-write-test\nframe-000001.png\n");
+}
+
+TEST_F(SmallDisk, StandardOutputIsAnOutputLikeAnyOther) {
+    const char* const runs[] = {"--version", "--help",
+                                "--headless --size 32x18 --benchmark --frames 2"};
+    for (const char* args : runs) {
+        RunResult r = run(args, full);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_NE(r.err.find("cragfield: write error: standard output: No space left on device"),
+                  std::string::npos)
+            << args << ": " << r.err;
+    }
+}
+
+TEST(Outputs, BadPathsAreRefusedBeforeTheFirstFrame) {
+    // With --benchmark, a frame run shows as its report on standard output.
+    const std::string bench = "--headless --size 32x18 --benchmark --frames 3";
+    const std::string folder = testing::TempDir();
+    struct Case {
+        std::string args;
+        std::string says;
+    } cases[] = {
+        {bench + " --benchmark-json /nonexistent/b.json",
+         "--benchmark-json: cannot write /nonexistent/b.json: No such file or directory"},
+        {bench + " --screenshot " + folder,
+         "--screenshot: cannot write " + folder + ": Is a directory"},
+        {bench + " --screenshot /etc/passwd/a.png",
+         "--screenshot: cannot write /etc/passwd/a.png: Not a directory"},
+        {bench + " --video /nonexistent/v.mp4",
+         "--video: cannot write /nonexistent/v.mp4: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run(c.args);
+        EXPECT_EQ(r.status, 1) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << c.args << ": frames were run";
+    }
+}
+
+TEST(Outputs, StreamsNamedByTheSystemAreWrittenInPlace) {
+    // /dev/stdout leads to the file standard output was sent to: the PNG lands there.
+    const std::string shot = tempPath("stdout.png");
+    RunResult r = run("--headless --size 32x18 --frames 1 --screenshot /dev/stdout", shot);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(shot).compare(1, 3, "PNG"), 0);
+}
+
+// Frame count of a video, as ffprobe decodes it; -1 when it cannot be read.
+long videoFrames(const std::string& path) {
+    std::string out = tempPath("ffprobe");
+    std::system(("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                 "stream=nb_read_frames -of default=nw=1:nk=1 " +
+                 path + " >" + out + " 2>&1")
+                    .c_str());
+    std::string text = readFile(out);
+    return text.empty() || !std::isdigit(uint8_t(text[0])) ? -1 : std::atol(text.c_str());
+}
+
+TEST(Video, ASignalEndsTheVideoAfterAWholeFrame) {
+    struct Case {
+        const char* file;
+        int signal;
+        bool group; // to the whole process group, as a terminal's Ctrl+C is sent
+        int status;
+    } cases[] = {
+        {"int.mp4", SIGINT, false, 130},
+        {"term.webm", SIGTERM, false, 143},
+        {"group.mp4", SIGINT, true, 130},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string video = tempPath(c.file), err = tempPath("video-stderr");
+        std::remove(video.c_str());
+        const pid_t child = fork();
+        if (child == 0) {
+            setpgid(0, 0);
+            const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 2);
+            setenv("CRAGFIELD_NO_ERROR_BOXES", "1", 1);
+            execl(CRAGFIELD_EXE, CRAGFIELD_EXE, "--headless", "--size", "96x54", "--frames",
+                  "100000", "--video", video.c_str(), (char*)nullptr);
+            _exit(127);
+        }
+        // Once ffmpeg has written part of the file, frames are flowing.
+        struct stat s;
+        for (int i = 0; i < 600 && (stat(video.c_str(), &s) != 0 || s.st_size == 0); i++)
+            usleep(50000);
+        kill(c.group ? -child : child, c.signal);
+        int raw;
+        ASSERT_EQ(waitpid(child, &raw, 0), child);
+        const std::string said = readFile(err);
+        ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << WTERMSIG(raw) << "\n" << said;
+        EXPECT_EQ(WEXITSTATUS(raw), c.status) << said;
+        long frames = -1;
+        const std::string tail = " frames; " + video + " holds them\n";
+        const size_t at = said.find("cragfield: stopped after ");
+        ASSERT_NE(at, std::string::npos) << said;
+        ASSERT_NE(said.find(tail, at), std::string::npos) << said;
+        frames = std::atol(said.c_str() + at + 25);
+        EXPECT_GT(frames, 0);
+        // The file is whole: every frame it was said to hold decodes.
+        EXPECT_EQ(videoFrames(video), frames) << said;
+    }
+}
+
+const std::string tourFlight = CRAGFIELD_SOURCE_DIR "/bench/flights/tour.flight";
+
+// The "--camera ..." that a replay prints where it ends.
+std::string endCamera(const RunResult& r) {
+    size_t at = r.out.find("Camera at the end: ");
+    return at == std::string::npos ? "" : r.out.substr(at, r.out.find('\n', at) - at);
+}
+
+TEST(Flight, AFlightCutShortReplaysItsWholeFrames) {
+    // The tour's first lines up to a frame's middle: its frames before that one are whole.
+    const std::string text = readFile(tourFlight);
+    ASSERT_FALSE(text.empty());
+    size_t frame30 = 0;
+    for (int f = 0; f < 31; f++) frame30 = text.find("\nf ", frame30 + 1);
+    const size_t step = text.find("\ns ", frame30 + 1); // the 31st frame's first step
+    ASSERT_NE(step, std::string::npos);
+    const long stepLine = long(std::count(text.begin(), text.begin() + long(step), '\n')) + 2;
+    const std::string noEnd = ": the flight ends without its end line";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string where; // the line where it ends, and how
+    } cases[] = {
+        // The 31st frame lacks steps: 30 whole frames.
+        {"cut mid-line", text.substr(0, step + 4),
+         std::to_string(stepLine) + ": the last line is cut short"},
+        {"cut at a line", text.substr(0, step + 1), std::to_string(stepLine) + noEnd},
+        // Cut just before the 31st frame's line: its 30 predecessors are all there is.
+        {"no end line", text.substr(0, frame30 + 1), std::to_string(stepLine - 1) + noEnd},
+    };
+    RunResult whole = run("--headless --size 32x18 --replay " + tourFlight + " --frames 30");
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = tempPath("cut.flight");
+        std::ofstream(file, std::ios::binary) << c.text;
+        RunResult r = run("--headless --size 32x18 --replay " + file);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "cragfield: warning: " + file + ":" + c.where +
+                             "; replaying its 30 whole frames\n");
+        EXPECT_EQ(endCamera(r), endCamera(whole));
+    }
+}
+
+TEST(Flight, EveryFileThatCannotBeReadIsRefusedWithStatusTwo) {
+    const std::string folder = testing::TempDir();
+    const std::string name = folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
+    struct Case {
+        std::string args, says;
+    } cases[] = {
+        {"--headless --replay " + name, name + ": cannot read: Is a directory"},
+        {"--headless --benchmark " + name, name + ": cannot read: Is a directory"},
+        {"--headless --replay /dev/zero", "/dev/zero:1: a NUL byte: not a text file"},
+        {"--headless --replay /etc/passwd/x", "/etc/passwd/x: cannot read: Not a directory"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.err, "cragfield: " + c.says + "\n") << c.args;
+    }
+}
+
+} // namespace

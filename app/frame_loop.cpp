@@ -270,6 +270,8 @@ int runFrameLoop(App& app, const Options& options) {
     if (!videoReady) status = 1;
     catchStopSignals();
 
+    // Where the cursor rested when the screensaver started.
+    const CursorPoint rest{app.machine.cursorX, app.machine.cursorY};
     long frame = 1;
     bool early = false; // ended before its last frame: a signal, Escape or the close button
     for (; videoReady; frame++) {
@@ -300,13 +302,15 @@ int runFrameLoop(App& app, const Options& options) {
             status = 1;
             break;
         }
-        early = !last && (escape || closeRequested() || stopSignal());
+        const bool stirred = options.screensaver && screensaverStirred(app.machine, rest);
+        early = !last && (escape || stirred || closeRequested() || stopSignal());
         if (early || last) break;
     }
     if (!closeVideo(loop.video)) status = 1;
     // A screensaver ends its hack with SIGTERM: for a hack that is the normal end.
     const bool hosted = options.hostWindow || options.hostRoot;
-    if (early && status == 0 && !hosted) noteEarlyStop(loop, flight, frame, &status);
+    if (early && status == 0 && !hosted && !options.screensaver)
+        noteEarlyStop(loop, flight, frame, &status);
     if (!finishFlightRun(flight, app.camera)) status = 1;
     // An interrupted benchmark has no figures to report.
     if (options.benchmark && !stopSignal()) reportBenchmark(app, loop, &status);

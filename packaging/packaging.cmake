@@ -46,6 +46,19 @@ else()
         endif()
     endforeach()
     install(FILES ${generated}/cragfield.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+    # The screensaver: the hack where Debian's xscreensaver looks for hacks (a link to the
+    # program, which knows from --root or XSCREENSAVER_WINDOW that it draws for it), the file
+    # that describes it to xscreensaver's settings, and the script that adds it to a user's
+    # list of display modes.
+    file(CREATE_LINK ../../${CMAKE_INSTALL_BINDIR}/cragfield ${generated}/cragfield-hack
+        SYMBOLIC)
+    install(FILES ${generated}/cragfield-hack DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver
+        RENAME cragfield)
+    install(FILES ${CMAKE_SOURCE_DIR}/packaging/xscreensaver/cragfield.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+    install(FILES ${CMAKE_SOURCE_DIR}/packaging/xscreensaver/add-to-xscreensaver.sh
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/cragfield)
     install(FILES ${documents} ${generated}/changelog.gz
         ${CMAKE_SOURCE_DIR}/packaging/debian/copyright DESTINATION ${docDir})
 

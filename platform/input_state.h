@@ -23,6 +23,9 @@ struct InputState {
     bool pressed[256] = {};           // went down since the previous reading, even if up again now
     int32_t cursorX = 0, cursorY = 0; // screen pixels
     int screenWidth = 0, screenHeight = 0;
+    // Some key or mouse button went down since the previous reading, whichever: what ends a
+    // screensaver.
+    bool anyPress = false;
 
     // A key counts for the frame when it is held or was pressed since the last reading.
     bool held(Key key) const { return down[uint8_t(key)] || pressed[uint8_t(key)]; }

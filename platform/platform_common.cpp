@@ -10,7 +10,8 @@ PlatformConfig platformConfig;
 
 static const PlatformBackend* backend;
 static bool pressedSincePump[256]; // noted by the backends from key events
-static uint64_t virtualReadings;   // readings so far; the n-th is start + floor(n * frameMs)
+static bool anyPressSincePump;
+static uint64_t virtualReadings; // readings so far; the n-th is start + floor(n * frameMs)
 
 void configurePlatform(const PlatformConfig& config) {
     platformConfig = config;
@@ -56,6 +57,8 @@ void pumpEvents(InputState& input) {
         input.pressed[k] = pressedSincePump[k];
         pressedSincePump[k] = false;
     }
+    input.anyPress = anyPressSincePump;
+    anyPressSincePump = false;
     active().cursorPosition(&input.cursorX, &input.cursorY);
     input.screenWidth = active().displayWidth();
     input.screenHeight = active().displayHeight();
@@ -71,6 +74,11 @@ bool takeResize(int* width, int* height) {
 
 void notePress(Key key) {
     pressedSincePump[uint8_t(key)] = true;
+    anyPressSincePump = true;
+}
+
+void noteAnyPress() {
+    anyPressSincePump = true;
 }
 
 void setCursorPosition(int32_t x, int32_t y) {

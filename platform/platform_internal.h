@@ -31,6 +31,8 @@ const PlatformBackend& chooseBackend(const PlatformConfig& config);
 // A press seen since the previous pump counts for the next input state, even when the key is
 // already up again: for backends that learn of presses from events.
 void notePress(Key key);
+// Any other key or a mouse button went down.
+void noteAnyPress();
 
 // The system's own millisecond clock, counted from program start (tickCount adds the virtual
 // clock on top).

@@ -12,8 +12,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   xvfb xauth xdotool openbox
-  # The screensaver tests run the hack under xscreensaver's own daemon.
-  xscreensaver
+  # The screensaver tests run the hack under xscreensaver's own daemon, and check its
+  # description against xscreensaver's own (xmllint).
+  xscreensaver libxml2-utils
   ffmpeg
   clang-format
   # scripts/fuzz.sh: clang with libFuzzer and the sanitizers' runtimes (not a clang dependency).

@@ -50,3 +50,8 @@ void scriptBenchmarkFrame(InputState& state, long frame, int screenWidth, int sc
     // Two pixels a frame: 0.1 degrees of heading a frame once the smoothing has settled.
     state.cursorX -= 2;
 }
+
+bool screensaverStirred(const InputState& state, CursorPoint rest) {
+    const int32_t dx = state.cursorX - rest.x, dy = state.cursorY - rest.y;
+    return state.anyPress || dx * dx + dy * dy > screensaverStirPixels * screensaverStirPixels;
+}

@@ -25,3 +25,8 @@ void moveFrameCursor(FrameInput& input, CursorPoint to);
 // The benchmark's scripted path, frame n (from 1): W and Space held and a steady turn to the
 // left, on the given screen. The cursor carries on from the state's, wraps included.
 void scriptBenchmarkFrame(InputState& state, long frame, int screenWidth, int screenHeight);
+
+// What ends a screensaver: a key or a mouse button, or the mouse moved more than a few pixels
+// from where it rested at the start.
+constexpr int screensaverStirPixels = 4;
+bool screensaverStirred(const InputState& state, CursorPoint rest);

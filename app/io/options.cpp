@@ -231,6 +231,8 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
     app.add_option("--window-id", windowId,
                    "Draw into the X window ID (decimal or 0x hex) that a screensaver hands over")
         ->type_name("ID");
+    app.add_flag("--screensaver", options->screensaver,
+                 "Full screen until a key, a mouse button or a mouse movement ends it");
     app.add_flag("--root", options->hostRoot,
                  "Draw into the screensaver's window (XSCREENSAVER_WINDOW), else the root window");
 
@@ -276,6 +278,11 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
     if (problem.empty() && hosted && (options->headless || !window.empty()))
         problem = "--root and --window-id draw into a window given: not with --headless or "
                   "--window";
+    if (problem.empty() && options->screensaver &&
+        (options->headless || !window.empty() || hosted || options->benchmark ||
+         !options->replay.empty() || !options->recordFlight.empty()))
+        problem = "--screensaver runs full screen on its own: not with --headless, --window, "
+                  "--root, --window-id, --benchmark, --replay or --record-flight";
     if (problem.empty() && options->headless && !platformOffersHeadless())
         problem = "--headless is not offered on this platform: off-screen drawing needs EGL, "
                   "which only the Linux build has; use --window WxH for a window of that size";

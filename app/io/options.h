@@ -32,6 +32,7 @@ struct Options {
     // screensaver's window from XSCREENSAVER_WINDOW, else the root window).
     uint64_t hostWindow = 0;
     bool hostRoot = false;
+    bool screensaver = false; // full screen until a key, a button or the mouse stirs
 };
 
 constexpr long benchmarkDefaultFrames = 600;

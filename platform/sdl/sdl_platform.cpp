@@ -173,11 +173,14 @@ static void handleEvent(const SDL_Event& event) {
         handleWindowEvent(event.window);
     } else if (event.type == SDL_KEYDOWN && !event.key.repeat) {
         const SDL_Scancode code = event.key.keysym.scancode;
+        noteAnyPress();
         if (code == SDL_SCANCODE_F11 ||
             (code == SDL_SCANCODE_RETURN && (event.key.keysym.mod & KMOD_ALT)))
             toggleFullScreen();
         else if (keyFromScancode(code, &key))
             notePress(key);
+    } else if (event.type == SDL_MOUSEBUTTONDOWN) {
+        noteAnyPress();
     }
 }
 

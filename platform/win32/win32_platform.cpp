@@ -115,14 +115,21 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         }
         return 0;
     }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        noteAnyPress();
+        break;
     case WM_KEYDOWN:
         // Bit 30: the key was already down, an auto-repeat.
+        if (!(lParam & (1 << 30))) noteAnyPress();
         if (wParam == VK_F11 && !(lParam & (1 << 30))) {
             win32::toggleFullScreen(window);
             return 0;
         }
         break;
     case WM_SYSKEYDOWN:
+        if (!(lParam & (1 << 30))) noteAnyPress();
         // Bit 29: Alt is held.
         if (wParam == VK_RETURN && (lParam & (1 << 29)) && !(lParam & (1 << 30))) {
             win32::toggleFullScreen(window);

@@ -5,6 +5,8 @@
 #            icons fit together, its man page and --version show VERSION, and the program
 #            runs headless from there;
 #   desktop  the menu entry passes desktop-file-validate;
+#   xscreensaver  the hack's link, its description in xscreensaver's own format, and the
+#            script that adds it to a user's list without disturbing the rest;
 #   deb      the .deb CPack makes holds what the staged install holds, carries VERSION and
 #            the run-time GL dependencies, and its program runs headless.
 set -euo pipefail
@@ -36,7 +38,10 @@ share/icons/hicolor/256x256/apps/cragfield.png
 share/icons/hicolor/32x32/apps/cragfield.png
 share/icons/hicolor/48x48/apps/cragfield.png
 share/icons/hicolor/64x64/apps/cragfield.png
+share/cragfield/add-to-xscreensaver.sh
+libexec/xscreensaver/cragfield
 share/man/man6/cragfield.6.gz
+share/xscreensaver/config/cragfield.xml
 EOF
 }
 
@@ -85,6 +90,49 @@ install)
   zcat "$usr/share/doc/cragfield/changelog.gz" | head -1 | grep -qF "cragfield ($version)" ||
     fail "the changelog does not start with $version"
   runs_headless "$usr/bin/cragfield"
+  # The hack xscreensaver runs is the installed program itself.
+  [ "$(readlink -f "$usr/libexec/xscreensaver/cragfield")" = "$(readlink -f "$usr/bin/cragfield")" ] ||
+    fail "libexec/xscreensaver/cragfield does not lead to bin/cragfield"
+  ;;
+xscreensaver)
+  config="$source_dir/packaging/xscreensaver/cragfield.xml"
+  xmllint --noout "$config" || fail "cragfield.xml is not well-formed"
+  [ "$(xmllint --xpath 'string(/screensaver/@name)' "$config")" = cragfield ] || fail "name"
+  [ "$(xmllint --xpath 'string(/screensaver/command/@arg)' "$config")" = --root ] ||
+    fail "the command does not draw on the screensaver's window (--root)"
+  # Only elements and attributes that xscreensaver's own descriptions use.
+  own=/usr/share/xscreensaver/config
+  [ -d "$own" ] || fail "xscreensaver's descriptions are not installed ($own)"
+  for name in $(grep -o '<[a-z_-]*' "$config" | tr -d '<' | sort -u) \
+    $(grep -o ' [a-z_-]*=' "$config" | tr -d ' =' | sort -u); do
+    grep -qs -e "<$name[ >/]" -e " $name=" "$own"/*.xml || fail "xscreensaver never uses '$name'"
+  done
+  # Every option the description can add, the program takes.
+  for args in $(xmllint --xpath '//@arg-set' "$config" | sed 's/ arg-set="\([^"]*\)"/\1\n/g' |
+    tr ' ' '_'); do
+    args=${args//_/ }
+    CRAGFIELD_NO_ERROR_BOXES=1 timeout 120 "$build/cragfield" --headless --size 32x18 \
+      --frames 1 $args >/dev/null 2>&1 || fail "the program refuses '$args'"
+  done
+
+  add="$source_dir/packaging/xscreensaver/add-to-xscreensaver.sh"
+  # No list of the user's own: one is started, with only this entry.
+  home="$work/new" && mkdir -p "$home"
+  HOME="$home" sh "$add" >/dev/null
+  grep -q '^programs:' "$home/.xscreensaver" || fail "no programs: list written"
+  grep -q 'GL: cragfield --root' "$home/.xscreensaver" || fail "no entry written"
+  # A user's own settings and list: the entry joins the list, every other line stays.
+  home="$work/old" && mkdir -p "$home"
+  printf 'timeout:\t0:10:00\nmode:\t\trandom\nprograms:\t\t\\\n  maze --root \\n\\\n  GL: pipes --root \\n\\\n\n\nlock:\t\tFalse\n' \
+    >"$home/.xscreensaver"
+  cp "$home/.xscreensaver" "$work/before"
+  HOME="$home" sh "$add" >/dev/null
+  HOME="$home" sh "$add" >/dev/null
+  [ "$(grep -c 'cragfield --root' "$home/.xscreensaver")" = 1 ] || fail "not added exactly once"
+  diff "$work/before" <(grep -v 'cragfield --root' "$home/.xscreensaver") ||
+    fail "the script changed lines of the user's own"
+  [ "$(sed -n '/^programs:/{n;p}' "$home/.xscreensaver")" = '  GL: cragfield --root \n\' ] ||
+    fail "the entry is not in the programs list"
   ;;
 desktop)
   out=$(desktop-file-validate "$source_dir/packaging/cragfield.desktop" 2>&1) || fail "$out"
@@ -109,6 +157,6 @@ deb)
   dpkg-deb -x "$deb" "$work/unpacked"
   runs_headless "$work/unpacked/usr/bin/cragfield"
   ;;
-*) fail "unknown behaviour $behaviour (install, desktop or deb)" ;;
+*) fail "unknown behaviour $behaviour (install, desktop, xscreensaver or deb)" ;;
 esac
 echo "$behaviour: ok"

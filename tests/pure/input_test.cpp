@@ -65,4 +65,28 @@ TEST(InputProducers, TheBenchmarkPathAndItsReplayFlyToTheSamePose) {
     std::remove(path.c_str());
 }
 
+TEST(Screensaver, EndsOnAKeyAButtonOrTheMouseMovedMoreThanAFewPixels) {
+    const CursorPoint rest{100, 50};
+    const struct {
+        const char* name;
+        int x, y;
+        bool press;
+        bool ends;
+    } cases[] = {
+        {"resting", 100, 50, false, false},
+        {"a nudge of three pixels", 103, 50, false, false},
+        {"four along each axis", 104, 54, false, true},
+        {"five pixels up", 100, 45, false, true},
+        {"a key or a button, the mouse still", 100, 50, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputState state;
+        state.cursorX = c.x;
+        state.cursorY = c.y;
+        state.anyPress = c.press;
+        EXPECT_EQ(screensaverStirred(state, rest), c.ends);
+    }
+}
+
 } // namespace

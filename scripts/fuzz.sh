@@ -11,7 +11,7 @@ out=${2:-build-fuzz}
 mkdir -p "$out/corpus" "$out/generated"
 bash scripts/setup.sh
 
-sources=(tests/fuzz/fuzz_inputs.cpp app/flight.cpp app/timing.cpp app/options.cpp)
+sources=(tests/fuzz/fuzz_inputs.cpp app/io/flight.cpp app/core/timing.cpp app/io/options.cpp)
 version=$(sed -n 's/^project(Cragfield VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 printf '#pragma once\n#define CRAGFIELD_VERSION "%s"\n' "$version" > "$out/generated/version.tmp"
 cmp -s "$out/generated/version.tmp" "$out/generated/cragfield_version.h" ||
@@ -22,7 +22,7 @@ target="$out/fuzz_inputs"
 stale=0
 [ -x "$target" ] || stale=1
 if [ $stale -eq 0 ]; then
-  for f in "${sources[@]}" app/*.h "$out/generated/cragfield_version.h" "$0"; do
+  for f in "${sources[@]}" app/*/*.h "$out/generated/cragfield_version.h" "$0"; do
     [ "$f" -nt "$target" ] && stale=1
   done
 fi

@@ -257,12 +257,19 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
         problem = "--frame-ms and --video exclude each other: the video's clock is --fps-video";
     if (problem.empty() && !options->benchmarkJson.empty() && !options->benchmark)
         problem = "--benchmark-json goes with --benchmark";
+    // Headless there is no Escape: something on the command line must end the run.
+    const bool ends = hasFrames || options->benchmark || !options->replay.empty();
+    if (problem.empty() && options->headless && !ends && options->screenshot.empty())
+        problem = "--headless has nothing to end it: give --frames N, --screenshot FILE (one "
+                  "frame), --replay FILE or --benchmark";
     if (!problem.empty()) {
         std::fprintf(stderr, "cragfield: %s\n\n%s", problem.c_str(), app.help().c_str());
         return 2;
     }
 
     options->frames = long(count);
+    // A headless screenshot with no end is the one frame it names.
+    if (options->headless && !ends) options->frames = 1;
     // A recorded flight ends with its file.
     if (!hasFrames && options->benchmark && options->replay.empty())
         options->frames = benchmarkDefaultFrames;

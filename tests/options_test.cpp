@@ -62,10 +62,45 @@ TEST(Options, GoodValuesAreTakenAsWritten) {
 TEST(Options, HeadlessAlwaysRunsOnTheVirtualClock) {
     Options options;
     std::string errors;
-    ASSERT_EQ(parse({"--headless"}, &options, &errors), -1);
+    ASSERT_EQ(parse({"--headless", "--frames", "2"}, &options, &errors), -1) << errors;
     EXPECT_TRUE(options.virtualClock);
     EXPECT_EQ(options.ticks, 0u);
     EXPECT_EQ(options.frameMs, 0u);
+}
+
+// Headless there is no key to end a run: what ends it, or the one frame a screenshot names.
+TEST(Options, HeadlessRunsEndByThemselvesOrAreRefused) {
+    const struct {
+        std::vector<const char*> args;
+        int status;
+        long frames;
+    } cases[] = {
+        {{"--headless", "--screenshot", "a.png"}, -1, 1},
+        {{"--headless", "--screenshot", "a.png", "--record", "dir"}, -1, 1},
+        {{"--headless", "--screenshot", "a.png", "--frames", "7"}, -1, 7},
+        {{"--headless", "--frames", "3"}, -1, 3},
+        {{"--headless", "--benchmark"}, -1, benchmarkDefaultFrames},
+        {{"--headless", "--replay", "a.flight"}, -1, 0}, // ends with its file
+        {{"--headless", "--benchmark", "a.flight"}, -1, 0},
+        {{"--headless"}, 2, 0},
+        {{"--headless", "--record", "dir"}, 2, 0},
+        {{"--headless", "--video", "a.mp4"}, 2, 0},
+        {{"--screenshot", "a.png"}, -1, 0}, // a window ends with Escape
+    };
+    for (const auto& c : cases) {
+        Options options;
+        std::string errors;
+        std::string line;
+        for (const char* arg : c.args) line += std::string(" ") + arg;
+        EXPECT_EQ(parse(c.args, &options, &errors), c.status) << line << "\n" << errors;
+        if (c.status == 2)
+            EXPECT_EQ(errors.find("cragfield: --headless has nothing to end it: give --frames N, "
+                                  "--screenshot FILE (one frame), --replay FILE or --benchmark"),
+                      0u)
+                << errors;
+        else
+            EXPECT_EQ(options.frames, c.frames) << line;
+    }
 }
 
 TEST(Options, HelpAndVersionExitZero) {

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -94,6 +96,19 @@ TEST(Program, HeadlessRunWritesItsScreenshotAndExitsZero) {
     EXPECT_EQ(size.colourType, 2) << "8-bit RGB";
 }
 
+// Headless there is no Escape: a screenshot alone is one frame, and nothing at all is refused
+// (both used to run until killed).
+TEST(Program, HeadlessRunWithoutFramesEndsByItself) {
+    std::string shot = tempPath("one-frame.png");
+    std::remove(shot.c_str());
+    RunResult one = run("", "--headless --size 48x27 --screenshot " + shot);
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(pngSize(shot).width, 48u);
+    RunResult none = run("", "--headless --size 48x27");
+    EXPECT_EQ(none.status, 2) << none.err;
+    EXPECT_NE(none.err.find("--headless has nothing to end it"), std::string::npos) << none.err;
+}
+
 TEST(Program, BadOptionExitsTwoAndDrawsNothing) {
     std::string shot = tempPath("never.png");
     RunResult r = run("", "--headless --frames 1 --screenshot " + shot + " --size 12");
@@ -115,10 +130,13 @@ TEST(Program, EachMachineFaultEndsWithOneMessageAndItsStatus) {
     const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
     const std::string gl21 = "MESA_GL_VERSION_OVERRIDE=2.1";
     const std::string headless = "--headless --size 32x32 --frames 1";
+    const std::string noDisplayMessage =
+        "ERROR: no display (DISPLAY is not set); use --headless to draw without one\n";
     const struct {
         std::string env, args;
         int status;
         std::vector<const char*> says;
+        bool whole = false; // what it says is all of standard error
     } cases[] = {
         // No GLSL entry points: libepoxy used to abort at the first shader query.
         {"MESA_GL_VERSION_OVERRIDE=1.5",
@@ -149,15 +167,20 @@ TEST(Program, EachMachineFaultEndsWithOneMessageAndItsStatus) {
          headless,
          1,
          {"ERROR: The graphics driver cannot render to a 32-bit float texture."}},
-        // SDL would fall back to its off-screen driver and run an invisible window forever.
-        {noDisplay,
-         "--frames 1",
+        // A size the driver has the limits but not the memory for (2 GiB of float texture).
+        {"",
+         "--headless --size 16384x8192 --frames 1",
          1,
-         {"ERROR: Failed To Register The Window Class.", "run with --headless"}},
-        {noDisplay + " SDL_VIDEODRIVER=x11",
-         "--frames 1",
+         {"ERROR: The graphics driver has no memory for a 16384x8192 frame", "(GL_OUT_OF_MEMORY)"}},
+        // SDL would fall back to its off-screen driver and run an invisible window forever;
+        // its drivers' warnings and a box that cannot be shown blamed other things.
+        {noDisplay, "--frames 1", 1, {noDisplayMessage.c_str()}, true},
+        {noDisplay + " SDL_VIDEODRIVER=x11", "--frames 1", 1, {noDisplayMessage.c_str()}, true},
+        {noDisplay + " -u CRAGFIELD_NO_ERROR_BOXES",
+         "--window 64x36 --frames 1",
          1,
-         {"ERROR: Failed To Register The Window Class.", "run with --headless"}},
+         {noDisplayMessage.c_str()},
+         true},
         // Asked for by name, the off-screen driver is the user's choice.
         {noDisplay + " SDL_VIDEODRIVER=offscreen", "--window 32x32 --frames 1", 0, {}},
         // Where the driver has it all.
@@ -182,6 +205,9 @@ TEST(Program, EachMachineFaultEndsWithOneMessageAndItsStatus) {
         EXPECT_EQ(r.status, c.status) << c.env << "\n" << r.err;
         for (const char* text : c.says)
             EXPECT_NE(r.err.find(text), std::string::npos) << text << "\n" << r.err;
+        if (c.whole) {
+            EXPECT_EQ(r.err, c.says.at(0));
+        }
         size_t messages = 0;
         for (size_t at = r.err.find("ERROR: "); at != std::string::npos;
              at = r.err.find("ERROR: ", at + 1))
@@ -305,30 +331,49 @@ TEST(Fps, PrintsAFrameRateLineOnceASecond) {
 class WindowTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        // Display numbers from a per-process start, so that two test processes rarely meet;
-        // when they do, the loser's server exits at once and the next number is tried.
-        for (int number = 100 + getpid() % 400; number < 600 && display.empty(); number++) {
-            std::string name = ":" + std::to_string(number);
-            std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-            std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            if (access(lock.c_str(), F_OK) == 0 || access(socket.c_str(), F_OK) == 0) continue;
-            server = fork();
-            if (server == 0) {
-                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "640x400x24", "-nolisten",
-                       "tcp", (char*)nullptr);
-                _exit(127);
-            }
-            bool exited = false;
-            for (int tries = 0; tries < 200 && !exited && display.empty(); tries++) {
-                exited = waitpid(server, nullptr, WNOHANG) == server; // it gave up
-                if (!exited && access(socket.c_str(), F_OK) == 0) display = name;
-                usleep(50000);
-            }
-            if (display.empty() && !exited) {
+        // The server picks a free display number itself and writes it to the pipe once it
+        // listens: a number chosen here could be taken by another test process meanwhile,
+        // and its socket would then be the other server's.
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) return;
+        server = fork();
+        if (server == 0) {
+            close(pipeEnds[0]);
+            std::string fd = std::to_string(pipeEnds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x400x24",
+                   "-nolisten", "tcp", (char*)nullptr);
+            _exit(127);
+        }
+        close(pipeEnds[1]);
+        std::string number;
+        char c;
+        while (read(pipeEnds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(pipeEnds[0]);
+        if (number.empty() || !acceptsConnection("/tmp/.X11-unix/X" + number)) {
+            if (server > 0) {
                 kill(server, SIGTERM);
                 waitpid(server, nullptr, 0);
+                server = -1;
             }
+            return;
         }
+        display = ":" + number;
+    }
+    // Whether an X server answers on the socket: a connection is accepted (up to ten seconds).
+    static bool acceptsConnection(const std::string& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path) return false;
+        std::strcpy(address.sun_path, path.c_str());
+        for (int tries = 0; tries < 200; tries++) {
+            int s = socket(AF_UNIX, SOCK_STREAM, 0);
+            bool accepted = s >= 0 && connect(s, (sockaddr*)&address, sizeof address) == 0;
+            if (s >= 0) close(s);
+            if (accepted) return true;
+            if (waitpid(server, nullptr, WNOHANG) == server) return false; // it gave up
+            usleep(50000);
+        }
+        return false;
     }
     static void TearDownTestSuite() {
         if (server > 0) {

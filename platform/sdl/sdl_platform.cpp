@@ -32,8 +32,21 @@ static bool videoDriverAskedFor(const char* driver) {
     return false;
 }
 
+// Where a window could appear: an X display or a Wayland one, unless the user named another
+// video driver (offscreen, dummy, kmsdrm, ...), which then is SDL's to judge.
+static bool displayNamed() {
+    const char* x = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if ((x && *x) || (wayland && *wayland)) return true;
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return asked && *asked && !videoDriverAskedFor("x11") && !videoDriverAskedFor("wayland");
+}
+
 static bool initVideo() {
     if (videoReady) return true;
+    // Without a display SDL would try every driver, each with warnings of its own (Wayland's
+    // about XDG_RUNTIME_DIR), and still fail: the one reason is said once, by createGLWindow.
+    if (!displayNamed()) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // Without a display SDL falls back to drivers that show nothing and take no input: a
     // window there would run unseen, with no key to end it. Only when asked for by name.
@@ -76,9 +89,20 @@ static bool fail(const char* text) {
 
 static bool createGLWindow(int width, int height) {
     if (!initVideo()) {
-        fail("Failed To Register The Window Class.");
-        std::fprintf(stderr, "(%s; with no display, run with --headless)\n", SDL_GetError());
-        return false;
+        char text[512];
+        const char* display = SDL_getenv("DISPLAY");
+        if (!displayNamed())
+            std::snprintf(text, sizeof text,
+                          "no display (DISPLAY is not set); use --headless to draw without one");
+        else if (display && *display)
+            std::snprintf(text, sizeof text,
+                          "no display (DISPLAY=%s cannot be opened: %s); use --headless to draw "
+                          "without one",
+                          display, SDL_GetError());
+        else
+            std::snprintf(text, sizeof text, "no display (%s); use --headless to draw without one",
+                          SDL_GetError());
+        return fail(text);
     }
 
     // 32-bit colour, double-buffered, no depth buffer of its own but a stencil buffer, which
@@ -269,6 +293,9 @@ static void setCursorPosition(int32_t x, int32_t y) {
 }
 
 static void showErrorBox(const char* text) {
+    // A box needs a display; without one SDL would run zenity, which fails with errors of its
+    // own. The text is on standard error already.
+    if (!displayNamed()) return;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "ERROR", text, nullptr);
 }
 

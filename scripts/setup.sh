@@ -11,7 +11,7 @@ packages=(
   libstb-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0
-  xvfb xauth xdotool openbox
+  xvfb xauth xdotool openbox x11-utils
   ffmpeg
   clang-format
   # The install and package tests: the menu entry's checker, and CPack's .deb with its

@@ -331,33 +331,40 @@ TEST(Fps, PrintsAFrameRateLineOnceASecond) {
 class WindowTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        // The server picks a free display number itself and writes it to the pipe once it
-        // listens: a number chosen here could be taken by another test process meanwhile,
-        // and its socket would then be the other server's.
+        // Each number is asked for by name, so that the server takes its lock file before it
+        // touches any socket: a server that loses the lock to another test process exits at
+        // once, having harmed nothing (servers left to choose a number probe other servers'
+        // sockets). It writes its number to the pipe only once it listens: until then, or
+        // when it gave up, the number is not ours.
+        for (int number = 100 + getpid() % 400; number < 600 && display.empty(); number++)
+            startServer(number);
+    }
+    static void startServer(int number) {
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0) return;
         server = fork();
         if (server == 0) {
             close(pipeEnds[0]);
-            std::string fd = std::to_string(pipeEnds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x400x24",
-                   "-nolisten", "tcp", (char*)nullptr);
+            std::string name = ":" + std::to_string(number), fd = std::to_string(pipeEnds[1]);
+            execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
+                   "640x400x24", "-nolisten", "tcp", (char*)nullptr);
             _exit(127);
         }
         close(pipeEnds[1]);
-        std::string number;
+        std::string reported;
         char c;
-        while (read(pipeEnds[0], &c, 1) == 1 && c != '\n') number += c;
+        while (read(pipeEnds[0], &c, 1) == 1 && c != '\n') reported += c;
         close(pipeEnds[0]);
-        if (number.empty() || !acceptsConnection("/tmp/.X11-unix/X" + number)) {
-            if (server > 0) {
-                kill(server, SIGTERM);
-                waitpid(server, nullptr, 0);
-                server = -1;
-            }
+        if (reported == std::to_string(number) &&
+            acceptsConnection("/tmp/.X11-unix/X" + reported)) {
+            display = ":" + reported;
             return;
         }
-        display = ":" + number;
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+        server = -1;
     }
     // Whether an X server answers on the socket: a connection is accepted (up to ten seconds).
     static bool acceptsConnection(const std::string& path) {
@@ -644,6 +651,102 @@ TEST_F(WindowTest, FlightFlownByHandReplaysHeadlessToTheSameFrames) {
         ASSERT_EQ(whole.status, 0) << whole.err;
         EXPECT_EQ(endCamera(whole), endCamera(live)) << size;
     }
+}
+
+// Steps of a recorded flight: each step's cursor ("x y"), and whether it flew forward.
+struct RecordedStep {
+    std::string cursor;
+    bool forward = false;
+    long frame = 0; // the frame it belongs to, counted from 1
+};
+
+static std::vector<RecordedStep> recordedSteps(const std::string& flight) {
+    std::ifstream in(flight);
+    std::string line;
+    std::vector<RecordedStep> steps;
+    long frames = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("f ", 0) == 0) frames++;
+        if (line.rfind("s ", 0) != 0) continue;
+        const size_t keys = line.find(' ', line.find(' ', 2) + 1);
+        steps.push_back(
+            {line.substr(2, keys - 2), line.find('W', keys) != std::string::npos, frames});
+    }
+    return steps;
+}
+
+TEST_F(WindowTest, WindowTakesTheMouseOnlyWhileItHasTheFocus) {
+    // A window manager gives the focus; xmessage is the other program that takes it. Focused,
+    // the mouse turns the view and stays in the window, and Up flies like W; with the focus
+    // elsewhere, the pointer moves freely and turns nothing. SIGTERM ends the run like the
+    // close button.
+    std::string folder = tempPath("focus"), script = tempPath("focus.sh");
+    std::string flight = folder + "/focus.flight";
+    ASSERT_EQ(std::system(("rm -rf " + folder + " && mkdir -p " + folder).c_str()), 0);
+    std::ofstream(script)
+        << "openbox >/dev/null 2>&1 & wm=$!\n"
+        << "xmessage -name other -geometry 200x100+400+250 other >/dev/null 2>&1 & other=$!\n"
+        << findWindow << "for i in $(seq 100); do\n  grep -q '^f ' " << flight
+        << " 2>/dev/null && break; sleep 0.1\ndone\n"
+           "frames() { grep -c '^f ' "
+        << flight
+        << "; }\n"
+           "xdotool windowactivate --sync \"$w\" 2>/dev/null; sleep 0.5\n"
+           "xdotool mousemove --window \"$w\" 80 45; sleep 0.3\n"
+           "for i in 1 2 3 4 5 6 7 8; do xdotool mousemove_relative -- 60 10; sleep 0.1; done\n"
+           "xdotool getmouselocation --shell > "
+        << folder << "/focused\n"
+        << "xdotool getwindowgeometry --shell \"$w\" >> " << folder << "/focused\n"
+        << "xdotool keydown Up; sleep 0.4; xdotool keyup Up; sleep 0.2\n"
+           "o=$(xdotool search --name '^other$' | head -1)\n"
+           "xdotool windowactivate --sync \"$o\" 2>/dev/null; sleep 1\n"
+           "frames > "
+        << folder << "/away\n"
+        << "xdotool mousemove 300 200; sleep 0.2\n"
+           "for i in 1 2 3 4 5 6; do xdotool mousemove_relative -- -40 -20; sleep 0.1; done\n"
+           "xdotool mousemove 630 390; sleep 0.2; xdotool getmouselocation --shell > "
+        << folder << "/unfocused\n"
+        << "sleep 0.5; frames >> " << folder << "/away\n"
+        << "kill -TERM $(xdotool getwindowpid \"$w\")\n"
+           "kill $other $wm 2>/dev/null; wait $wm; echo gone > "
+        << folder << "/done\n";
+    ASSERT_EQ(std::system(("DISPLAY=" + display + " sh " + script + " &").c_str()), 0);
+    RunResult r = run(env(), "--window 160x90 --record-flight " + flight);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (int i = 0; i < 100 && readFile(folder + "/done").empty(); i++) usleep(50000);
+
+    // Focused: the pointer stayed inside the window, though moved 480 pixels to the right.
+    std::string focused = readFile(folder + "/focused");
+    int px = -1, wx = -1, ww = -1;
+    for (const char* field : {"X=", "WIDTH="}) ASSERT_NE(focused.find(field), std::string::npos);
+    std::sscanf(focused.c_str() + focused.find("X="), "X=%d", &px);
+    const size_t window = focused.find("WINDOW=", focused.find("SCREEN="));
+    std::sscanf(focused.c_str() + focused.find("X=", window), "X=%d", &wx);
+    std::sscanf(focused.c_str() + focused.find("WIDTH="), "WIDTH=%d", &ww);
+    EXPECT_GE(px, wx) << focused;
+    EXPECT_LT(px, wx + ww) << "the pointer left the focused window\n" << focused;
+
+    // Unfocused: the pointer went where it was moved.
+    std::string unfocused = readFile(folder + "/unfocused");
+    EXPECT_NE(unfocused.find("X=630\nY=390\n"), std::string::npos) << unfocused;
+
+    long awayFrom = 0, awayTo = 0;
+    ASSERT_EQ(std::sscanf(readFile(folder + "/away").c_str(), "%ld %ld", &awayFrom, &awayTo), 2);
+    std::vector<RecordedStep> steps = recordedSteps(flight);
+    ASSERT_FALSE(steps.empty());
+    std::string cursorAway;
+    bool turned = false, forward = false, turnedAway = false;
+    for (const RecordedStep& step : steps) {
+        turned = turned || step.cursor != steps.front().cursor;
+        forward = forward || step.forward;
+        if (step.frame <= awayFrom) continue;
+        if (cursorAway.empty()) cursorAway = step.cursor;
+        turnedAway = turnedAway || step.cursor != cursorAway;
+    }
+    EXPECT_TRUE(turned) << "the focused window's mouse turned nothing";
+    EXPECT_TRUE(forward) << "Up did not fly forward";
+    EXPECT_GT(awayTo, awayFrom) << "no frames were drawn while the focus was elsewhere";
+    EXPECT_FALSE(turnedAway) << "the view turned while another program had the focus";
 }
 
 TEST(Flight, ReplayAtAnySizeFliesTheSamePathWrapsIncluded) {

@@ -16,6 +16,11 @@ struct FlightRun {
     size_t nextFrame = 0, nextStep = 0;
     FlightWriter writer; // recording while writer.file is open
     uint8_t frameKeys = 0;
+    // A replay in a window keeps the recorded pace on the wall clock, sped up by this; 0 draws
+    // as fast as it can (headless, benchmarks).
+    double pace = 0;
+    double speed = 1;      // the recorded times are divided by this, also for --video
+    double wallStart = -1; // seconds, when the first frame was read
 };
 
 // Before the window opens: reads the replayed file (a bad one: status 2, its message already
@@ -33,6 +38,10 @@ RunStart readRunStart(FlightRun& run, const CameraStart& camera);
 
 // Each frame's tick reading; in a replay it also holds Shift as the recording saw it.
 uint32_t readFrameTicks(FlightRun& run);
+
+// Milliseconds after the first frame's reading at which the frame with this tick reading is
+// due, at speed times the recorded pace.
+double replayDueMs(uint32_t firstTicks, uint32_t ticks, double speed);
 
 // One camera step's input.
 CameraInput readStepInput(FlightRun& run);

@@ -113,8 +113,8 @@ static std::vector<std::string> joinNegativeValues(int argc, const char* const* 
     std::vector<std::string> args;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
-        bool numeric =
-            arg == "--camera" || arg == "--frames" || arg == "--ticks" || arg == "--frame-ms";
+        bool numeric = arg == "--camera" || arg == "--frames" || arg == "--ticks" ||
+                       arg == "--frame-ms" || arg == "--replay-speed";
         if (numeric && i + 1 < argc && argv[i + 1][0] == '-') arg += std::string("=") + argv[++i];
         args.push_back(arg);
     }
@@ -212,6 +212,14 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
             ->type_name("N")
             ->check(CLI::Range(1, 240));
 
+    std::string replaySpeed;
+    char replaySpeedHelp[200];
+    std::snprintf(replaySpeedHelp, sizeof replaySpeedHelp,
+                  "With --replay: fly X times as fast as recorded, from %g to %g (default 1): in "
+                  "a window on the wall clock, headless in the --video",
+                  minReplaySpeed, maxReplaySpeed);
+    app.add_option("--replay-speed", replaySpeed, replaySpeedHelp)->type_name("X");
+
     std::vector<std::string> args = joinNegativeValues(argc, argv);
     std::reverse(args.begin(), args.end()); // CLI11 takes a reversed vector
     std::string problem;
@@ -251,6 +259,12 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
     if (problem.empty() && options->headless && !window.empty())
         problem = "--window and --headless exclude each other";
     if (problem.empty()) problem = checkFlightOptions(benchmarkFlight, options);
+    if (!replaySpeed.empty()) {
+        check("--replay-speed",
+              parseNumber(replaySpeed, minReplaySpeed, maxReplaySpeed, &options->replaySpeed));
+        if (problem.empty() && (options->replay.empty() || options->benchmark))
+            problem = "--replay-speed goes with --replay (a benchmark flies as fast as it can)";
+    }
     if (problem.empty() && fpsVideo->count() > 0 && options->video.empty())
         problem = "--fps-video goes with --video";
     if (problem.empty() && hasFrameMs && !options->video.empty())

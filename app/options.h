@@ -28,6 +28,7 @@ struct Options {
     std::string replay;       // a recorded flight flown again (also --benchmark FILE)
     std::string video;        // .mp4 or .webm through ffmpeg
     int fpsVideo = 30;
+    double replaySpeed = 1; // a replay's pace against the recorded one
 };
 
 constexpr long benchmarkDefaultFrames = 600;
@@ -42,6 +43,7 @@ constexpr double maxCameraTurnDegrees = 36000;
 // The camera holds its pitch within this each frame; a start beyond it would be changed unseen.
 constexpr double maxCameraPitchDegrees = 89;
 constexpr double benchmarkDefaultFrameMs = 16;
+constexpr double minReplaySpeed = 0.01, maxReplaySpeed = 100;
 constexpr double recordDefaultFrameMs = 1000.0 / 30; // plays back at true speed at 30 fps
 
 // Parses argv into options. Returns -1 to go on, or the status to exit with: 0 after --help

@@ -187,6 +187,13 @@ TEST(Options, BadInputExitsTwoNamingTheProblem) {
         {{"--headless", "--window", "640x480"}, "--window and --headless exclude each other"},
         {{"--screenshot"}, "--screenshot"},
         {{"--benchmark-json", "figures.json"}, "--benchmark-json"},
+        {{"--replay", "a.flight", "--replay-speed", "0"}, "--replay-speed: must be at least 0.01"},
+        {{"--replay", "a.flight", "--replay-speed", "-2"}, "--replay-speed: must be at least"},
+        {{"--replay", "a.flight", "--replay-speed", "101"},
+         "--replay-speed: out of range, at most 100"},
+        {{"--replay", "a.flight", "--replay-speed", "fast"}, "--replay-speed: expected a number"},
+        {{"--replay-speed", "2"}, "--replay-speed goes with --replay"},
+        {{"--benchmark", "a.flight", "--replay-speed", "2"}, "--replay-speed goes with --replay"},
     };
     for (const auto& c : cases) {
         Options options;

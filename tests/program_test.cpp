@@ -817,6 +817,8 @@ TEST(Video, FramesAndDurationAreWhatFfprobeCounts) {
         // 50 recorded frames 40 ms apart: video instants every 33.3 ms up to 1960 ms, 59 of
         // them, and the last frame: 60, two seconds.
         {"replay.mp4", "--replay " + tourFlight + " --frames 50", 60, 2.0},
+        // Twice as fast: up to 980 ms, 30 instants and the last frame.
+        {"fast.mp4", "--replay " + tourFlight + " --frames 50 --replay-speed 2", 31, 31 / 30.0},
     };
     for (const Case& c : cases) {
         std::string video = tempPath(c.file);

@@ -38,19 +38,26 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number named, so that the server takes its lock before it touches a socket (a
-# server left to choose probes, and can break, the sockets of others starting beside it); it
-# reports the number once it listens, and exits at once if another server holds the lock.
+# A display number named: the server takes the number's lock file before it makes any socket
+# and exits at once when another holds it (a server left to choose a number with -displayfd
+# takes no lock and probes the sockets of others). It is ours once the lock names it and the
+# display answers.
 number=$((600 + $$ % 300))
+xvfb=""
 for _ in $(seq 50); do
-  Xvfb ":$number" -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" \
-    2>"$work/xvfb.log" &
-  xvfb=$!
-  while kill -0 "$xvfb" 2>/dev/null && [ ! -s "$work/display" ]; do sleep 0.1; done
-  [ "$(head -1 "$work/display" 2>/dev/null)" = "$number" ] && break
-  kill "$xvfb" 2>/dev/null || true
-  wait "$xvfb" 2>/dev/null || true
-  xvfb=""
+  if [ ! -e "/tmp/.X$number-lock" ]; then
+    Xvfb ":$number" -screen 0 "${screen}x24" -nolisten tcp 2>"$work/xvfb.log" &
+    xvfb=$!
+    for _ in $(seq 200); do
+      kill -0 "$xvfb" 2>/dev/null || break
+      [ "$(tr -d ' \n' <"/tmp/.X$number-lock" 2>/dev/null)" = "$xvfb" ] &&
+        DISPLAY=":$number" xdotool getdisplaygeometry >/dev/null 2>&1 && break 2
+      sleep 0.05
+    done
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+    xvfb=""
+  fi
   number=$((number + 1))
 done
 [ -n "$xvfb" ] || { cat "$work/xvfb.log"; echo "windows: Xvfb did not start"; exit 1; }

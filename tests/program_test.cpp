@@ -331,56 +331,48 @@ TEST(Fps, PrintsAFrameRateLineOnceASecond) {
 class WindowTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        // Each number is asked for by name, so that the server takes its lock file before it
-        // touches any socket: a server that loses the lock to another test process exits at
-        // once, having harmed nothing (servers left to choose a number probe other servers'
-        // sockets). It writes its number to the pipe only once it listens: until then, or
-        // when it gave up, the number is not ours.
+        // A number from a per-process start. The server takes the number's lock file before
+        // it makes any socket and exits at once when another holds it, so the display is ours
+        // only once the lock names our server and the display accepts a connection: a socket
+        // that answers while the lock names another server is that server's.
         for (int number = 100 + getpid() % 400; number < 600 && display.empty(); number++)
             startServer(number);
     }
     static void startServer(int number) {
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0) return;
+        const std::string name = ":" + std::to_string(number);
+        const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+        if (access(lock.c_str(), F_OK) == 0) return;
         server = fork();
         if (server == 0) {
-            close(pipeEnds[0]);
-            std::string name = ":" + std::to_string(number), fd = std::to_string(pipeEnds[1]);
-            execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
-                   "640x400x24", "-nolisten", "tcp", (char*)nullptr);
+            execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "640x400x24", "-nolisten", "tcp",
+                   (char*)nullptr);
             _exit(127);
         }
-        close(pipeEnds[1]);
-        std::string reported;
-        char c;
-        while (read(pipeEnds[0], &c, 1) == 1 && c != '\n') reported += c;
-        close(pipeEnds[0]);
-        if (reported == std::to_string(number) &&
-            acceptsConnection("/tmp/.X11-unix/X" + reported)) {
-            display = ":" + reported;
-            return;
+        for (int tries = 0; tries < 200; tries++) {
+            if (waitpid(server, nullptr, WNOHANG) == server) break; // it lost the lock
+            if (std::atol(readFile(lock).c_str()) == long(server) &&
+                acceptsConnection("/tmp/.X11-unix/X" + std::to_string(number))) {
+                display = name;
+                return;
+            }
+            usleep(50000);
         }
-        if (server > 0) {
+        if (waitpid(server, nullptr, WNOHANG) == 0) {
             kill(server, SIGTERM);
             waitpid(server, nullptr, 0);
         }
         server = -1;
     }
-    // Whether an X server answers on the socket: a connection is accepted (up to ten seconds).
+    // Whether an X server answers on the socket: it accepts a connection.
     static bool acceptsConnection(const std::string& path) {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         if (path.size() >= sizeof address.sun_path) return false;
         std::strcpy(address.sun_path, path.c_str());
-        for (int tries = 0; tries < 200; tries++) {
-            int s = socket(AF_UNIX, SOCK_STREAM, 0);
-            bool accepted = s >= 0 && connect(s, (sockaddr*)&address, sizeof address) == 0;
-            if (s >= 0) close(s);
-            if (accepted) return true;
-            if (waitpid(server, nullptr, WNOHANG) == server) return false; // it gave up
-            usleep(50000);
-        }
-        return false;
+        int s = socket(AF_UNIX, SOCK_STREAM, 0);
+        bool accepted = s >= 0 && connect(s, (sockaddr*)&address, sizeof address) == 0;
+        if (s >= 0) close(s);
+        return accepted;
     }
     static void TearDownTestSuite() {
         if (server > 0) {
@@ -699,7 +691,11 @@ TEST_F(WindowTest, WindowTakesTheMouseOnlyWhileItHasTheFocus) {
         << "xdotool getwindowgeometry --shell \"$w\" >> " << folder << "/focused\n"
         << "xdotool keydown Up; sleep 0.4; xdotool keyup Up; sleep 0.2\n"
            "o=$(xdotool search --name '^other$' | head -1)\n"
-           "xdotool windowactivate --sync \"$o\" 2>/dev/null; sleep 1\n"
+           "xdotool windowactivate --sync \"$o\" 2>/dev/null\n"
+           // The program reads its events once a frame: three frames on, it has read the
+           // focus going, however slowly frames come.
+           "f0=$(frames); for i in $(seq 300); do [ $(frames) -ge $((f0 + 3)) ] && break; "
+           "sleep 0.1; done\n"
            "frames > "
         << folder << "/away\n"
         << "xdotool mousemove 300 200; sleep 0.2\n"

@@ -284,19 +284,54 @@ static bool closeRequested() {
     return closeWasRequested;
 }
 
+// The arrow key that flies as this one does, or 0.
+static int arrowOf(Key key) {
+    switch (key) {
+    case Key::W:
+        return VK_UP;
+    case Key::A:
+        return VK_LEFT;
+    case Key::S:
+        return VK_DOWN;
+    case Key::D:
+        return VK_RIGHT;
+    default:
+        return 0;
+    }
+}
+
 // Any nonzero state counts: down now (high bit) or pressed since the previous query (low bit).
+// Both keys are asked, so that the press of either is counted once.
 static bool keyDown(Key key) {
-    return GetAsyncKeyState(int(key)) != 0;
+    const bool down = GetAsyncKeyState(int(key)) != 0;
+    const int arrow = arrowOf(key);
+    return (arrow && GetAsyncKeyState(arrow) != 0) || down;
 }
 
 // Client pixels, so that in a window the cursor wraps at its edges rather than somewhere inside
 // it; in full screen the client area is the screen, and they are screen pixels.
+// In a window (--window) the cursor is the camera's only while the window has the focus: kept
+// inside its client area then, and left alone, turning nothing, while another has it.
+static int32_t lastX, lastY;
 static void cursorPosition(int32_t* x, int32_t* y) {
+    const bool windowed = hWnd && !fullScreen() && !(GetWindowLongW(hWnd, GWL_STYLE) & WS_POPUP);
+    if (windowed && GetForegroundWindow() != hWnd) {
+        ClipCursor(nullptr);
+        *x = lastX;
+        *y = lastY;
+        return;
+    }
+    if (windowed) {
+        RECT client;
+        GetClientRect(hWnd, &client);
+        MapWindowPoints(hWnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        ClipCursor(&client);
+    }
     POINT point = {0, 0};
     GetCursorPos(&point);
     if (hWnd) ScreenToClient(hWnd, &point);
-    *x = point.x;
-    *y = point.y;
+    *x = lastX = point.x;
+    *y = lastY = point.y;
 }
 
 static void setCursorPosition(int32_t x, int32_t y) {

@@ -228,6 +228,56 @@ TEST(Win32Keys, PressSinceTheLastQueryCountsOnceAndAHeldKeyAlways) {
     EXPECT_FALSE(keyPressed(Key::A)) << "the press was already counted";
 }
 
+TEST(Win32Keys, ArrowKeysFlyAsWASD) {
+    ASSERT_TRUE(createWindowed(160, 90));
+    const struct {
+        WORD arrow;
+        Key key;
+    } cases[] = {{VK_UP, Key::W}, {VK_LEFT, Key::A}, {VK_DOWN, Key::S}, {VK_RIGHT, Key::D}};
+    for (const auto& c : cases) {
+        for (Key key : {Key::W, Key::A, Key::S, Key::D}) keyPressed(key);
+        press(c.arrow, true);
+        for (Key key : {Key::W, Key::A, Key::S, Key::D})
+            EXPECT_EQ(keyPressed(key), key == c.key) << c.arrow << " held, key " << int(key);
+        press(c.arrow, false);
+        tap(c.arrow);
+        EXPECT_TRUE(keyPressed(c.key)) << c.arrow << ": a tap counts once";
+        EXPECT_FALSE(keyPressed(c.key)) << c.arrow;
+    }
+}
+
+TEST(Win32Cursor, AWindowReadsTheCursorOnlyWhileItHasTheFocusAndKeepsItInside) {
+    ASSERT_TRUE(createWindowed(320, 180));
+    POINT origin = {0, 0};
+    ClientToScreen(hWnd, &origin);
+    ASSERT_EQ(GetForegroundWindow(), hWnd);
+    setCursorPosition(40, 30);
+    int32_t x = -1, y = -1;
+    cursorPosition(&x, &y);
+    EXPECT_EQ(x, 40);
+    // Focused: the cursor is kept to the client area.
+    SetCursorPos(origin.x + 1000, origin.y + 10);
+    cursorPosition(&x, &y);
+    EXPECT_EQ(x, 319) << "the cursor left the focused window";
+    EXPECT_EQ(y, 10);
+
+    // Another window takes the focus: the cursor moves freely and the camera sees none of it.
+    HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400, 300,
+                                 100, 60, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    SetForegroundWindow(other);
+    ASSERT_EQ(GetForegroundWindow(), other);
+    cursorPosition(&x, &y);
+    SetCursorPos(origin.x + 1000, origin.y + 100);
+    cursorPosition(&x, &y);
+    EXPECT_EQ(x, 319) << "the view turned while another window had the focus";
+    EXPECT_EQ(y, 10);
+    POINT screen = {};
+    GetCursorPos(&screen);
+    EXPECT_GT(screen.x, origin.x + 319) << "the cursor was not given back";
+    DestroyWindow(other);
+}
+
 TEST(Win32Cursor, WindowedPositionsAreClientPixels) {
     ASSERT_TRUE(createWindowed(320, 180));
     POINT origin = {0, 0};

@@ -1,7 +1,9 @@
 // flight_run.cpp: the live, recorded and replayed sources of the frame loop's readings.
 #include "app/flight_run.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "app/io/output_file.h"
 #include "app/io/video.h"
@@ -18,6 +20,9 @@ int prepareFlightRun(FlightRun& run, const Options& options) {
             std::fprintf(stderr, "cragfield: warning: %s; replaying its %zu whole frames\n",
                          run.flight.truncated.c_str(), run.flight.frames.size());
         run.replaying = true;
+        run.speed = options.replaySpeed;
+        // Headless there is no one watching: the virtual clock, as fast as frames are drawn.
+        if (!options.headless && !options.benchmark) run.pace = options.replaySpeed;
     }
     if (!options.recordFlight.empty() && !openFlightWriter(run.writer, options.recordFlight))
         return 1;
@@ -33,9 +38,25 @@ RunStart readRunStart(FlightRun& run, const CameraStart& camera, const InputStat
     return start;
 }
 
+double replayDueMs(uint32_t firstTicks, uint32_t ticks, double speed) {
+    // Signed: the 32-bit tick count may wrap during a flight.
+    return double(int32_t(ticks - firstTicks)) / speed;
+}
+
+// Waits until the frame is due on the wall clock.
+static void keepPace(FlightRun& run, uint32_t ticks) {
+    using namespace std::chrono;
+    const double now = duration<double>(steady_clock::now().time_since_epoch()).count();
+    if (run.wallStart < 0) run.wallStart = now;
+    const double due =
+        run.wallStart + replayDueMs(run.flight.frames[0].ticks, ticks, run.pace) / 1000;
+    if (due > now) std::this_thread::sleep_for(duration<double>(due - now));
+}
+
 uint32_t readFrameTicks(FlightRun& run, InputState& frameInput) {
     if (run.replaying && run.nextFrame < run.flight.frames.size()) {
         const FlightFrame& frame = run.flight.frames[run.nextFrame++];
+        if (run.pace > 0) keepPace(run, frame.ticks);
         frameInput.down[uint8_t(Key::Shift)] = frame.keys & flightShift;
         frameInput.pressed[uint8_t(Key::Shift)] = false;
         return frame.ticks;
@@ -83,7 +104,7 @@ long videoCopiesOfFrame(const FlightRun& run, int fps, bool last) {
     if (!run.replaying || last || run.nextFrame == 0) return 1;
     const std::vector<FlightFrame>& frames = run.flight.frames;
     return videoFramesBetween(frames[0].ticks, frames[run.nextFrame - 1].ticks,
-                              frames[run.nextFrame].ticks, fps);
+                              frames[run.nextFrame].ticks, fps, run.speed);
 }
 
 long videoFrameTotal(const FlightRun& run, int fps, long frames) {
@@ -93,7 +114,7 @@ long videoFrameTotal(const FlightRun& run, int fps, long frames) {
         frames > 0 && size_t(frames) < recorded.size() ? size_t(frames) : recorded.size();
     long total = 1; // the last frame
     for (size_t i = 0; i + 1 < count; i++)
-        total +=
-            videoFramesBetween(recorded[0].ticks, recorded[i].ticks, recorded[i + 1].ticks, fps);
+        total += videoFramesBetween(recorded[0].ticks, recorded[i].ticks, recorded[i + 1].ticks,
+                                    fps, run.speed);
     return total;
 }

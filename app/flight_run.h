@@ -17,6 +17,11 @@ struct FlightRun {
     size_t nextFrame = 0, nextStep = 0;
     FlightWriter writer; // recording while writer.file is open
     uint8_t frameKeys = 0;
+    // A replay in a window keeps the recorded pace on the wall clock, sped up by this; 0 draws
+    // as fast as it can (headless, benchmarks).
+    double pace = 0;
+    double speed = 1;      // the recorded times are divided by this, also for --video
+    double wallStart = -1; // seconds, when the first frame was read
 };
 
 // Before the window opens: reads the replayed file (a bad one: status 2, its message already
@@ -40,6 +45,10 @@ uint32_t readFrameTicks(FlightRun& run, InputState& frameInput);
 // In a replay, the next recorded camera step's input; false when the step reads the frame's
 // input state instead.
 bool takeReplayedStep(FlightRun& run, CameraInput* input);
+
+// Milliseconds after the first frame's reading at which the frame with this tick reading is
+// due, at speed times the recorded pace.
+double replayDueMs(uint32_t firstTicks, uint32_t ticks, double speed);
 // What the step did with the cursor: moved there by the program, when wrapped.
 void noteCameraStep(FlightRun& run, const CameraInput& input, bool moved, CursorPoint movedTo);
 

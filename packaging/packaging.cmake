@@ -35,16 +35,28 @@ else()
 
     # The man page and the changelog carry the version; both compressed as Debian wants them,
     # gzip -n so that the same sources give the same bytes.
+    # The man page's OPTIONS come from the option table that --help shows, at build time.
     set(generated ${CMAKE_BINARY_DIR}/packaging)
-    configure_file(${CMAKE_SOURCE_DIR}/packaging/cragfield.6.in ${generated}/cragfield.6 @ONLY)
+    add_executable(man_options ${CMAKE_SOURCE_DIR}/packaging/man_options.cpp)
+    target_link_libraries(man_options PRIVATE cragfield_engine cragfield_resources)
+    add_custom_command(
+        OUTPUT ${generated}/cragfield.6 ${generated}/cragfield.6.gz
+        COMMAND man_options ${generated}/options.roff
+        COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_SOURCE_DIR}/packaging/cragfield.6.in
+                -DOPTIONS=${generated}/options.roff -DOUTPUT=${generated}/cragfield.6
+                -DPROJECT_VERSION=${PROJECT_VERSION}
+                -P ${CMAKE_SOURCE_DIR}/packaging/man_page.cmake
+        DEPENDS man_options ${CMAKE_SOURCE_DIR}/packaging/cragfield.6.in
+                ${CMAKE_SOURCE_DIR}/packaging/man_page.cmake
+        COMMENT "Writing the man page"
+        VERBATIM)
+    add_custom_target(man_page ALL DEPENDS ${generated}/cragfield.6.gz)
     configure_file(${CMAKE_SOURCE_DIR}/packaging/debian/changelog.in ${generated}/changelog
         @ONLY)
-    foreach(file cragfield.6 changelog)
-        execute_process(COMMAND gzip -9 -n -f -k ${generated}/${file} RESULT_VARIABLE failed)
-        if(failed)
-            message(FATAL_ERROR "gzip ${generated}/${file} failed")
-        endif()
-    endforeach()
+    execute_process(COMMAND gzip -9 -n -f -k ${generated}/changelog RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "gzip ${generated}/changelog failed")
+    endif()
     install(FILES ${generated}/cragfield.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
     # The screensaver: the hack where Debian's xscreensaver looks for hacks (a link to the
@@ -59,6 +71,9 @@ else()
         DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
     install(FILES ${CMAKE_SOURCE_DIR}/packaging/xscreensaver/add-to-xscreensaver.sh
         DESTINATION ${CMAKE_INSTALL_DATADIR}/cragfield)
+    # The recorded tour, for --benchmark tour.
+    install(FILES ${CMAKE_SOURCE_DIR}/bench/flights/tour.flight
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/cragfield/flights)
     install(FILES ${documents} ${generated}/changelog.gz
         ${CMAKE_SOURCE_DIR}/packaging/debian/copyright DESTINATION ${docDir})
 
@@ -79,5 +94,7 @@ has a benchmark mode. Mesa's software rasterizer suffices, slowly.")
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
         "libgl1, libegl1, libgl1-mesa-dri, libegl-mesa0, libglx-mesa0")
+    # --video pipes its frames into the ffmpeg program; everything else runs without it.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg")
 endif()
 include(CPack)

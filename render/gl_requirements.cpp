@@ -145,3 +145,36 @@ std::string glRequirementsMessage(const GLDriverFacts& facts,
             "textures and texture reads in the vertex stage (an OpenGL 3.0 driver has them all).";
     return text;
 }
+
+std::string renderTargetSizeTrouble(int width, int height, const RenderTargetLimits& limits,
+                                    bool outOfMemory) {
+    char text[400];
+    const struct {
+        int maxWidth, maxHeight;
+        const char* what;
+    } bounds[] = {
+        {limits.maxTexture, limits.maxTexture, "texture side is %d (GL_MAX_TEXTURE_SIZE)"},
+        {limits.maxRenderbuffer, limits.maxRenderbuffer,
+         "renderbuffer side is %d (GL_MAX_RENDERBUFFER_SIZE)"},
+        {limits.maxViewport[0], limits.maxViewport[1], "viewport is %dx%d (GL_MAX_VIEWPORT_DIMS)"},
+    };
+    for (const auto& bound : bounds) {
+        // A limit the driver did not report (0) is no limit.
+        if ((bound.maxWidth <= 0 || width <= bound.maxWidth) &&
+            (bound.maxHeight <= 0 || height <= bound.maxHeight))
+            continue;
+        char limit[120];
+        std::snprintf(limit, sizeof limit, bound.what, bound.maxWidth, bound.maxHeight);
+        std::snprintf(text, sizeof text,
+                      "The graphics driver cannot draw at %dx%d: its largest %s.", width, height,
+                      limit);
+        return text;
+    }
+    if (!outOfMemory) return {};
+    const double mebibytes = double(width) * double(height) * 16 / (1024.0 * 1024.0);
+    std::snprintf(text, sizeof text,
+                  "The graphics driver has no memory for a %dx%d frame: its position buffer, "
+                  "a 32-bit float texture of %.0f MiB, was refused (GL_OUT_OF_MEMORY).",
+                  width, height, mebibytes);
+    return text;
+}

@@ -51,3 +51,15 @@ GLDriverFacts readGLDriverFacts();
 // On a driver that lacks something: shows the message in an error box and on standard error
 // and returns false. Called right after the context is made current, before any other GL call.
 bool checkGLRequirements();
+
+// The driver's limits on the position buffer, a render target the size of the frame.
+struct RenderTargetLimits {
+    int maxTexture = 0;          // GL_MAX_TEXTURE_SIZE
+    int maxRenderbuffer = 0;     // GL_MAX_RENDERBUFFER_SIZE
+    int maxViewport[2] = {0, 0}; // GL_MAX_VIEWPORT_DIMS
+};
+
+// Why a width x height position buffer cannot be made: a limit it is beyond, or no memory
+// for it (outOfMemory: the driver answered GL_OUT_OF_MEMORY); empty when neither is the case.
+std::string renderTargetSizeTrouble(int width, int height, const RenderTargetLimits& limits,
+                                    bool outOfMemory);

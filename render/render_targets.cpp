@@ -1,6 +1,7 @@
 // render_targets.cpp: the position buffer (a 32-bit float colour texture plus depth) that
 // the terrain pass draws world positions into, and the noise lattice as a texture.
 #include "platform/platform.h"
+#include "render/gl_requirements.h"
 #include "render/renderer.h"
 #include "terrain/noise.h"
 
@@ -32,6 +33,19 @@ bool createPositionBuffer(Renderer& renderer, int width, int height) {
 
     // Quitting silently here would look like success to the user: say why instead.
     if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        // A size beyond the driver's limits or its memory leaves it incomplete too: say which,
+        // not that float textures are missing. Asked only now, so that a start that succeeds
+        // makes the same GL calls as ever; the error flag still holds the allocations' error.
+        const bool outOfMemory = glGetError() == GL_OUT_OF_MEMORY;
+        RenderTargetLimits limits;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limits.maxTexture);
+        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE_EXT, &limits.maxRenderbuffer);
+        glGetIntegerv(GL_MAX_VIEWPORT_DIMS, limits.maxViewport);
+        const std::string trouble = renderTargetSizeTrouble(width, height, limits, outOfMemory);
+        if (!trouble.empty()) {
+            showErrorBox(trouble.c_str());
+            return false;
+        }
         showErrorBox("The graphics driver cannot render to a 32-bit float texture.");
         return false;
     }

@@ -11,7 +11,7 @@ packages=(
   libstb-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0
-  xvfb xauth xdotool openbox
+  xvfb xauth xdotool openbox x11-utils
   # The screensaver tests run the hack under xscreensaver's own daemon, and check its
   # description against xscreensaver's own (xmllint).
   xscreensaver libxml2-utils

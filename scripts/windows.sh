@@ -38,11 +38,30 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "windows: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")" CRAGFIELD_SCREEN=$screen
+# A display number named: the server takes the number's lock file before it makes any socket
+# and exits at once when another holds it (a server left to choose a number with -displayfd
+# takes no lock and probes the sockets of others). It is ours once the lock names it and the
+# display answers.
+number=$((600 + $$ % 300))
+xvfb=""
+for _ in $(seq 50); do
+  if [ ! -e "/tmp/.X$number-lock" ]; then
+    Xvfb ":$number" -noreset -screen 0 "${screen}x24" -nolisten tcp 2>"$work/xvfb.log" &
+    xvfb=$!
+    for _ in $(seq 200); do
+      kill -0 "$xvfb" 2>/dev/null || break
+      [ "$(tr -d ' \n' <"/tmp/.X$number-lock" 2>/dev/null)" = "$xvfb" ] &&
+        DISPLAY=":$number" xdotool getdisplaygeometry >/dev/null 2>&1 && break 2
+      sleep 0.05
+    done
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+    xvfb=""
+  fi
+  number=$((number + 1))
+done
+[ -n "$xvfb" ] || { cat "$work/xvfb.log"; echo "windows: Xvfb did not start"; exit 1; }
+export DISPLAY=":$number" CRAGFIELD_SCREEN=$screen
 
 # One server for every run, so each starts warm (about a second instead of several). The
 # prefix is made with nothing attached: the services it starts live on with that server and
@@ -53,10 +72,13 @@ start=$(date +%s)
 timeout 120 wine wineboot --init </dev/null >/dev/null 2>&1
 echo "windows: Wine prefix made in $(($(date +%s) - start)) s"
 
+# CRAGFIELD_REPEAT=N runs each test N times, stopping at the first failure.
+repeat=${CRAGFIELD_REPEAT:-1}
 status=0
 echo "windows: the Win32 backend under Wine"
-ctest --test-dir "$windows_build" --output-on-failure || status=1
+ctest --test-dir "$windows_build" --output-on-failure --repeat until-fail:"$repeat" || status=1
 echo "windows: cragfield.exe under Wine, against the Linux build"
 CRAGFIELD_WINDOWS_EXE="$(cd "$windows_build" && pwd)/cragfield.exe" \
-  timeout 600 "$linux_build/tests/windows/wine_run_tests" || status=1
+  timeout $((600 * repeat)) "$linux_build/tests/windows/wine_run_tests" \
+  --gtest_repeat="$repeat" || status=1
 exit $status

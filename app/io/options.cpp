@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -128,12 +130,27 @@ static std::vector<std::string> joinNegativeValues(int argc, const char* const* 
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         if (arg == "-root" || arg == "-window-id") arg = "-" + arg;
-        bool numeric =
-            arg == "--camera" || arg == "--frames" || arg == "--ticks" || arg == "--frame-ms";
+        bool numeric = arg == "--camera" || arg == "--frames" || arg == "--ticks" ||
+                       arg == "--frame-ms" || arg == "--replay-speed";
         if (numeric && i + 1 < argc && argv[i + 1][0] == '-') arg += std::string("=") + argv[++i];
         args.push_back(arg);
     }
     return args;
+}
+
+// A flight named without a folder that is not in the current one (tour, or tour.flight):
+// the installed one of that name, in share/cragfield/flights beside the executable's bin.
+static std::string installedFlight(const std::string& name) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (name.find('/') != std::string::npos || fs::exists(name, error)) return name;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+    if (error) return name;
+    const fs::path folder = exe.parent_path().parent_path() / "share" / "cragfield" / "flights";
+    for (const std::string& file : {name, name + ".flight"}) {
+        if (fs::exists(folder / file, error)) return (folder / file).string();
+    }
+    return name;
 }
 
 // --benchmark FILE is --benchmark --replay FILE; the flight options' combinations.
@@ -141,7 +158,7 @@ static std::string checkFlightOptions(const std::string& benchmarkFlight, Option
     if (!benchmarkFlight.empty()) {
         if (!options->replay.empty())
             return "--benchmark FILE and --replay FILE exclude each other: both fly a flight";
-        options->replay = benchmarkFlight;
+        options->replay = installedFlight(benchmarkFlight);
     }
     const bool replay = !options->replay.empty();
     if (replay && !options->recordFlight.empty())
@@ -160,81 +177,132 @@ static std::string checkFlightOptions(const std::string& benchmarkFlight, Option
     return {};
 }
 
+static std::string numberText(const char* format, double a, double b = 0, double c = 0,
+                              double d = 0, double e = 0, double f = 0) {
+    char text[400];
+    std::snprintf(text, sizeof text, format, a, b, c, d, e, f);
+    return text;
+}
+
+const std::vector<OptionEntry>& optionTable() {
+    static const std::vector<OptionEntry> table = {
+        {"--window", "WxH", "An ordinary window of this client size instead of full screen"},
+        {"--headless", nullptr,
+         "Draw off-screen (EGL): no display, no input. It needs an end: --frames, "
+         "--screenshot alone (one frame), --replay or --benchmark"},
+        {"--size", "WxH",
+         numberText("Size of the off-screen image (default 1280x720), each side from 1 to %g",
+                    maxImageSide)},
+        {"--frames", "N",
+         numberText("End after N frames, from 1 to %.0f (with --benchmark at most %.0f)", maxFrames,
+                    maxBenchmarkFrames)},
+        {"--screenshot", "FILE", "Write the last frame to FILE as an 8-bit RGB PNG"},
+        {"--camera", "X,Y,Z,YAW,PITCH[,ROLL]",
+         numberText("Start the camera there: X, Y and Z from %g to %g, YAW and ROLL from %g to "
+                    "%g degrees, PITCH from %g to %g degrees",
+                    -maxCameraCoordinate, maxCameraCoordinate, -maxCameraTurnDegrees,
+                    maxCameraTurnDegrees, -maxCameraPitchDegrees, maxCameraPitchDegrees)},
+        {"--ticks", "MS", "Virtual clock: first reading, ms, from 0 to 4294967295"},
+        {"--frame-ms", "MS",
+         "Virtual clock: ms from frame to frame, from 0 (a clock that stands still) to 1000000; "
+         "headless runs always use the virtual clock"},
+        {"--no-error-boxes", nullptr,
+         "Errors go to standard error only, never to a dialog box (also: "
+         "CRAGFIELD_NO_ERROR_BOXES=1)"},
+        {"--benchmark", "[FILE]",
+         "Fly a fixed scripted path on the virtual clock (default 600 frames, 16 ms a frame), "
+         "or the recorded flight FILE (a name without a folder, such as tour, is also looked "
+         "for among the installed flights), and report frame times"},
+        {"--benchmark-json", "FILE",
+         "With --benchmark: also write the figures and every frame's times as JSON"},
+        {"--fps", nullptr, "Print the frame rate once a second"},
+        {"--record", "DIR",
+         "Write every frame as DIR/frame-000001.png, ... on the virtual clock (default 1000/30 "
+         "ms a frame)"},
+        {"--record-flight", "FILE",
+         "In the window: write what the flight reads from the clock, keys and mouse into FILE"},
+        {"--replay", "FILE",
+         "Fly the recorded flight FILE again, in a window or headless (at its recorded size "
+         "unless --size says otherwise)"},
+        {"--replay-speed", "X",
+         numberText("With --replay: fly X times as fast as recorded, from %g to %g (default "
+                    "1): in a window on the wall clock, headless in the --video",
+                    minReplaySpeed, maxReplaySpeed)},
+        {"--video", "FILE", "Encode the frames into FILE (.mp4 or .webm) with the ffmpeg program"},
+        {"--fps-video", "N",
+         numberText("Frames a second of --video, from 1 to %g (default 30)", maxFpsVideo)},
+        {"--screensaver", nullptr,
+         "Full screen, the cursor hidden, until a key, a mouse button or a mouse movement of "
+         "more than a few pixels ends it with status 0"},
+        {"--root", nullptr,
+         "Draw into the window a screensaver hands over (XSCREENSAVER_WINDOW), else into the "
+         "root window: xscreensaver's hack (also -root)"},
+        {"--window-id", "ID",
+         "Draw into the X window ID, decimal or 0x hex, that a screensaver hands over (also "
+         "-window-id)"},
+    };
+    return table;
+}
+
+// Roff escapes: a hyphen is \-, a backslash \e; a line must not begin with a dot.
+static std::string roff(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '-')
+            out += "\\-";
+        else if (c == '\\')
+            out += "\\e";
+        else
+            out += c;
+    }
+    if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out = "\\&" + out;
+    return out;
+}
+
+std::string manPageOptions() {
+    std::string page;
+    for (const OptionEntry& entry : optionTable()) {
+        page += ".TP\n";
+        if (entry.value)
+            page += ".BI \"" + roff(entry.name) + "\" \" " + roff(entry.value) + "\"\n";
+        else
+            page += ".B " + roff(entry.name) + "\n";
+        page += roff(entry.help) + ".\n";
+    }
+    page += ".TP\n.B \\-\\-help\nPrint this help message and exit.\n";
+    page += ".TP\n.B \\-\\-version\nDisplay program version information and exit.\n";
+    return page;
+}
+
 int parseOptions(int argc, const char* const* argv, Options* options) {
     CLI::App app{"Cragfield: a real-time fly-through of an endless mountain landscape.\n"
-                 "Mouse turns, W/A/S/D fly, Space flies faster, Shift shows the mesh, "
-                 "Escape quits.",
+                 "Mouse turns, W/A/S/D or the arrow keys fly, Space flies faster, Shift shows "
+                 "the mesh, F12 saves the frame, F11 or Alt+Enter switches full screen, Escape "
+                 "quits.",
                  "cragfield"};
     app.set_version_flag("--version", "cragfield " CRAGFIELD_VERSION);
 
-    // Numbers come in as text and are checked below, so that every refusal says in plain words
-    // what the program takes.
-    std::string window, size, camera, frames, ticks, frameMs;
-    app.add_option("--window", window, "An ordinary window of this client size, WxH")
-        ->type_name("WxH");
-    app.add_flag("--headless", options->headless, "Draw off-screen: no display, no input");
-    app.add_option("--size", size, "Size of the off-screen image (default 1280x720)")
-        ->type_name("WxH");
-    app.add_option("--frames", frames,
-                   "End after N frames, from 1 to " + std::to_string(maxFrames) +
-                       " (with --benchmark at most " + std::to_string(maxBenchmarkFrames) + ")")
-        ->type_name("N");
-    app.add_option("--screenshot", options->screenshot, "Write the last frame to FILE as PNG")
-        ->type_name("FILE");
-    char cameraHelp[200];
-    std::snprintf(cameraHelp, sizeof cameraHelp,
-                  "Start the camera there: X, Y and Z from %g to %g, YAW and ROLL from %g to %g "
-                  "degrees, PITCH from %g to %g degrees",
-                  -maxCameraCoordinate, maxCameraCoordinate, -maxCameraTurnDegrees,
-                  maxCameraTurnDegrees, -maxCameraPitchDegrees, maxCameraPitchDegrees);
-    app.add_option("--camera", camera, cameraHelp)->type_name("X,Y,Z,YAW,PITCH[,ROLL]");
-    app.add_option("--ticks", ticks, "Virtual clock: first reading, ms, from 0 to 4294967295")
-        ->type_name("MS");
-    app.add_option("--frame-ms", frameMs,
-                   "Virtual clock: ms from frame to frame, from 0 (a clock that stands still) "
-                   "to 1000000")
-        ->type_name("MS");
-    app.add_flag("--no-error-boxes", options->noErrorBoxes,
-                 "Errors go to standard error only, never to a dialog box");
-    std::string benchmarkFlight;
-    auto* benchmark =
-        app.add_option("--benchmark", benchmarkFlight,
-                       "Fly a fixed scripted path on the virtual clock (default 600 frames, "
-                       "16 ms a frame), or the recorded flight FILE, and report frame times")
-            ->expected(0, 1)
-            ->type_name("[FILE]");
-    app.add_option("--benchmark-json", options->benchmarkJson,
-                   "With --benchmark: also write the figures and every frame's times as JSON")
-        ->type_name("FILE");
-    app.add_flag("--fps", options->fps, "Print the frame rate once a second");
-    app.add_option("--record", options->recordDir,
-                   "Write every frame as DIR/frame-000001.png, ... on the virtual clock "
-                   "(default 1000/30 ms a frame)")
-        ->type_name("DIR");
-    app.add_option("--record-flight", options->recordFlight,
-                   "In the window: write what the flight reads from the clock, keys and mouse "
-                   "into FILE")
-        ->type_name("FILE");
-    app.add_option("--replay", options->replay,
-                   "Fly the recorded flight FILE again, in a window or headless (at its "
-                   "recorded size unless --size says otherwise)")
-        ->type_name("FILE");
-    app.add_option("--video", options->video,
-                   "Encode the frames into FILE (.mp4 or .webm) with the ffmpeg program")
-        ->type_name("FILE");
-    auto* fpsVideo =
-        app.add_option("--fps-video", options->fpsVideo, "Frames a second of --video (default 30)")
-            ->type_name("N")
-            ->check(CLI::Range(1, 240));
-
-    std::string windowId;
-    app.add_option("--window-id", windowId,
-                   "Draw into the X window ID (decimal or 0x hex) that a screensaver hands over")
-        ->type_name("ID");
-    app.add_flag("--screensaver", options->screensaver,
-                 "Full screen until a key, a mouse button or a mouse movement ends it");
-    app.add_flag("--root", options->hostRoot,
-                 "Draw into the screensaver's window (XSCREENSAVER_WINDOW), else the root window");
+    // Every value comes in as text and is checked below, so that every refusal says in plain
+    // words what the program takes.
+    std::map<std::string, std::string> text;
+    std::map<std::string, CLI::Option*> given;
+    for (const OptionEntry& entry : optionTable()) {
+        CLI::Option* option;
+        if (!entry.value) {
+            option = app.add_flag(entry.name, entry.help);
+        } else {
+            option =
+                app.add_option(entry.name, text[entry.name], entry.help)->type_name(entry.value);
+            if (entry.value[0] == '[') option->expected(0, 1);
+        }
+        given[entry.name] = option;
+    }
+    auto has = [&given](const char* name) { return given.at(name)->count() > 0; };
+    const std::string &window = text["--window"], &size = text["--size"],
+                      &camera = text["--camera"], &frames = text["--frames"],
+                      &ticks = text["--ticks"], &frameMs = text["--frame-ms"],
+                      &benchmarkFlight = text["--benchmark"], &replaySpeed = text["--replay-speed"],
+                      &fpsVideo = text["--fps-video"], &windowId = text["--window-id"];
 
     std::vector<std::string> args = joinNegativeValues(argc, argv);
     std::reverse(args.begin(), args.end()); // CLI11 takes a reversed vector
@@ -254,14 +322,25 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
     auto check = [&](const char* option, const std::string& trouble) {
         if (problem.empty() && !trouble.empty()) problem = option + (": " + trouble);
     };
+    options->headless = has("--headless");
+    options->noErrorBoxes = has("--no-error-boxes");
+    options->fps = has("--fps");
+    options->screenshot = text["--screenshot"];
+    options->benchmarkJson = text["--benchmark-json"];
+    options->recordDir = text["--record"];
+    options->recordFlight = text["--record-flight"];
+    options->replay = text["--replay"];
+    options->video = text["--video"];
+    options->screensaver = has("--screensaver");
+    options->hostRoot = has("--root");
     if (!window.empty())
         check("--window", parseSize(window, &options->windowWidth, &options->windowHeight));
     if (!size.empty()) check("--size", parseSize(size, &options->width, &options->height));
     if (!camera.empty()) check("--camera", parseCamera(camera, &options->camera));
     options->hasCamera = !camera.empty();
-    options->benchmark = benchmark->count() > 0;
+    options->benchmark = has("--benchmark");
     options->hasSize = !size.empty();
-    long long count = 0, firstTick = 0;
+    long long count = 0, firstTick = 0, videoRate = options->fpsVideo;
     const bool hasFrames = !frames.empty(), hasTicks = !ticks.empty();
     const bool hasFrameMs = !frameMs.empty();
     if (hasFrames)
@@ -269,6 +348,8 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
               parseWhole(frames, 1, options->benchmark ? maxBenchmarkFrames : maxFrames, &count));
     if (hasTicks) check("--ticks", parseWhole(ticks, 0, UINT32_MAX, &firstTick));
     if (hasFrameMs) check("--frame-ms", parseNumber(frameMs, 0, maxFrameMs, &options->frameMs));
+    if (!fpsVideo.empty()) check("--fps-video", parseWhole(fpsVideo, 1, maxFpsVideo, &videoRate));
+    options->fpsVideo = int(videoRate);
     if (!windowId.empty()) check("--window-id", parseWindowId(windowId, &options->hostWindow));
     // The screensaver names its window in the environment of the hack it starts.
     const char* saverWindow = std::getenv("XSCREENSAVER_WINDOW");
@@ -289,18 +370,32 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
     if (problem.empty() && options->headless && !window.empty())
         problem = "--window and --headless exclude each other";
     if (problem.empty()) problem = checkFlightOptions(benchmarkFlight, options);
-    if (problem.empty() && fpsVideo->count() > 0 && options->video.empty())
+    if (!replaySpeed.empty()) {
+        check("--replay-speed",
+              parseNumber(replaySpeed, minReplaySpeed, maxReplaySpeed, &options->replaySpeed));
+        if (problem.empty() && (options->replay.empty() || options->benchmark))
+            problem = "--replay-speed goes with --replay (a benchmark flies as fast as it can)";
+    }
+    if (problem.empty() && !fpsVideo.empty() && options->video.empty())
         problem = "--fps-video goes with --video";
     if (problem.empty() && hasFrameMs && !options->video.empty())
         problem = "--frame-ms and --video exclude each other: the video's clock is --fps-video";
     if (problem.empty() && !options->benchmarkJson.empty() && !options->benchmark)
         problem = "--benchmark-json goes with --benchmark";
+    // Headless there is no Escape: something on the command line must end the run.
+    const bool ends = hasFrames || options->benchmark || !options->replay.empty();
+    if (problem.empty() && options->headless && !ends && options->screenshot.empty())
+        problem = "--headless has nothing to end it: give --frames N, --screenshot FILE (one "
+                  "frame), --replay FILE or --benchmark";
     if (!problem.empty()) {
-        std::fprintf(stderr, "cragfield: %s\n\n%s", problem.c_str(), app.help().c_str());
+        std::fprintf(stderr, "cragfield: %s\nTry 'cragfield --help' for more information.\n",
+                     problem.c_str());
         return 2;
     }
 
     options->frames = long(count);
+    // A headless screenshot with no end is the one frame it names.
+    if (options->headless && !ends) options->frames = 1;
     // A recorded flight ends with its file.
     if (!hasFrames && options->benchmark && options->replay.empty())
         options->frames = benchmarkDefaultFrames;

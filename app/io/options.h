@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/core/camera.h"
 
@@ -33,6 +34,7 @@ struct Options {
     uint64_t hostWindow = 0;
     bool hostRoot = false;
     bool screensaver = false; // full screen until a key, a button or the mouse stirs
+    double replaySpeed = 1;   // a replay's pace against the recorded one
 };
 
 constexpr long benchmarkDefaultFrames = 600;
@@ -47,8 +49,25 @@ constexpr double maxCameraTurnDegrees = 36000;
 // The camera holds its pitch within this each frame; a start beyond it would be changed unseen.
 constexpr double maxCameraPitchDegrees = 89;
 constexpr double benchmarkDefaultFrameMs = 16;
+constexpr double minReplaySpeed = 0.01, maxReplaySpeed = 100;
+constexpr int maxFpsVideo = 240;
 constexpr double recordDefaultFrameMs = 1000.0 / 30; // plays back at true speed at 30 fps
 
 // Parses argv into options. Returns -1 to go on, or the status to exit with: 0 after --help
 // or --version, 2 after a bad option (the message and usage already on standard error).
 int parseOptions(int argc, const char* const* argv, Options* options);
+
+// One option: its name, its value's name (null for a flag; "[...]" when it may be left out)
+// and what it does. The one table below is the command line: parseOptions, --help and the
+// man page's OPTIONS section are all made from it, so adding an option is adding an entry
+// (and its check in parseOptions).
+struct OptionEntry {
+    const char* name;
+    const char* value;
+    std::string help;
+};
+const std::vector<OptionEntry>& optionTable();
+
+// The man page's OPTIONS section in roff, --help and --version last (packaging/man_options.cpp
+// writes it at build time).
+std::string manPageOptions();

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -204,9 +205,15 @@ static int64_t ceilDiv(int64_t a, int64_t b) {
     return a >= 0 ? (a + b - 1) / b : -((-a) / b);
 }
 
-long videoFramesBetween(uint32_t first, uint32_t ticks, uint32_t nextTicks, int fps) {
+long videoFramesBetween(uint32_t first, uint32_t ticks, uint32_t nextTicks, int fps, double speed) {
     // Offsets from the first frame, as the frame loop takes them: signed 32-bit differences.
     const int64_t from = int32_t(ticks - first), to = int32_t(nextTicks - first);
+    if (speed != 1) {
+        // Instant i is at i * 1000 / fps of the sped-up flight: offset / speed.
+        const double scale = double(fps) / (1000 * speed);
+        const double count = std::ceil(double(to) * scale) - std::ceil(double(from) * scale);
+        return count > 0 ? long(count) : 0;
+    }
     const int64_t count = ceilDiv(to * fps, 1000) - ceilDiv(from * fps, 1000);
     return count > 0 ? long(count) : 0;
 }

@@ -36,4 +36,6 @@ bool closeVideo(VideoOut& video);
 // Video frame i shows the instant first + i * 1000 / fps milliseconds. The number of those
 // instants from ticks up to, not including, nextTicks: how often the frame read at ticks
 // appears in a video of a flight whose frames came at irregular times.
-long videoFramesBetween(uint32_t first, uint32_t ticks, uint32_t nextTicks, int fps);
+// At speed other than 1 the flight's times are divided by it first.
+long videoFramesBetween(uint32_t first, uint32_t ticks, uint32_t nextTicks, int fps,
+                        double speed = 1);

@@ -17,6 +17,11 @@ static int clientWidth, clientHeight; // the window's client area, once it exist
 static bool sizeChanged;
 static bool minimised;                    // or hidden: nothing to draw into
 static int windowedWidth, windowedHeight; // the size to go back to when full screen ends
+// In a window (--window) the mouse is taken only while the window has the focus: relative
+// motion moves a cursor of our own over the client area, which the camera reads and wraps as
+// full screen's cursor at the screen's edges. Full screen keeps the system cursor.
+static bool mouseTaken;
+static int32_t lookX, lookY;
 
 // Whether the user named this video driver (SDL_VIDEODRIVER may list several).
 static bool videoDriverAskedFor(const char* driver) {
@@ -32,8 +37,21 @@ static bool videoDriverAskedFor(const char* driver) {
     return false;
 }
 
+// Where a window could appear: an X display or a Wayland one, unless the user named another
+// video driver (offscreen, dummy, kmsdrm, ...), which then is SDL's to judge.
+static bool displayNamed() {
+    const char* x = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if ((x && *x) || (wayland && *wayland)) return true;
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return asked && *asked && !videoDriverAskedFor("x11") && !videoDriverAskedFor("wayland");
+}
+
 static bool initVideo() {
     if (videoReady) return true;
+    // Without a display SDL would try every driver, each with warnings of its own (Wayland's
+    // about XDG_RUNTIME_DIR), and still fail: the one reason is said once, by createGLWindow.
+    if (!displayNamed()) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // Without a display SDL falls back to drivers that show nothing and take no input: a
     // window there would run unseen, with no key to end it. Only when asked for by name.
@@ -69,6 +87,23 @@ static int displayHeight() {
     return mode.h;
 }
 
+static bool ownCursor() {
+    return window && !fullScreen();
+}
+
+static void keepInside(int32_t* value, int size) {
+    if (*value > size - 1) *value = size - 1;
+    if (*value < 0) *value = 0;
+}
+
+// Relative motion hides the cursor and keeps it in the window; given back, it shows again.
+static void takeMouse(bool take) {
+    if (!ownCursor() || take == mouseTaken) return;
+    mouseTaken = take && SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
+    if (!mouseTaken) SDL_SetRelativeMouseMode(SDL_FALSE);
+    SDL_ShowCursor(mouseTaken ? SDL_DISABLE : SDL_ENABLE);
+}
+
 static bool fail(const char* text) {
     ::showErrorBox(text);
     return false;
@@ -76,9 +111,20 @@ static bool fail(const char* text) {
 
 static bool createGLWindow(int width, int height) {
     if (!initVideo()) {
-        fail("Failed To Register The Window Class.");
-        std::fprintf(stderr, "(%s; with no display, run with --headless)\n", SDL_GetError());
-        return false;
+        char text[512];
+        const char* display = SDL_getenv("DISPLAY");
+        if (!displayNamed())
+            std::snprintf(text, sizeof text,
+                          "no display (DISPLAY is not set); use --headless to draw without one");
+        else if (display && *display)
+            std::snprintf(text, sizeof text,
+                          "no display (DISPLAY=%s cannot be opened: %s); use --headless to draw "
+                          "without one",
+                          display, SDL_GetError());
+        else
+            std::snprintf(text, sizeof text, "no display (%s); use --headless to draw without one",
+                          SDL_GetError());
+        return fail(text);
     }
 
     // 32-bit colour, double-buffered, no depth buffer of its own but a stencil buffer, which
@@ -91,7 +137,7 @@ static bool createGLWindow(int width, int height) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY))
         return fail("Can't Set The PixelFormat.");
 
-    SDL_ShowCursor(SDL_DISABLE);
+    SDL_ShowCursor(fullScreen() ? SDL_DISABLE : SDL_ENABLE); // a window hides it once focused
 
     // Full screen at the desktop size; where that is refused, an ordinary window of the same
     // client size, its frame at the screen origin.
@@ -120,6 +166,8 @@ static bool createGLWindow(int width, int height) {
         return fail("Can't Activate The GL Rendering Context.");
 
     SDL_GetWindowSize(window, &clientWidth, &clientHeight);
+    lookX = clientWidth / 2;
+    lookY = clientHeight / 2;
     windowedWidth = fullScreen() ? width * 3 / 4 : width;
     windowedHeight = fullScreen() ? height * 3 / 4 : height;
     SDL_ShowWindow(window);
@@ -149,11 +197,19 @@ static void handleWindowEvent(const SDL_WindowEvent& event) {
             clientWidth = event.data1;
             clientHeight = event.data2;
             sizeChanged = true;
+            keepInside(&lookX, clientWidth);
+            keepInside(&lookY, clientHeight);
         }
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
         minimised = true;
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        takeMouse(true);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        takeMouse(false);
         break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SHOWN:
@@ -171,6 +227,11 @@ static void handleEvent(const SDL_Event& event) {
         closeWasRequested = true;
     } else if (event.type == SDL_WINDOWEVENT) {
         handleWindowEvent(event.window);
+    } else if (event.type == SDL_MOUSEMOTION && mouseTaken) {
+        lookX += event.motion.xrel;
+        lookY += event.motion.yrel;
+        keepInside(&lookX, clientWidth);
+        keepInside(&lookY, clientHeight);
     } else if (event.type == SDL_KEYDOWN && !event.key.repeat) {
         const SDL_Scancode code = event.key.keysym.scancode;
         noteAnyPress();
@@ -215,8 +276,27 @@ static SDL_Scancode scancodeOf(Key key) {
     return SDL_SCANCODE_UNKNOWN;
 }
 
+// The arrow keys fly as W, A, S and D do.
+static SDL_Scancode arrowOf(Key key) {
+    switch (key) {
+    case Key::W:
+        return SDL_SCANCODE_UP;
+    case Key::A:
+        return SDL_SCANCODE_LEFT;
+    case Key::S:
+        return SDL_SCANCODE_DOWN;
+    case Key::D:
+        return SDL_SCANCODE_RIGHT;
+    default:
+        return SDL_SCANCODE_UNKNOWN;
+    }
+}
+
 static bool keyFromScancode(SDL_Scancode code, Key* key) {
     if (code == SDL_SCANCODE_RSHIFT) code = SDL_SCANCODE_LSHIFT;
+    for (Key k : {Key::W, Key::A, Key::S, Key::D}) {
+        if (arrowOf(k) == code) code = scancodeOf(k);
+    }
     for (Key k : {Key::Shift, Key::Escape, Key::Space, Key::A, Key::D, Key::S, Key::W, Key::F12}) {
         if (scancodeOf(k) == code) {
             *key = k;
@@ -249,7 +329,9 @@ static bool takeResize(int* width, int* height) {
 
 static bool keyDown(Key key) {
     const Uint8* state = SDL_GetKeyboardState(nullptr);
-    return state[scancodeOf(key)] || (key == Key::Shift && state[SDL_SCANCODE_RSHIFT]);
+    const SDL_Scancode arrow = arrowOf(key);
+    return state[scancodeOf(key)] || (key == Key::Shift && state[SDL_SCANCODE_RSHIFT]) ||
+           (arrow != SDL_SCANCODE_UNKNOWN && state[arrow]);
 }
 
 // Screen pixels of the window's own screen: the window's client area is the screen here.
@@ -260,6 +342,11 @@ static void cursorPosition(int32_t* x, int32_t* y) {
         *y = platformConfig.height / 2;
         return;
     }
+    if (ownCursor()) {
+        *x = lookX;
+        *y = lookY;
+        return;
+    }
     int gx, gy, wx, wy;
     SDL_GetGlobalMouseState(&gx, &gy);
     SDL_GetWindowPosition(window, &wx, &wy);
@@ -268,10 +355,18 @@ static void cursorPosition(int32_t* x, int32_t* y) {
 }
 
 static void setCursorPosition(int32_t x, int32_t y) {
+    if (ownCursor()) {
+        lookX = x;
+        lookY = y;
+        return;
+    }
     if (window) SDL_WarpMouseInWindow(window, x, y);
 }
 
 static void showErrorBox(const char* text) {
+    // A box needs a display; without one SDL would run zenity, which fails with errors of its
+    // own. The text is on standard error already.
+    if (!displayNamed()) return;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "ERROR", text, nullptr);
 }
 

@@ -291,22 +291,59 @@ static bool closeRequested() {
     return closeWasRequested;
 }
 
-// Asked once a pump for each key: the high bit is down now, the low bit a press since the
-// previous question, which counts for the next input state as a press.
+// The arrow key that flies as this one does, or 0.
+static int arrowOf(Key key) {
+    switch (key) {
+    case Key::W:
+        return VK_UP;
+    case Key::A:
+        return VK_LEFT;
+    case Key::S:
+        return VK_DOWN;
+    case Key::D:
+        return VK_RIGHT;
+    default:
+        return 0;
+    }
+}
+
+// Asked once a pump for each key and its arrow: the high bit is down now, the low bit a press
+// since the previous question, which counts for the next input state as a press.
 static bool keyDown(Key key) {
-    const SHORT state = GetAsyncKeyState(int(key));
-    if (state & 1) notePress(key);
-    return (state & 0x8000) != 0;
+    bool down = false;
+    for (int code : {int(key), arrowOf(key)}) {
+        if (!code) continue;
+        const SHORT state = GetAsyncKeyState(code);
+        if (state & 1) notePress(key);
+        down = down || (state & 0x8000) != 0;
+    }
+    return down;
 }
 
 // Client pixels, so that in a window the cursor wraps at its edges rather than somewhere inside
 // it; in full screen the client area is the screen, and they are screen pixels.
+// In a window (--window) the cursor is the camera's only while the window has the focus: kept
+// inside its client area then, and left alone, turning nothing, while another has it.
+static int32_t lastX, lastY;
 static void cursorPosition(int32_t* x, int32_t* y) {
+    const bool windowed = hWnd && !fullScreen() && !(GetWindowLongW(hWnd, GWL_STYLE) & WS_POPUP);
+    if (windowed && GetForegroundWindow() != hWnd) {
+        ClipCursor(nullptr);
+        *x = lastX;
+        *y = lastY;
+        return;
+    }
+    if (windowed) {
+        RECT client;
+        GetClientRect(hWnd, &client);
+        MapWindowPoints(hWnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        ClipCursor(&client);
+    }
     POINT point = {0, 0};
     GetCursorPos(&point);
     if (hWnd) ScreenToClient(hWnd, &point);
-    *x = point.x;
-    *y = point.y;
+    *x = lastX = point.x;
+    *y = lastY = point.y;
 }
 
 static void setCursorPosition(int32_t x, int32_t y) {

@@ -2,13 +2,13 @@
 # package_test.sh BEHAVIOUR BUILD_DIR VERSION: the installed program as a user gets it, run by
 # ctest. BEHAVIOUR is one of
 #   install  a staged install (DESTDIR) holds exactly the listed files, its menu entry and
-#            icons fit together, its man page and --version show VERSION, and the program
-#            runs headless from there;
+#            icons fit together, its man page and --version show VERSION, the program
+#            runs headless from there and finds its installed tour by name;
 #   desktop  the menu entry passes desktop-file-validate;
 #   xscreensaver  the hack's link, its description in xscreensaver's own format, and the
 #            script that adds it to a user's list without disturbing the rest;
 #   deb      the .deb CPack makes holds what the staged install holds, carries VERSION and
-#            the run-time GL dependencies, and its program runs headless.
+#            the run-time GL dependencies, recommends ffmpeg, and its program runs headless.
 set -euo pipefail
 behaviour=$1 build=$2 version=$3
 cmake=${CMAKE_COMMAND:-cmake} cpack=${CPACK_COMMAND:-cpack}
@@ -40,6 +40,7 @@ share/icons/hicolor/48x48/apps/cragfield.png
 share/icons/hicolor/64x64/apps/cragfield.png
 share/cragfield/add-to-xscreensaver.sh
 libexec/xscreensaver/cragfield
+share/cragfield/flights/tour.flight
 share/man/man6/cragfield.6.gz
 share/xscreensaver/config/cragfield.xml
 EOF
@@ -90,6 +91,11 @@ install)
   zcat "$usr/share/doc/cragfield/changelog.gz" | head -1 | grep -qF "cragfield ($version)" ||
     fail "the changelog does not start with $version"
   runs_headless "$usr/bin/cragfield"
+  # --benchmark tour, from a folder without it, flies the installed tour.
+  out=$(cd "$work" && CRAGFIELD_NO_ERROR_BOXES=1 timeout 120 "$usr/bin/cragfield" --headless \
+    --size 32x18 --benchmark tour --frames 2) || fail "--benchmark tour failed: $out"
+  [[ "$out" == *"Flight:        $usr/share/cragfield/flights/tour.flight, 2 frames"* ]] ||
+    fail "--benchmark tour did not fly the installed tour: $out"
   # The hack xscreensaver runs is the installed program itself.
   [ "$(readlink -f "$usr/libexec/xscreensaver/cragfield")" = "$(readlink -f "$usr/bin/cragfield")" ] ||
     fail "libexec/xscreensaver/cragfield does not lead to bin/cragfield"
@@ -154,6 +160,8 @@ deb)
     libglx-mesa0; do
     [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
   done
+  [ "$(dpkg-deb -f "$deb" Recommends)" = ffmpeg ] ||
+    fail "Recommends: $(dpkg-deb -f "$deb" Recommends), not ffmpeg (for --video)"
   dpkg-deb -x "$deb" "$work/unpacked"
   runs_headless "$work/unpacked/usr/bin/cragfield"
   ;;

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -94,6 +96,19 @@ TEST(Program, HeadlessRunWritesItsScreenshotAndExitsZero) {
     EXPECT_EQ(size.colourType, 2) << "8-bit RGB";
 }
 
+// Headless there is no Escape: a screenshot alone is one frame, and nothing at all is refused
+// (both used to run until killed).
+TEST(Program, HeadlessRunWithoutFramesEndsByItself) {
+    std::string shot = tempPath("one-frame.png");
+    std::remove(shot.c_str());
+    RunResult one = run("", "--headless --size 48x27 --screenshot " + shot);
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(pngSize(shot).width, 48u);
+    RunResult none = run("", "--headless --size 48x27");
+    EXPECT_EQ(none.status, 2) << none.err;
+    EXPECT_NE(none.err.find("--headless has nothing to end it"), std::string::npos) << none.err;
+}
+
 TEST(Program, BadOptionExitsTwoAndDrawsNothing) {
     std::string shot = tempPath("never.png");
     RunResult r = run("", "--headless --frames 1 --screenshot " + shot + " --size 12");
@@ -115,10 +130,13 @@ TEST(Program, EachMachineFaultEndsWithOneMessageAndItsStatus) {
     const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
     const std::string gl21 = "MESA_GL_VERSION_OVERRIDE=2.1";
     const std::string headless = "--headless --size 32x32 --frames 1";
+    const std::string noDisplayMessage =
+        "ERROR: no display (DISPLAY is not set); use --headless to draw without one\n";
     const struct {
         std::string env, args;
         int status;
         std::vector<const char*> says;
+        bool whole = false; // what it says is all of standard error
     } cases[] = {
         // No GLSL entry points: libepoxy used to abort at the first shader query.
         {"MESA_GL_VERSION_OVERRIDE=1.5",
@@ -149,15 +167,20 @@ TEST(Program, EachMachineFaultEndsWithOneMessageAndItsStatus) {
          headless,
          1,
          {"ERROR: The graphics driver cannot render to a 32-bit float texture."}},
-        // SDL would fall back to its off-screen driver and run an invisible window forever.
-        {noDisplay,
-         "--frames 1",
+        // A size the driver has the limits but not the memory for (2 GiB of float texture).
+        {"",
+         "--headless --size 16384x8192 --frames 1",
          1,
-         {"ERROR: Failed To Register The Window Class.", "run with --headless"}},
-        {noDisplay + " SDL_VIDEODRIVER=x11",
-         "--frames 1",
+         {"ERROR: The graphics driver has no memory for a 16384x8192 frame", "(GL_OUT_OF_MEMORY)"}},
+        // SDL would fall back to its off-screen driver and run an invisible window forever;
+        // its drivers' warnings and a box that cannot be shown blamed other things.
+        {noDisplay, "--frames 1", 1, {noDisplayMessage.c_str()}, true},
+        {noDisplay + " SDL_VIDEODRIVER=x11", "--frames 1", 1, {noDisplayMessage.c_str()}, true},
+        {noDisplay + " -u CRAGFIELD_NO_ERROR_BOXES",
+         "--window 64x36 --frames 1",
          1,
-         {"ERROR: Failed To Register The Window Class.", "run with --headless"}},
+         {noDisplayMessage.c_str()},
+         true},
         // Asked for by name, the off-screen driver is the user's choice.
         {noDisplay + " SDL_VIDEODRIVER=offscreen", "--window 32x32 --frames 1", 0, {}},
         // Where the driver has it all.
@@ -182,6 +205,9 @@ TEST(Program, EachMachineFaultEndsWithOneMessageAndItsStatus) {
         EXPECT_EQ(r.status, c.status) << c.env << "\n" << r.err;
         for (const char* text : c.says)
             EXPECT_NE(r.err.find(text), std::string::npos) << text << "\n" << r.err;
+        if (c.whole) {
+            EXPECT_EQ(r.err, c.says.at(0));
+        }
         size_t messages = 0;
         for (size_t at = r.err.find("ERROR: "); at != std::string::npos;
              at = r.err.find("ERROR: ", at + 1))
@@ -305,30 +331,50 @@ TEST(Fps, PrintsAFrameRateLineOnceASecond) {
 class WindowTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        // Display numbers from a per-process start, so that two test processes rarely meet;
-        // when they do, the loser's server exits at once and the next number is tried.
-        for (int number = 100 + getpid() % 400; number < 600 && display.empty(); number++) {
-            std::string name = ":" + std::to_string(number);
-            std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-            std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            if (access(lock.c_str(), F_OK) == 0 || access(socket.c_str(), F_OK) == 0) continue;
-            server = fork();
-            if (server == 0) {
-                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "640x400x24", "-nolisten",
-                       "tcp", (char*)nullptr);
-                _exit(127);
-            }
-            bool exited = false;
-            for (int tries = 0; tries < 200 && !exited && display.empty(); tries++) {
-                exited = waitpid(server, nullptr, WNOHANG) == server; // it gave up
-                if (!exited && access(socket.c_str(), F_OK) == 0) display = name;
-                usleep(50000);
-            }
-            if (display.empty() && !exited) {
-                kill(server, SIGTERM);
-                waitpid(server, nullptr, 0);
-            }
+        // A number from a per-process start. The server takes the number's lock file before
+        // it makes any socket and exits at once when another holds it, so the display is ours
+        // only once the lock names our server and the display accepts a connection: a socket
+        // that answers while the lock names another server is that server's.
+        for (int number = 100 + getpid() % 400; number < 600 && display.empty(); number++)
+            startServer(number);
+    }
+    static void startServer(int number) {
+        const std::string name = ":" + std::to_string(number);
+        const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+        if (access(lock.c_str(), F_OK) == 0) return;
+        server = fork();
+        if (server == 0) {
+            // No reset when the last client leaves: a test's program that starts while the
+            // server resets after the one before finds no display.
+            execlp("Xvfb", "Xvfb", name.c_str(), "-noreset", "-screen", "0", "640x400x24",
+                   "-nolisten", "tcp", (char*)nullptr);
+            _exit(127);
         }
+        for (int tries = 0; tries < 200; tries++) {
+            if (waitpid(server, nullptr, WNOHANG) == server) break; // it lost the lock
+            if (std::atol(readFile(lock).c_str()) == long(server) &&
+                acceptsConnection("/tmp/.X11-unix/X" + std::to_string(number))) {
+                display = name;
+                return;
+            }
+            usleep(50000);
+        }
+        if (waitpid(server, nullptr, WNOHANG) == 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+        server = -1;
+    }
+    // Whether an X server answers on the socket: it accepts a connection.
+    static bool acceptsConnection(const std::string& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path) return false;
+        std::strcpy(address.sun_path, path.c_str());
+        int s = socket(AF_UNIX, SOCK_STREAM, 0);
+        bool accepted = s >= 0 && connect(s, (sockaddr*)&address, sizeof address) == 0;
+        if (s >= 0) close(s);
+        return accepted;
     }
     static void TearDownTestSuite() {
         if (server > 0) {
@@ -601,6 +647,106 @@ TEST_F(WindowTest, FlightFlownByHandReplaysHeadlessToTheSameFrames) {
     }
 }
 
+// Steps of a recorded flight: each step's cursor ("x y"), and whether it flew forward.
+struct RecordedStep {
+    std::string cursor;
+    bool forward = false;
+    long frame = 0; // the frame it belongs to, counted from 1
+};
+
+static std::vector<RecordedStep> recordedSteps(const std::string& flight) {
+    std::ifstream in(flight);
+    std::string line;
+    std::vector<RecordedStep> steps;
+    long frames = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("f ", 0) == 0) frames++;
+        if (line.rfind("s ", 0) != 0) continue;
+        const size_t keys = line.find(' ', line.find(' ', 2) + 1);
+        steps.push_back(
+            {line.substr(2, keys - 2), line.find('W', keys) != std::string::npos, frames});
+    }
+    return steps;
+}
+
+TEST_F(WindowTest, WindowTakesTheMouseOnlyWhileItHasTheFocus) {
+    // A window manager gives the focus; xmessage is the other program that takes it. Focused,
+    // the mouse turns the view and stays in the window, and Up flies like W; with the focus
+    // elsewhere, the pointer moves freely and turns nothing. SIGTERM ends the run after its
+    // frame, the recorded flight closed whole, with status 143.
+    std::string folder = tempPath("focus"), script = tempPath("focus.sh");
+    std::string flight = folder + "/focus.flight";
+    ASSERT_EQ(std::system(("rm -rf " + folder + " && mkdir -p " + folder).c_str()), 0);
+    std::ofstream(script)
+        << "openbox >/dev/null 2>&1 & wm=$!\n"
+        << "xmessage -name other -geometry 200x100+400+250 other >/dev/null 2>&1 & other=$!\n"
+        << findWindow << "for i in $(seq 100); do\n  grep -q '^f ' " << flight
+        << " 2>/dev/null && break; sleep 0.1\ndone\n"
+           "frames() { grep -c '^f ' "
+        << flight
+        << "; }\n"
+           "xdotool windowactivate --sync \"$w\" 2>/dev/null; sleep 0.5\n"
+           "xdotool mousemove --window \"$w\" 80 45; sleep 0.3\n"
+           "for i in 1 2 3 4 5 6 7 8; do xdotool mousemove_relative -- 60 10; sleep 0.1; done\n"
+           "xdotool getmouselocation --shell > "
+        << folder << "/focused\n"
+        << "xdotool getwindowgeometry --shell \"$w\" >> " << folder << "/focused\n"
+        << "xdotool keydown Up; sleep 0.4; xdotool keyup Up; sleep 0.2\n"
+           "o=$(xdotool search --name '^other$' | head -1)\n"
+           "xdotool windowactivate --sync \"$o\" 2>/dev/null\n"
+           // The program reads its events once a frame: three frames on, it has read the
+           // focus going, however slowly frames come.
+           "f0=$(frames); for i in $(seq 300); do [ $(frames) -ge $((f0 + 3)) ] && break; "
+           "sleep 0.1; done\n"
+           "frames > "
+        << folder << "/away\n"
+        << "xdotool mousemove 300 200; sleep 0.2\n"
+           "for i in 1 2 3 4 5 6; do xdotool mousemove_relative -- -40 -20; sleep 0.1; done\n"
+           "xdotool mousemove 630 390; sleep 0.2; xdotool getmouselocation --shell > "
+        << folder << "/unfocused\n"
+        << "sleep 0.5; frames >> " << folder << "/away\n"
+        << "kill -TERM $(xdotool getwindowpid \"$w\")\n"
+           "kill $other $wm 2>/dev/null; wait $wm; echo gone > "
+        << folder << "/done\n";
+    ASSERT_EQ(std::system(("DISPLAY=" + display + " sh " + script + " &").c_str()), 0);
+    RunResult r = run(env(), "--window 160x90 --record-flight " + flight);
+    ASSERT_EQ(r.status, 143) << r.err;
+    for (int i = 0; i < 100 && readFile(folder + "/done").empty(); i++) usleep(50000);
+
+    // Focused: the pointer stayed inside the window, though moved 480 pixels to the right.
+    std::string focused = readFile(folder + "/focused");
+    int px = -1, wx = -1, ww = -1;
+    for (const char* field : {"X=", "WIDTH="}) ASSERT_NE(focused.find(field), std::string::npos);
+    std::sscanf(focused.c_str() + focused.find("X="), "X=%d", &px);
+    const size_t window = focused.find("WINDOW=", focused.find("SCREEN="));
+    std::sscanf(focused.c_str() + focused.find("X=", window), "X=%d", &wx);
+    std::sscanf(focused.c_str() + focused.find("WIDTH="), "WIDTH=%d", &ww);
+    EXPECT_GE(px, wx) << focused;
+    EXPECT_LT(px, wx + ww) << "the pointer left the focused window\n" << focused;
+
+    // Unfocused: the pointer went where it was moved.
+    std::string unfocused = readFile(folder + "/unfocused");
+    EXPECT_NE(unfocused.find("X=630\nY=390\n"), std::string::npos) << unfocused;
+
+    long awayFrom = 0, awayTo = 0;
+    ASSERT_EQ(std::sscanf(readFile(folder + "/away").c_str(), "%ld %ld", &awayFrom, &awayTo), 2);
+    std::vector<RecordedStep> steps = recordedSteps(flight);
+    ASSERT_FALSE(steps.empty());
+    std::string cursorAway;
+    bool turned = false, forward = false, turnedAway = false;
+    for (const RecordedStep& step : steps) {
+        turned = turned || step.cursor != steps.front().cursor;
+        forward = forward || step.forward;
+        if (step.frame <= awayFrom) continue;
+        if (cursorAway.empty()) cursorAway = step.cursor;
+        turnedAway = turnedAway || step.cursor != cursorAway;
+    }
+    EXPECT_TRUE(turned) << "the focused window's mouse turned nothing";
+    EXPECT_TRUE(forward) << "Up did not fly forward";
+    EXPECT_GT(awayTo, awayFrom) << "no frames were drawn while the focus was elsewhere";
+    EXPECT_FALSE(turnedAway) << "the view turned while another program had the focus";
+}
+
 TEST(Flight, ReplayAtAnySizeFliesTheSamePathWrapsIncluded) {
     // The tour's cursor reaches the left edge of its 1280-pixel screen after about 160 frames
     // and wraps: a replay that took the drawn screen's width would turn differently there.
@@ -691,6 +837,8 @@ TEST(Video, FramesAndDurationAreWhatFfprobeCounts) {
         // 50 recorded frames 40 ms apart: video instants every 33.3 ms up to 1960 ms, 59 of
         // them, and the last frame: 60, two seconds.
         {"replay.mp4", "--replay " + tourFlight + " --frames 50", 60, 2.0},
+        // Twice as fast: up to 980 ms, 30 instants and the last frame.
+        {"fast.mp4", "--replay " + tourFlight + " --frames 50 --replay-speed 2", 31, 31 / 30.0},
     };
     for (const Case& c : cases) {
         std::string video = tempPath(c.file);

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
+#include "app/flight_run.h"
 #include "app/io/flight.h"
 #include "app/io/video.h"
 
@@ -223,6 +226,60 @@ TEST(Video, IrregularFramesGiveASteadyRate) {
     long sum = 0;
     for (uint32_t t = 1000; t < 3000; t += 8) sum += videoFramesBetween(1000, t, t + 8, 24);
     EXPECT_EQ(sum, videoFramesBetween(1000, 1000, 3000, 24));
+}
+
+TEST(Video, ASpedUpReplayShowsItsFramesSoonerInTheVideo) {
+    // Instants every 33.3 ms of the video; at speed 2 a frame read at offset t shows at t / 2.
+    struct Case {
+        uint32_t first, ticks, next;
+        double speed;
+        long frames;
+    } const cases[] = {
+        {1000, 1000, 1067, 2, 2},            // 0 to 33.5: instants 0 and 33.3
+        {1000, 1067, 1134, 2, 1},            // 33.5 to 67: 66.7
+        {1000, 1000, 1067, 0.5, 5},          // 0 to 134: 0, 33.3, 66.7, 100, 133.3
+        {1000, 1000, 1200, 0.5, 12},         // 0 to 400: 0 ... 366.7
+        {1000, 1000, 1200, 1.0, 6},          // as without a speed
+        {1000, 1000, 2960, 2.0, 30},         // the tour's first 50 frames: 0 to 980 ms
+        {4294967290u, 4294967290u, 8, 2, 1}, // across the clock's wrap: 0 to 7 ms
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(videoFramesBetween(c.first, c.ticks, c.next, 30, c.speed), c.frames)
+            << c.ticks << " to " << c.next << " at " << c.speed;
+}
+
+TEST(Flight, AWindowReplayKeepsTheRecordedPaceAndHeadlessTheVirtualClock) {
+    // Due times of frames on the wall clock, from the first frame's reading.
+    EXPECT_DOUBLE_EQ(replayDueMs(1000, 1000, 1), 0);
+    EXPECT_DOUBLE_EQ(replayDueMs(1000, 1480, 1), 480);
+    EXPECT_DOUBLE_EQ(replayDueMs(1000, 1480, 4.8), 100);
+    EXPECT_DOUBLE_EQ(replayDueMs(1000, 1480, 0.5), 960);
+    EXPECT_DOUBLE_EQ(replayDueMs(4294967000u, 704, 1), 1000) << "across the clock's wrap";
+
+    std::string file = testing::TempDir() + "pace-" + std::to_string(getpid()) + ".flight";
+    std::ofstream(file, std::ios::binary) << goodFlight;
+    struct Case {
+        bool headless, benchmark;
+        double speed, pace;
+    } const cases[] = {
+        {false, false, 1, 1}, // a window: the recorded pace
+        {false, false, 2.5, 2.5},
+        {true, false, 1, 0}, // headless: as fast as frames are drawn
+        {true, false, 3, 0},
+        {false, true, 1, 0}, // a benchmark measures how fast frames can be drawn
+    };
+    for (const Case& c : cases) {
+        Options options;
+        options.replay = file;
+        options.headless = c.headless;
+        options.benchmark = c.benchmark;
+        options.replaySpeed = c.speed;
+        FlightRun run;
+        ASSERT_EQ(prepareFlightRun(run, options), -1);
+        EXPECT_EQ(run.pace, c.pace) << c.headless << c.benchmark << c.speed;
+        EXPECT_EQ(run.speed, c.speed);
+    }
+    std::remove(file.c_str());
 }
 
 } // namespace

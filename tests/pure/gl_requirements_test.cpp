@@ -176,3 +176,49 @@ TEST(GLRequirements, TableKnowsEveryFunctionTheWindowsBuildDeclares) {
     EXPECT_EQ(declared, known);
     EXPECT_EQ(known.size(), size_t(glEntryPointSourceCount)) << "a name twice";
 }
+
+// A frame size the driver cannot draw at is named with the limit it is beyond, or as the
+// memory it was refused; within every limit and with memory, there is nothing to say.
+TEST(GLRequirements, FrameSizeBeyondALimitOrTheMemoryNamesWhich) {
+    RenderTargetLimits llvmpipe;
+    llvmpipe.maxTexture = 16384;
+    llvmpipe.maxRenderbuffer = 16384;
+    llvmpipe.maxViewport[0] = llvmpipe.maxViewport[1] = 16384;
+    RenderTargetLimits small = llvmpipe;
+    small.maxTexture = 4096;
+    RenderTargetLimits shortRenderbuffer = llvmpipe;
+    shortRenderbuffer.maxRenderbuffer = 8192;
+    RenderTargetLimits narrowViewport = llvmpipe;
+    narrowViewport.maxViewport[0] = 8192;
+    const struct {
+        int width, height;
+        RenderTargetLimits limits;
+        bool outOfMemory;
+        const char* says; // empty: nothing wrong with the size
+    } cases[] = {
+        {1280, 720, llvmpipe, false, ""},
+        {16384, 16384, llvmpipe, false, ""},
+        {16384, 8192, llvmpipe, true,
+         "The graphics driver has no memory for a 16384x8192 frame: its position buffer, a "
+         "32-bit float texture of 2048 MiB, was refused (GL_OUT_OF_MEMORY)."},
+        {4097, 100, small, false,
+         "The graphics driver cannot draw at 4097x100: its largest texture side is 4096 "
+         "(GL_MAX_TEXTURE_SIZE)."},
+        {100, 4097, small, true, "its largest texture side is 4096 (GL_MAX_TEXTURE_SIZE)."},
+        {4096, 4096, small, false, ""},
+        {640, 9000, shortRenderbuffer, false,
+         "cannot draw at 640x9000: its largest renderbuffer side is 8192 "
+         "(GL_MAX_RENDERBUFFER_SIZE)."},
+        {9000, 9000, narrowViewport, false,
+         "cannot draw at 9000x9000: its largest viewport is 8192x16384 (GL_MAX_VIEWPORT_DIMS)."},
+        {9000, 100, RenderTargetLimits{}, false, ""}, // limits not reported: none
+    };
+    for (const auto& c : cases) {
+        const std::string text =
+            renderTargetSizeTrouble(c.width, c.height, c.limits, c.outOfMemory);
+        if (*c.says == '\0')
+            EXPECT_EQ(text, "") << c.width << "x" << c.height;
+        else
+            EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    }
+}

@@ -2,6 +2,9 @@
 // refused with status 2 and a message naming it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -62,10 +65,45 @@ TEST(Options, GoodValuesAreTakenAsWritten) {
 TEST(Options, HeadlessAlwaysRunsOnTheVirtualClock) {
     Options options;
     std::string errors;
-    ASSERT_EQ(parse({"--headless"}, &options, &errors), -1);
+    ASSERT_EQ(parse({"--headless", "--frames", "2"}, &options, &errors), -1) << errors;
     EXPECT_TRUE(options.virtualClock);
     EXPECT_EQ(options.ticks, 0u);
     EXPECT_EQ(options.frameMs, 0u);
+}
+
+// Headless there is no key to end a run: what ends it, or the one frame a screenshot names.
+TEST(Options, HeadlessRunsEndByThemselvesOrAreRefused) {
+    const struct {
+        std::vector<const char*> args;
+        int status;
+        long frames;
+    } cases[] = {
+        {{"--headless", "--screenshot", "a.png"}, -1, 1},
+        {{"--headless", "--screenshot", "a.png", "--record", "dir"}, -1, 1},
+        {{"--headless", "--screenshot", "a.png", "--frames", "7"}, -1, 7},
+        {{"--headless", "--frames", "3"}, -1, 3},
+        {{"--headless", "--benchmark"}, -1, benchmarkDefaultFrames},
+        {{"--headless", "--replay", "a.flight"}, -1, 0}, // ends with its file
+        {{"--headless", "--benchmark", "a.flight"}, -1, 0},
+        {{"--headless"}, 2, 0},
+        {{"--headless", "--record", "dir"}, 2, 0},
+        {{"--headless", "--video", "a.mp4"}, 2, 0},
+        {{"--screenshot", "a.png"}, -1, 0}, // a window ends with Escape
+    };
+    for (const auto& c : cases) {
+        Options options;
+        std::string errors;
+        std::string line;
+        for (const char* arg : c.args) line += std::string(" ") + arg;
+        EXPECT_EQ(parse(c.args, &options, &errors), c.status) << line << "\n" << errors;
+        if (c.status == 2)
+            EXPECT_EQ(errors.find("cragfield: --headless has nothing to end it: give --frames N, "
+                                  "--screenshot FILE (one frame), --replay FILE or --benchmark"),
+                      0u)
+                << errors;
+        else
+            EXPECT_EQ(options.frames, c.frames) << line;
+    }
 }
 
 TEST(Options, HelpAndVersionExitZero) {
@@ -151,7 +189,16 @@ TEST(Options, BadInputExitsTwoNamingTheProblem) {
         {{"--frame-ms", "1e7"}, "--frame-ms: out of range, at most 1e+06"},
         {{"--headless", "--window", "640x480"}, "--window and --headless exclude each other"},
         {{"--screenshot"}, "--screenshot"},
+        {{"--video", "a.mp4", "--fps-video", "0"}, "--fps-video: must be at least 1: 0"},
+        {{"--video", "a.mp4", "--fps-video", "241"}, "--fps-video: out of range, at most 240"},
         {{"--benchmark-json", "figures.json"}, "--benchmark-json"},
+        {{"--replay", "a.flight", "--replay-speed", "0"}, "--replay-speed: must be at least 0.01"},
+        {{"--replay", "a.flight", "--replay-speed", "-2"}, "--replay-speed: must be at least"},
+        {{"--replay", "a.flight", "--replay-speed", "101"},
+         "--replay-speed: out of range, at most 100"},
+        {{"--replay", "a.flight", "--replay-speed", "fast"}, "--replay-speed: expected a number"},
+        {{"--replay-speed", "2"}, "--replay-speed goes with --replay"},
+        {{"--benchmark", "a.flight", "--replay-speed", "2"}, "--replay-speed goes with --replay"},
     };
     for (const auto& c : cases) {
         Options options;
@@ -159,7 +206,10 @@ TEST(Options, BadInputExitsTwoNamingTheProblem) {
         EXPECT_EQ(parse(c.args, &options, &errors), 2) << c.says;
         std::string first = errors.substr(0, errors.find('\n'));
         EXPECT_NE(first.find(c.says), std::string::npos) << first;
-        EXPECT_NE(errors.find("Usage"), std::string::npos) << "the usage follows the message";
+        // One error and where to look, not the whole usage.
+        EXPECT_EQ(errors.substr(errors.find('\n') + 1),
+                  "Try 'cragfield --help' for more information.\n")
+            << errors;
     }
 }
 
@@ -174,4 +224,73 @@ TEST(Options, HelpStatesTheRangesTheCheckHolds) {
           "PITCH from -89 to 89", "from 1 to 2147483647", "with --benchmark at most 1000000",
           "from 0 to 4294967295"})
         EXPECT_NE(help.find(range), std::string::npos) << range << "\n" << help;
+}
+
+// The help and the man page come from one table: every option either shows is in the other,
+// with the same words, and the help has no stray validator text.
+TEST(Options, HelpAndManPageListTheSameOptionsInTheSameWords) {
+    Options options;
+    testing::internal::CaptureStdout();
+    const char* args[] = {"cragfield", "--help"};
+    ASSERT_EQ(parseOptions(2, args, &options), 0);
+    const std::string help = testing::internal::GetCapturedStdout();
+    std::ifstream in(CRAGFIELD_MAN_PAGE);
+    std::string man((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(man.empty()) << CRAGFIELD_MAN_PAGE;
+    // The man page without roff's escapes, one line of text per paragraph as the help has it.
+    std::string plain;
+    for (size_t i = 0; i < man.size(); i++) {
+        if (man.compare(i, 2, "\\-") == 0) {
+            plain += '-';
+            i++;
+        } else if (man.compare(i, 2, "\\&") == 0) {
+            i++;
+        } else {
+            plain += man[i];
+        }
+    }
+    const size_t from = plain.find(".SH OPTIONS"), to = plain.find(".SH CONTROLS");
+    ASSERT_NE(from, std::string::npos);
+    const std::string section = plain.substr(from, to - from);
+
+    std::vector<std::string> inHelp, inMan;
+    for (size_t at = 0; (at = help.find("\n  -", at)) != std::string::npos; at++) {
+        const std::string names = help.substr(at + 3, help.find_first_of(" \n", at + 3) - at - 3);
+        inHelp.push_back(names.substr(names.find("--"))); // "-h,--help" is --help
+    }
+    for (size_t at = 0; (at = section.find(".TP\n", at)) != std::string::npos; at++) {
+        size_t name = section.find("--", at);
+        inMan.push_back(section.substr(name, section.find_first_of(" \"\n", name) - name));
+    }
+    std::sort(inHelp.begin(), inHelp.end());
+    std::sort(inMan.begin(), inMan.end());
+    EXPECT_EQ(inHelp, inMan);
+    for (const char* name :
+         {"--record-flight", "--replay", "--video", "--fps-video", "--replay-speed", "--benchmark"})
+        EXPECT_NE(std::find(inMan.begin(), inMan.end(), name), inMan.end()) << name;
+
+    std::string helpText; // the help's words, its wrapped lines joined
+    for (size_t at = 0, end; (end = help.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::string line = help.substr(at, end - at);
+        const size_t words = line.find_first_not_of(' ');
+        if (words == std::string::npos) continue;
+        if (line[words] == '-') {
+            const size_t gap = line.find("  ", words);
+            if (gap == std::string::npos) continue;
+            line = line.substr(line.find_first_not_of(' ', gap));
+        } else {
+            line = line.substr(words);
+        }
+        helpText += line + " ";
+    }
+    for (const OptionEntry& entry : optionTable()) {
+        EXPECT_NE(section.find(entry.help + ".\n"), std::string::npos) << entry.name;
+        EXPECT_NE(helpText.find(entry.help), std::string::npos) << entry.name << "\n" << help;
+    }
+    EXPECT_EQ(help.find(" in ["), std::string::npos) << help;
+    EXPECT_EQ(help.find(":INT"), std::string::npos) << help;
+    for (const char* key : {"F11 or Alt+Enter", "arrow keys", "F12"})
+        EXPECT_NE(help.find(key), std::string::npos) << key;
+    EXPECT_EQ(man.find("reads no files"), std::string::npos);
+    EXPECT_NE(plain.find("F11"), std::string::npos);
 }

@@ -239,6 +239,61 @@ TEST(Win32Keys, APressCountsInTheNextReadingOnlyAndAHeldKeyInEvery) {
     EXPECT_FALSE(input.held(Key::A)) << "the press was already counted";
 }
 
+TEST(Win32Keys, ArrowKeysFlyAsWASD) {
+    ASSERT_TRUE(createWindowed(160, 90));
+    const struct {
+        WORD arrow;
+        Key key;
+    } cases[] = {{VK_UP, Key::W}, {VK_LEFT, Key::A}, {VK_DOWN, Key::S}, {VK_RIGHT, Key::D}};
+    InputState input;
+    for (const auto& c : cases) {
+        pumpEvents(input); // settles what the case before left behind
+        press(c.arrow, true);
+        pumpEvents(input);
+        for (Key key : {Key::W, Key::A, Key::S, Key::D})
+            EXPECT_EQ(input.held(key), key == c.key) << c.arrow << " held, key " << int(key);
+        press(c.arrow, false);
+        pumpEvents(input);
+        tap(c.arrow);
+        pumpEvents(input);
+        EXPECT_TRUE(input.held(c.key)) << c.arrow << ": a tap counts once";
+        pumpEvents(input);
+        EXPECT_FALSE(input.held(c.key)) << c.arrow;
+    }
+}
+
+TEST(Win32Cursor, AWindowReadsTheCursorOnlyWhileItHasTheFocusAndKeepsItInside) {
+    ASSERT_TRUE(createWindowed(320, 180));
+    POINT origin = {0, 0};
+    ClientToScreen(hWnd, &origin);
+    ASSERT_EQ(GetForegroundWindow(), hWnd);
+    setCursorPosition(40, 30);
+    InputState input;
+    pumpEvents(input);
+    EXPECT_EQ(input.cursorX, 40);
+    // Focused: the cursor is kept to the client area.
+    SetCursorPos(origin.x + 1000, origin.y + 10);
+    pumpEvents(input);
+    EXPECT_EQ(input.cursorX, 319) << "the cursor left the focused window";
+    EXPECT_EQ(input.cursorY, 10);
+
+    // Another window takes the focus: the cursor moves freely and the camera sees none of it.
+    HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400, 300,
+                                 100, 60, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    SetForegroundWindow(other);
+    ASSERT_EQ(GetForegroundWindow(), other);
+    pumpEvents(input);
+    SetCursorPos(origin.x + 1000, origin.y + 100);
+    pumpEvents(input);
+    EXPECT_EQ(input.cursorX, 319) << "the view turned while another window had the focus";
+    EXPECT_EQ(input.cursorY, 10);
+    POINT screen = {};
+    GetCursorPos(&screen);
+    EXPECT_GT(screen.x, origin.x + 319) << "the cursor was not given back";
+    DestroyWindow(other);
+}
+
 TEST(Win32Cursor, WindowedPositionsAreClientPixels) {
     ASSERT_TRUE(createWindowed(320, 180));
     POINT origin = {0, 0};

@@ -11,6 +11,9 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -22,6 +25,7 @@ struct Outcome {
     int status = -1;
     std::string out, err;
     double seconds = 0;
+    std::string args, env; // of a run of the .exe
 };
 
 static std::string readFile(const std::string& path) {
@@ -55,8 +59,84 @@ static Outcome run(const std::string& program, const std::string& args) {
     return result;
 }
 
+// Whether the X server of DISPLAY accepts a connection on its socket.
+static bool displayAnswers() {
+    const std::string display = fromEnvironment("DISPLAY");
+    if (display.size() < 2 || display[0] != ':') return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%d",
+                  std::atoi(display.c_str() + 1));
+    int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    bool answers = s >= 0 && connect(s, (sockaddr*)&address, sizeof address) == 0;
+    if (s >= 0) close(s);
+    return answers;
+}
+
+// Whether the prefix's wineserver listens: its socket is named after the prefix's device and
+// inode.
+static bool wineserverAnswers() {
+    struct stat prefix;
+    if (stat(fromEnvironment("WINEPREFIX").c_str(), &prefix) != 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path,
+                  "/tmp/.wine-%u/server-%llx-%llx/socket", unsigned(getuid()),
+                  (unsigned long long)prefix.st_dev, (unsigned long long)prefix.st_ino);
+    int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    bool answers = s >= 0 && connect(s, (sockaddr*)&address, sizeof address) == 0;
+    if (s >= 0) close(s);
+    return answers;
+}
+
+// Everything known about a run of the .exe that ended otherwise than expected: its status and
+// what it wrote, whether the X server and the wineserver still answer, and what Wine itself
+// says when the same run is made again with its error messages on (they are off, so that
+// standard error is the program's alone).
+static std::string why(const Outcome& r, const std::string& args, const std::string& env);
+
 static Outcome runWindows(const std::string& args, const std::string& env = "") {
-    return run("env " + env + " wine " + fromEnvironment("CRAGFIELD_WINDOWS_EXE"), args);
+    Outcome r = run("env " + env + " wine " + fromEnvironment("CRAGFIELD_WINDOWS_EXE"), args);
+    r.args = args;
+    r.env = env;
+    return r;
+}
+
+static std::string why(const Outcome& r, const std::string& args, const std::string& env) {
+    char head[200];
+    const char* meaning = r.status == 124  ? "still running when the timeout struck"
+                          : r.status == 5  ? "a crash (Wine's debugger is off)"
+                          : r.status == 1  ? "the program's start-up failure, or Wine could not "
+                                             "start it"
+                          : r.status == 2  ? "the program refused its command line"
+                          : r.status == -1 ? "killed by a signal"
+                                           : "";
+    std::snprintf(head, sizeof head, "cragfield.exe %s: status %d (%s) after %.0f ms\n",
+                  args.c_str(), r.status, meaning, r.seconds * 1000);
+    std::string text = head;
+    text += "standard error: " + (r.err.empty() ? std::string("(nothing)") : r.err) + "\n";
+    if (!r.out.empty()) text += "standard output: " + r.out + "\n";
+    text += std::string("X server on DISPLAY=") + fromEnvironment("DISPLAY") +
+            (displayAnswers() ? " answers" : " does NOT answer") + "; the prefix's wineserver " +
+            (wineserverAnswers() ? "answers" : "does NOT answer") + "\n";
+    Outcome again = run("env " + env + " WINEDEBUG=err+all,fixme-all wine " +
+                            fromEnvironment("CRAGFIELD_WINDOWS_EXE"),
+                        args);
+    std::string wine;
+    size_t at = 0;
+    for (size_t end; (end = again.err.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = again.err.substr(at, end + 1 - at);
+        if (line.find("err:") != std::string::npos || line.rfind("wine:", 0) == 0) wine += line;
+    }
+    char rerun[80];
+    std::snprintf(rerun, sizeof rerun, "run again with Wine's errors on: status %d; ",
+                  again.status);
+    text += rerun + (wine.empty() ? std::string("Wine said nothing\n") : "Wine said:\n" + wine);
+    return text;
+}
+
+static std::string why(const Outcome& r) {
+    return why(r, r.args, r.env);
 }
 
 struct Image {
@@ -86,7 +166,7 @@ class WineRun : public testing::Test {
 TEST_F(WineRun, FullScreenFramesHaveTheScreensSize) {
     std::string shot = tempPath("full.png");
     Outcome r = runWindows("--ticks 0 --frames 3 --screenshot " + shot);
-    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.status, 0) << why(r);
     std::printf("start-up and 3 frames at %dx%d under Wine: %.2f s\n", screenWidth, screenHeight,
                 r.seconds);
     Image image = load(shot);
@@ -99,7 +179,7 @@ TEST_F(WineRun, FrameMatchesTheLinuxBuildsFrame) {
     const std::string options = "--ticks 0 --frames 3 --screenshot ";
     std::string windowsShot = tempPath("windows.png"), linuxShot = tempPath("linux.png");
     Outcome w = runWindows("--window 320x180 " + options + windowsShot);
-    ASSERT_EQ(w.status, 0) << w.err;
+    ASSERT_EQ(w.status, 0) << why(w);
     Outcome l = run(CRAGFIELD_EXE, "--headless --size 320x180 " + options + linuxShot);
     ASSERT_EQ(l.status, 0) << l.err;
 
@@ -149,7 +229,7 @@ TEST_F(WineRun, EscapeFromTheKeyboardEndsItWithStatusZeroAndTheWindowCoversTheSc
         << geometry << "\nxdotool key Escape\n";
     ASSERT_EQ(std::system(("sh " + helper + " &").c_str()), 0);
     Outcome r = runWindows("--frame-ms 16");
-    EXPECT_EQ(r.status, 0) << "124: still running when the timeout struck\n" << r.err;
+    EXPECT_EQ(r.status, 0) << why(r);
     std::string g = readFile(geometry);
     EXPECT_NE(g.find("WIDTH=" + std::to_string(screenWidth) + "\n"), std::string::npos) << g;
     EXPECT_NE(g.find("HEIGHT=" + std::to_string(screenHeight) + "\n"), std::string::npos) << g;
@@ -159,7 +239,7 @@ TEST_F(WineRun, EscapeFromTheKeyboardEndsItWithStatusZeroAndTheWindowCoversTheSc
 
 TEST_F(WineRun, HeadlessIsRefusedWithStatusTwo) {
     Outcome r = runWindows("--headless --frames 1");
-    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.status, 2) << why(r);
     EXPECT_NE(r.err.find("--headless is not offered on this platform"), std::string::npos) << r.err;
 }
 
@@ -183,7 +263,7 @@ TEST_F(WineRun, DriverThatLacksSomethingIsNamedAtStartUpWithStatusOne) {
         Outcome r = runWindows("--window 64x36 --frames 1", c.env);
         // Standard error in text mode: each line ends in CR LF.
         r.err.erase(std::remove(r.err.begin(), r.err.end(), '\r'), r.err.end());
-        EXPECT_EQ(r.status, 1) << c.env << "\n" << r.err;
+        EXPECT_EQ(r.status, 1) << why(r);
         EXPECT_EQ(r.err.find("ERROR: The graphics driver lacks what Cragfield needs."), 0u)
             << r.err;
         EXPECT_EQ(r.err.find("ERROR: ", 1), std::string::npos) << "one message\n" << r.err;
@@ -191,5 +271,5 @@ TEST_F(WineRun, DriverThatLacksSomethingIsNamedAtStartUpWithStatusOne) {
     }
     // The smallest driver the program takes still runs.
     Outcome ok = runWindows("--window 64x36 --frames 1", "MESA_GL_VERSION_OVERRIDE=2.1");
-    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ok.status, 0) << why(ok);
 }

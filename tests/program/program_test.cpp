@@ -647,24 +647,28 @@ TEST_F(WindowTest, FlightFlownByHandReplaysHeadlessToTheSameFrames) {
     }
 }
 
-// Steps of a recorded flight: each step's cursor ("x y"), and whether it flew forward.
+// Steps of a recorded flight: whether each turned the view (its cursor is not where the
+// previous step left it, wrapped or not: a cursor resting at an edge wraps to and fro and
+// turns nothing), and whether it flew forward.
 struct RecordedStep {
-    std::string cursor;
-    bool forward = false;
+    bool turned = false, forward = false;
     long frame = 0; // the frame it belongs to, counted from 1
 };
 
 static std::vector<RecordedStep> recordedSteps(const std::string& flight) {
     std::ifstream in(flight);
-    std::string line;
+    std::string line, left; // where the previous step left the cursor
     std::vector<RecordedStep> steps;
     long frames = 0;
     while (std::getline(in, line)) {
         if (line.rfind("f ", 0) == 0) frames++;
+        if (line.rfind("start ", 0) == 0) left = line.substr(line.find(' ', 6) + 1);
         if (line.rfind("s ", 0) != 0) continue;
         const size_t keys = line.find(' ', line.find(' ', 2) + 1);
-        steps.push_back(
-            {line.substr(2, keys - 2), line.find('W', keys) != std::string::npos, frames});
+        const std::string cursor = line.substr(2, keys - 2);
+        const size_t moved = line.find(" > ");
+        steps.push_back({cursor != left, line.find('W', keys) < moved, frames});
+        left = moved == std::string::npos ? cursor : line.substr(moved + 3);
     }
     return steps;
 }
@@ -694,14 +698,16 @@ TEST_F(WindowTest, WindowTakesTheMouseOnlyWhileItHasTheFocus) {
         << "xdotool keydown Up; sleep 0.4; xdotool keyup Up; sleep 0.2\n"
            "o=$(xdotool search --name '^other$' | head -1)\n"
            "xdotool windowactivate --sync \"$o\" 2>/dev/null\n"
-           // The program reads its events once a frame: three frames on, it has read the
-           // focus going, however slowly frames come.
-           "f0=$(frames); for i in $(seq 300); do [ $(frames) -ge $((f0 + 3)) ] && break; "
+           // SDL passes the focus going on 200 ms after the X server (grabs flicker it), and
+           // the program reads its events once a frame: half a second and then three frames
+           // on, it has read it, however slowly frames come.
+           "sleep 0.5; f0=$(frames); for i in $(seq 300); do [ $(frames) -ge $((f0 + 3)) ] && "
+           "break; "
            "sleep 0.1; done\n"
            "frames > "
         << folder << "/away\n"
         << "xdotool mousemove 300 200; sleep 0.2\n"
-           "for i in 1 2 3 4 5 6; do xdotool mousemove_relative -- -40 -20; sleep 0.1; done\n"
+           "for i in 1 2 3 4 5 6; do xdotool mousemove_relative -- 40 20; sleep 0.1; done\n"
            "xdotool mousemove 630 390; sleep 0.2; xdotool getmouselocation --shell > "
         << folder << "/unfocused\n"
         << "sleep 0.5; frames >> " << folder << "/away\n"
@@ -732,14 +738,11 @@ TEST_F(WindowTest, WindowTakesTheMouseOnlyWhileItHasTheFocus) {
     ASSERT_EQ(std::sscanf(readFile(folder + "/away").c_str(), "%ld %ld", &awayFrom, &awayTo), 2);
     std::vector<RecordedStep> steps = recordedSteps(flight);
     ASSERT_FALSE(steps.empty());
-    std::string cursorAway;
     bool turned = false, forward = false, turnedAway = false;
     for (const RecordedStep& step : steps) {
-        turned = turned || step.cursor != steps.front().cursor;
+        turned = turned || step.turned;
         forward = forward || step.forward;
-        if (step.frame <= awayFrom) continue;
-        if (cursorAway.empty()) cursorAway = step.cursor;
-        turnedAway = turnedAway || step.cursor != cursorAway;
+        turnedAway = turnedAway || (step.frame > awayFrom && step.turned);
     }
     EXPECT_TRUE(turned) << "the focused window's mouse turned nothing";
     EXPECT_TRUE(forward) << "Up did not fly forward";

@@ -9,10 +9,12 @@
 
 struct FrameRecord {
     float totalMs;
-    float terrainMs; // terrain pass, between glFinish calls
-    float shadingMs; // shading pass, between glFinish calls
-    float restMs;    // CPU work and presenting
-    int patches;     // patches drawn
+    float terrainMs;        // terrain pass, between glFinish calls
+    float shadingMs;        // shading pass, between glFinish calls
+    float restMs;           // CPU work and presenting
+    int patches;            // patches drawn
+    Vec3d position;         // the camera's, world units
+    float yaw, pitch, roll; // degrees
 };
 
 struct BenchmarkRun {
@@ -33,6 +35,8 @@ struct BenchmarkSummary {
     int width, height;
     double frameMs;     // on average, for a recorded flight
     const char* flight; // the recorded flight's file; null: the built-in path
+    bool autopilot;     // the autopilot flew it
+    uint32_t seed;      // the world's
     StartupTimes startup;
     long frames;
     float medianMs, p5Ms, p95Ms, fps;

@@ -1,11 +1,13 @@
 // flight_run.cpp: the live, recorded and replayed sources of the frame loop's readings.
 #include "app/flight_run.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "app/frame_loop.h"
 #include "app/video.h"
 #include "platform/platform.h"
+#include "terrain/noise.h"
 
 int prepareFlightRun(FlightRun& run, const Options& options) {
     if (!options.replay.empty()) {
@@ -22,17 +24,21 @@ int prepareFlightRun(FlightRun& run, const Options& options) {
         scriptedInput.fromMachine[uint8_t(Key::Escape)] = true;
         scriptedInput.fromMachine[uint8_t(Key::F12)] = true;
     }
+    run.autopilot = options.autopilot && !run.replaying;
+    run.personCanTouch = !options.headless;
+    run.autopilotIdleMs = uint32_t(std::lround(options.autopilotIdleS * 1000));
     if (!options.recordFlight.empty() && !openFlightWriter(run.writer, options.recordFlight))
         return 1;
     return -1;
 }
 
-RunStart readRunStart(FlightRun& run, const CameraStart& camera) {
+RunStart readRunStart(FlightRun& run, const CameraStart& camera, uint32_t seed) {
+    run.seed = seed;
     if (run.replaying) return {run.flight.startTicks, run.flight.startCursor, run.flight.camera};
     RunStart start{tickCount(), {}, camera};
     cursorPosition(&start.cursor.x, &start.cursor.y);
     if (run.writer.file)
-        writeFlightHeader(run.writer, displayWidth(), displayHeight(), camera, start.ticks,
+        writeFlightHeader(run.writer, seed, displayWidth(), displayHeight(), camera, start.ticks,
                           start.cursor);
     return start;
 }
@@ -41,18 +47,35 @@ uint32_t readFrameTicks(FlightRun& run) {
     if (run.replaying && run.nextFrame < run.flight.frames.size()) {
         const FlightFrame& frame = run.flight.frames[run.nextFrame++];
         scriptedInput.keyDown[uint8_t(Key::Shift)] = frame.keys & flightShift;
-        return frame.ticks;
+        return run.frameTicks = frame.ticks;
     }
-    const uint32_t ticks = tickCount();
+    const uint32_t ticks = run.frameTicks = tickCount();
     if (run.writer.file) writeFlightFrame(run.writer, ticks);
     return ticks;
 }
 
-CameraInput readStepInput(FlightRun& run) {
+CameraInput readStepInput(FlightRun& run, const Camera& camera) {
     // The reader checked every frame's step count against the clock: there is always one.
     if (run.replaying && run.nextStep < run.flight.steps.size())
         return run.flight.steps[run.nextStep++].input;
-    return readCameraInput();
+    if (!run.autopilot) return readCameraInput();
+    // Off-screen there is no person: the machine's resting cursor is no touch.
+    const CameraInput machine = run.personCanTouch ? readCameraInput() : CameraInput{};
+    const bool touched = run.personCanTouch && personTouched(machine, camera.lastCursor);
+    switch (whoFlies(run.takeOver, touched, run.frameTicks, run.autopilotIdleMs)) {
+    case Pilot::person:
+        return machine;
+    case Pilot::autopilotResumes:
+        run.pilot = startAutopilot(run.seed, camera);
+        break;
+    case Pilot::autopilot:
+        break;
+    }
+    const CameraInput input =
+        autopilotStep(run.pilot, terrainHeightAt, camera, displayWidth(), displayHeight());
+    // The real cursor goes where the hand would have put it: a person's move shows against it.
+    if (run.personCanTouch) setCursorPosition(input.cursor.x, input.cursor.y);
+    return input;
 }
 
 void noteCameraStep(FlightRun& run, const CameraInput& input, bool moved, CursorPoint movedTo) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/autopilot.h"
 #include "app/camera.h"
 #include "app/flight.h"
 #include "app/options.h"
@@ -16,6 +17,14 @@ struct FlightRun {
     size_t nextFrame = 0, nextStep = 0;
     FlightWriter writer; // recording while writer.file is open
     uint8_t frameKeys = 0;
+    uint32_t frameTicks = 0; // this frame's reading
+    // --autopilot: it gives the steps' input until a person touches a control.
+    bool autopilot = false;
+    bool personCanTouch = false; // a window: its mouse and keys take over
+    uint32_t autopilotIdleMs = 0;
+    uint32_t seed = 0;
+    AutopilotState pilot;
+    TakeOver takeOver;
 };
 
 // Before the window opens: reads the replayed file (a bad one: status 2, its message already
@@ -29,13 +38,13 @@ struct RunStart {
     CursorPoint cursor;
     CameraStart camera;
 };
-RunStart readRunStart(FlightRun& run, const CameraStart& camera);
+RunStart readRunStart(FlightRun& run, const CameraStart& camera, uint32_t seed);
 
 // Each frame's tick reading; in a replay it also holds Shift as the recording saw it.
 uint32_t readFrameTicks(FlightRun& run);
 
-// One camera step's input.
-CameraInput readStepInput(FlightRun& run);
+// One camera step's input: recorded, the machine's, or the autopilot's from the camera as it is.
+CameraInput readStepInput(FlightRun& run, const Camera& camera);
 // What the step did with the cursor: moved there by the program, when wrapped.
 void noteCameraStep(FlightRun& run, const CameraInput& input, bool moved, CursorPoint movedTo);
 

@@ -71,7 +71,7 @@ bool startUp(App& app, const Options& options) {
 
     if (!createPositionBuffer(renderer, width, height)) return false;
     times.positionBufferMs = lap();
-    if (!buildNoiseLattice()) {
+    if (!buildNoiseLattice(app.seed)) {
         showErrorBox("Not enough memory for the noise lattice.");
         return false;
     }
@@ -82,7 +82,7 @@ bool startUp(App& app, const Options& options) {
 
     // The tick count is read just before the cursor, as the first step will read them.
     const RunStart start =
-        readRunStart(app.flight, options.hasCamera ? options.camera : CameraStart{});
+        readRunStart(app.flight, options.hasCamera ? options.camera : CameraStart{}, app.seed);
     app.clock = {start.ticks, 0};
     app.camera = resetCamera(start.camera, start.cursor);
 
@@ -115,7 +115,7 @@ CameraInput readCameraInput() {
 void runCameraStep(Camera& camera, FlightRun* flight) {
     static FlightRun live;
     FlightRun& run = flight ? *flight : live;
-    const CameraInput input = readStepInput(run);
+    const CameraInput input = readStepInput(run, camera);
     const bool wrapped = cameraStep(camera, input);
     // A replay's cursor is the recorded one: the real cursor stays where the user left it.
     if (wrapped && !run.replaying) setCursorPosition(camera.lastCursor.x, camera.lastCursor.y);
@@ -137,6 +137,18 @@ static void markPass(const FrameStats& stats, double* time) {
     *time = now();
 }
 
+void describeFrame(char* text, size_t size, uint32_t seed, const Camera& camera, uint32_t ticks,
+                   int width, int height) {
+    const Vec3d& p = camera.position;
+    // A still virtual clock at the frame's reading: the camera stays where it is put, and the
+    // clouds and water stand as they were. Seventeen digits give every double back.
+    std::snprintf(text, size,
+                  "cragfield --headless --seed %u --size %dx%d --camera "
+                  "%.17g,%.17g,%.17g,%.9g,%.9g,%.9g --ticks %u --frame-ms 0 --frames 1",
+                  unsigned(seed), width, height, p.x, p.y, p.z, double(camera.yaw),
+                  double(camera.pitch), double(camera.roll), unsigned(ticks));
+}
+
 void drawFrame(App& app) {
     FrameStats& stats = app.stats;
     PassTimes& times = stats.passes;
@@ -146,6 +158,8 @@ void drawFrame(App& app) {
     advanceCamera(app.camera, app.clock, frameTicks, &app.flight);
     const FrameView view = buildFrameView(app.camera, app.aspectRatio);
     noteShiftBeforeDrawing(app.flight);
+    describeFrame(app.renderer.redrawText, sizeof app.renderer.redrawText, app.seed, app.camera,
+                  frameTicks, app.renderer.width, app.renderer.height);
 
     beginFrame(app.renderer);
     markPass(stats, &times.terrainStart);
@@ -230,9 +244,10 @@ void notePresentedFrame(App& app, FrameLoop& loop, long frame, double presentSta
         float terrain = float((t.terrainEnd - t.terrainStart) * 1000);
         float shading = float((t.shadingEnd - t.terrainEnd) * 1000);
         float rest = float((t.terrainStart - t.frameStart + end - presentStart) * 1000);
-        recordBenchmarkFrame(
-            loop.benchmark, frame,
-            {terrain + shading + rest, terrain, shading, rest, stats.patchesDrawn});
+        const Camera& c = app.camera;
+        recordBenchmarkFrame(loop.benchmark, frame,
+                             {terrain + shading + rest, terrain, shading, rest, stats.patchesDrawn,
+                              c.position, c.yaw, c.pitch, c.roll});
     }
     if (loop.options.fps) loop.fps.count();
 }
@@ -248,6 +263,8 @@ void reportBenchmark(const App& app, FrameLoop& loop, int* status) {
     summary.height = app.renderer.height;
     summary.frameMs = options.frameMs;
     summary.flight = nullptr;
+    summary.autopilot = options.autopilot;
+    summary.seed = app.seed;
     const std::vector<FlightFrame>& recorded = app.flight.flight.frames;
     if (app.flight.replaying) {
         summary.flight = options.replay.c_str();
@@ -283,7 +300,8 @@ int runFrameLoop(App& app, const Options& options) {
     if (!videoReady) status = 1;
 
     for (long frame = 1; videoReady; frame++) {
-        if (options.benchmark && !flight.replaying) scriptBenchmarkFrame(frame);
+        if (options.benchmark && !flight.replaying && !options.autopilot)
+            scriptBenchmarkFrame(frame);
         drawFrame(app);
 
         const bool last = frames > 0 && frame >= frames;

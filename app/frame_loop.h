@@ -2,6 +2,7 @@
 // another until Escape: camera steps, the view, the terrain pass, the shading pass, present.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "app/camera.h"
@@ -39,7 +40,8 @@ struct App {
     StepClock clock;
     float aspectRatio = 1; // width / height, in floats, once at start-up
     FrameStats stats;
-    FlightRun flight; // live, recorded or replayed readings
+    FlightRun flight;            // live, recorded or replayed readings
+    uint32_t seed = latticeSeed; // the world's
 };
 
 // Window, context, programs, grid, buffers, lattice, camera. False after a failure has been
@@ -56,6 +58,10 @@ void runCameraStep(Camera& camera, FlightRun* flight = nullptr);
 // The steps due at this tick reading, then the once-a-frame clamps and the new orientation.
 void advanceCamera(Camera& camera, StepClock& clock, uint32_t frameTicks,
                    FlightRun* flight = nullptr);
+
+// The command line that draws this frame again, headless, into text (a PNG text chunk).
+void describeFrame(char* text, size_t size, uint32_t seed, const Camera& camera, uint32_t ticks,
+                   int width, int height);
 
 // One frame up to, not including, presenting it.
 void drawFrame(App& app);

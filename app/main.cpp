@@ -18,6 +18,8 @@ int cragfieldMain(int argc, const char* const* argv) {
     if (!options.video.empty() && !findFfmpeg()) return 1;
     status = prepareFlightRun(app.flight, options);
     if (status >= 0) return status;
+    // A replay flies in the world it was recorded in.
+    app.seed = app.flight.replaying ? app.flight.flight.seed : options.seed;
 
     PlatformConfig config;
     config.headless = options.headless;

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
 #include "cragfield_version.h"
 #include "platform/platform.h"
+#include "render/png_text.h"
 
 // A whole decimal number from min to max into *value; otherwise what is wrong with it.
 static std::string parseWhole(const std::string& text, long long min, long long max,
@@ -113,8 +115,8 @@ static std::vector<std::string> joinNegativeValues(int argc, const char* const* 
     std::vector<std::string> args;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
-        bool numeric =
-            arg == "--camera" || arg == "--frames" || arg == "--ticks" || arg == "--frame-ms";
+        bool numeric = arg == "--camera" || arg == "--frames" || arg == "--ticks" ||
+                       arg == "--frame-ms" || arg == "--seed" || arg == "--autopilot-idle";
         if (numeric && i + 1 < argc && argv[i + 1][0] == '-') arg += std::string("=") + argv[++i];
         args.push_back(arg);
     }
@@ -212,6 +214,21 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
             ->type_name("N")
             ->check(CLI::Range(1, 240));
 
+    std::string seed, autopilotIdle;
+    app.add_option("--seed", seed,
+                   "Build the world from seed N (0 to 4294967295) instead of the designed one; "
+                   "random: pick one and print it")
+        ->type_name("N|random");
+    app.add_flag("--autopilot", options->autopilot,
+                 "The camera flies itself; a touch of the mouse or a key takes over");
+    app.add_option("--autopilot-idle", autopilotIdle,
+                   "Seconds without a touch before the autopilot flies on (default 10)")
+        ->type_name("S");
+    app.add_option("--redraw", options->redraw,
+                   "Draw again, headless, the frame a PNG of this program shows (from its "
+                   "text chunk); with --screenshot OUT")
+        ->type_name("FILE.png");
+
     std::vector<std::string> args = joinNegativeValues(argc, argv);
     std::reverse(args.begin(), args.end()); // CLI11 takes a reversed vector
     std::string problem;
@@ -245,6 +262,53 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
               parseWhole(frames, 1, options->benchmark ? maxBenchmarkFrames : maxFrames, &count));
     if (hasTicks) check("--ticks", parseWhole(ticks, 0, UINT32_MAX, &firstTick));
     if (hasFrameMs) check("--frame-ms", parseNumber(frameMs, 0, maxFrameMs, &options->frameMs));
+    if (!seed.empty() && seed != "random") {
+        long long value = 0;
+        check("--seed", parseWhole(seed, 0, UINT32_MAX, &value));
+        options->seed = uint32_t(value);
+    }
+    options->hasSeed = !seed.empty();
+    if (!autopilotIdle.empty())
+        check("--autopilot-idle",
+              parseNumber(autopilotIdle, 0, maxAutopilotIdleS, &options->autopilotIdleS));
+    if (problem.empty() && !autopilotIdle.empty() && !options->autopilot)
+        problem = "--autopilot-idle goes with --autopilot";
+    if (problem.empty() && options->autopilot && !options->replay.empty())
+        problem = "--autopilot and --replay exclude each other: a replay flies its recorded input";
+    if (problem.empty() && options->hasSeed && !options->replay.empty())
+        problem = "--seed and --replay exclude each other: the flight carries its world's seed";
+    if (problem.empty() && !options->redraw.empty()) {
+        // Only the chunk decides the frame: anything else would draw a different one.
+        for (const CLI::Option* option : app.get_options())
+            if (option->count() > 0 && option->get_name() != "--redraw" &&
+                option->get_name() != "--screenshot" && option->get_name() != "--no-error-boxes")
+                problem = "--redraw takes only --screenshot OUT (and --no-error-boxes), not " +
+                          option->get_name();
+        if (problem.empty() && options->screenshot.empty())
+            problem = "--redraw needs --screenshot OUT: where to write the frame";
+        std::vector<std::string> redrawArgs;
+        if (problem.empty()) {
+            std::string text, trouble;
+            if (!readPngRedrawText(options->redraw, &text, &trouble))
+                problem = "--redraw: " + trouble;
+            else if (!splitRedrawText(text, &redrawArgs))
+                problem = "--redraw: " + options->redraw +
+                          ": the redraw text is not a command line of this program";
+        }
+        if (problem.empty()) {
+            redrawArgs.push_back("--screenshot");
+            redrawArgs.push_back(options->screenshot);
+            if (options->noErrorBoxes) redrawArgs.push_back("--no-error-boxes");
+            std::vector<const char*> redrawArgv;
+            for (const std::string& a : redrawArgs) redrawArgv.push_back(a.c_str());
+            Options redrawn;
+            const int status = parseOptions(int(redrawArgv.size()), redrawArgv.data(), &redrawn);
+            if (status >= 0) return status == 0 ? 2 : status;
+            redrawn.redraw = options->redraw;
+            *options = redrawn;
+            return -1;
+        }
+    }
     if (problem.empty() && options->headless && !platformOffersHeadless())
         problem = "--headless is not offered on this platform: off-screen drawing needs EGL, "
                   "which only the Linux build has; use --window WxH for a window of that size";
@@ -262,6 +326,11 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
         return 2;
     }
 
+    if (seed == "random") {
+        options->seed = uint32_t(std::random_device{}());
+        std::printf("Seed: %u\n", unsigned(options->seed));
+        std::fflush(stdout);
+    }
     options->frames = long(count);
     // A recorded flight ends with its file.
     if (!hasFrames && options->benchmark && options->replay.empty())

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/camera.h"
+#include "terrain/noise.h"
 
 struct Options {
     bool headless = false;
@@ -28,7 +29,14 @@ struct Options {
     std::string replay;       // a recorded flight flown again (also --benchmark FILE)
     std::string video;        // .mp4 or .webm through ffmpeg
     int fpsVideo = 30;
+    bool hasSeed = false;        // --seed given; a replay takes its flight's seed otherwise
+    uint32_t seed = latticeSeed; // the designed world unless --seed says otherwise
+    bool autopilot = false;      // the camera flies itself until a person touches a control
+    double autopilotIdleS = 10;  // seconds without a touch before it flies on
+    std::string redraw;          // the PNG whose redraw text chunk gave these options
 };
+
+constexpr double maxAutopilotIdleS = 1.0e6;
 
 constexpr long benchmarkDefaultFrames = 600;
 constexpr long maxFrames = 2147483647;

@@ -38,6 +38,8 @@ struct Renderer {
     GLuint classifyProgram = 0;         // marks each pixel's class
     GLuint classPrograms[4] = {};       // sky, land, shore, deep: the stencil value is the index
     std::vector<unsigned char> capture; // RGB read-back of a frame, sized once
+    // The command line that draws the current frame again; every PNG written carries it.
+    char redrawText[512] = {};
 };
 
 // ---- Shader programs (shader_programs.cpp) ----

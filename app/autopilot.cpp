@@ -44,8 +44,12 @@ float groundAlong(GroundHeight ground, const Camera& camera, float yaw, float di
 // Moves the cursor by the whole pixels of *pending, stopping at the screen's edge: the camera
 // wraps the cursor there, and what did not fit stays pending for the next step.
 int32_t moveCursor(int32_t from, float* pending, int size) {
-    const int32_t pixels = int32_t(*pending);
-    const int32_t to = std::clamp(from - pixels, 0, std::max(size - 1, 0));
+    const int32_t last = std::max(size - 1, 0);
+    int32_t pixels = int32_t(*pending);
+    // Left resting on an edge the camera would wrap it again, to the other side, and the turn
+    // would stall there and then jump: step off it, the pending fraction makes up for it.
+    if (pixels == 0 && last > 1 && (from == 0 || from == last)) pixels = from == 0 ? -1 : 1;
+    const int32_t to = std::clamp(from - pixels, 0, last);
     *pending -= float(from - to);
     return to;
 }

@@ -262,6 +262,7 @@ bool parseFlight(std::string_view text, const std::string& name, Flight* flight,
         } else {
             static const char* const wanted[] = {
                 "",
+                "\"seed N\"",
                 "\"screen WIDTH HEIGHT\"",
                 "\"camera X Y Z YAW PITCH ROLL\"",
                 "\"start TICKS CURSOR_X CURSOR_Y\"",

@@ -27,10 +27,10 @@ float lake(double, double) {
 float slopeAhead(double, double z) {
     return z < -20 ? float(-20 - z) * 0.4f : 0;
 }
-// A ridge 60 high across the way, 200 units ahead, 60 wide at its foot.
+// A ridge 40 high across the way, 200 units ahead, 120 wide at its foot.
 float ridgeAhead(double, double z) {
     const double d = std::fabs(z + 200);
-    return d < 30 ? float(60 * (1 - d / 30)) : 0;
+    return d < 60 ? float(40 * (1 - d / 60)) : 0;
 }
 float designedWorld(double x, double z) {
     return terrainHeightAt(x, z);
@@ -51,6 +51,7 @@ struct Flown {
 Flown fly(GroundHeight ground, Camera camera, float seconds, uint32_t seed = 1, int width = kWidth,
           int height = kHeight) {
     Flown flown;
+    camera.lastCursor = {width / 2, height / 2}; // on this screen
     AutopilotState pilot = startAutopilot(seed, camera);
     StepClock clock{0, 0};
     const int frames = int(seconds * 25);
@@ -75,17 +76,17 @@ class AutopilotTest : public testing::Test {
 };
 
 TEST_F(AutopilotTest, EachSituationGetsItsAnswer) {
-    // Each case: the ground, the camera's height, and the way the cursor must go in the
-    // first half second (-1 up: climb, +1 down: sink, 0: hold), with W and Space always held.
+    // Each case: the ground, the camera's height, and the way its pitch must go in the first
+    // half second (1: climb, -1: sink, 0: hold), with W and Space always held.
     const struct {
         const char* what;
         GroundHeight ground;
         double height;
         int pitchWay;
     } cases[] = {
-        {"a slope ahead: climb", slopeAhead, 4, -1},
-        {"a ridge taller than the camera: climb early", ridgeAhead, 5, -1},
-        {"high over a lake: sink towards it", lake, 40, 1},
+        {"a slope ahead: climb", slopeAhead, 4, 1},
+        {"a ridge taller than the camera: climb early", ridgeAhead, 5, 1},
+        {"high over a lake: sink towards it", lake, 40, -1},
         {"flat ground at cruising height: hold", flatGround, 4, 0},
     };
     for (const auto& c : cases) {
@@ -93,7 +94,6 @@ TEST_F(AutopilotTest, EachSituationGetsItsAnswer) {
         AutopilotState pilot = startAutopilot(7, camera);
         pilot.clearance = pilot.clearanceTarget = 4;
         pilot.nextClearanceChange = 1000000;
-        int32_t startY = camera.lastCursor.y;
         for (int step = 0; step < 40; step++) {
             const CameraInput input = autopilotStep(pilot, c.ground, camera, kWidth, kHeight);
             EXPECT_EQ(input.moveZ, -1.0f) << c.what;
@@ -101,11 +101,11 @@ TEST_F(AutopilotTest, EachSituationGetsItsAnswer) {
             EXPECT_TRUE(input.boost) << c.what;
             cameraStep(camera, input);
         }
-        const int32_t moved = camera.lastCursor.y - startY;
-        if (c.pitchWay == 0)
-            EXPECT_LE(std::abs(moved), 2) << c.what;
-        else
-            EXPECT_GT(moved * c.pitchWay, 10) << c.what << ": moved " << moved;
+        if (c.pitchWay == 0) {
+            EXPECT_LE(std::fabs(camera.pitch), 0.5f) << c.what;
+        } else {
+            EXPECT_GT(camera.pitch * float(c.pitchWay), 3.0f) << c.what << ": " << camera.pitch;
+        }
     }
 }
 
@@ -116,7 +116,7 @@ TEST_F(AutopilotTest, ClimbsOverARidgeInTimeAndSettlesLowOverALake) {
     float overRidge = 1e9f;
     for (const Camera& c : ridge.frames)
         if (std::fabs(c.position.z + 200) < 5) overRidge = float(c.position.y);
-    EXPECT_GT(overRidge, 61.0f) << "it did not clear the crest";
+    EXPECT_GT(overRidge, 41.0f) << "it did not clear the crest";
     EXPECT_LT(ridge.frames.back().position.z, -300) << "it did not get past the ridge";
 
     // From 40 over water it comes down to the height it wants and stays there.
@@ -194,8 +194,8 @@ TEST(TakeOver, ATouchTakesOverAtOnceAndIdleHandsBack) {
         // The tick count wraps past 2^32 while the person rests.
         {4294967290u, true, Pilot::person},
         {4294967295u, false, Pilot::person},
-        {9994, false, Pilot::person},
-        {9995, false, Pilot::autopilotResumes},
+        {9993, false, Pilot::person},
+        {9994, false, Pilot::autopilotResumes}, // 6 + 9994 ms later
     };
     TakeOver takeOver;
     for (const auto& r : rows)

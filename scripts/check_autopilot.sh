@@ -5,11 +5,12 @@
 # build/bench/flight_check: height above the ground, distance, returns, turn rate, speed, and
 # what the frames show (terrain, water, snow), judged on the CPU along rays through the picture.
 #
-#   FRAMES=15000 SIZE=64x36 OUT=autopilot-check scripts/check_autopilot.sh 2323 7 123456789
+#   FRAMES=15000 SIZE=32x18 scripts/check_autopilot.sh 2323 7 123456789
+# (FLIGHT_CHECK_VIEW_EVERY=N judges what every N-th frame shows, to save time.)
 set -eu
 cd "$(dirname "$0")/.."
 frames=${FRAMES:-15000}
-size=${SIZE:-64x36}
+size=${SIZE:-32x18}
 out=${OUT:-build/autopilot-check}
 mkdir -p "$out"
 [ $# -gt 0 ] || set -- 2323

@@ -9,6 +9,7 @@
 #include "app/flight_run.h"
 #include "app/io/benchmark.h"
 #include "render/renderer.h"
+#include "terrain/noise.h"
 
 // Who produces the frame's input state. The machine's own reading is taken every frame
 // whatever the source: the window's close button, resizes and Escape in a replay come from it.
@@ -40,5 +41,6 @@ struct App {
     InputState machine; // the last reading of keyboard, mouse and screen
     FrameInput input;   // what this frame reads
     FrameStats stats;
-    FlightRun flight; // live, recorded or replayed readings
+    FlightRun flight;            // live, recorded or replayed readings
+    uint32_t seed = latticeSeed; // the world's
 };

@@ -2,12 +2,14 @@
 #include "app/flight_run.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 
-#include "app/io/output_file.h"
 #include "app/io/video.h"
+#include "platform/output_file.h"
 #include "platform/platform.h"
+#include "terrain/noise.h"
 
 int prepareFlightRun(FlightRun& run, const Options& options) {
     if (!options.replay.empty()) {
@@ -24,16 +26,21 @@ int prepareFlightRun(FlightRun& run, const Options& options) {
         // Headless there is no one watching: the virtual clock, as fast as frames are drawn.
         if (!options.headless && !options.benchmark) run.pace = options.replaySpeed;
     }
+    run.autopilot = options.autopilot && !run.replaying;
+    run.personCanTouch = !options.headless;
+    run.autopilotIdleMs = uint32_t(std::lround(options.autopilotIdleS * 1000));
     if (!options.recordFlight.empty() && !openFlightWriter(run.writer, options.recordFlight))
         return 1;
     return -1;
 }
 
-RunStart readRunStart(FlightRun& run, const CameraStart& camera, const InputState& machine) {
+RunStart readRunStart(FlightRun& run, const CameraStart& camera, const InputState& machine,
+                      uint32_t seed) {
+    run.seed = seed;
     if (run.replaying) return {run.flight.startTicks, run.flight.startCursor, run.flight.camera};
     RunStart start{tickCount(), {machine.cursorX, machine.cursorY}, camera};
     if (run.writer.file)
-        writeFlightHeader(run.writer, displayWidth(), displayHeight(), camera, start.ticks,
+        writeFlightHeader(run.writer, seed, displayWidth(), displayHeight(), camera, start.ticks,
                           start.cursor);
     return start;
 }
@@ -59,9 +66,9 @@ uint32_t readFrameTicks(FlightRun& run, InputState& frameInput) {
         if (run.pace > 0) keepPace(run, frame.ticks);
         frameInput.down[uint8_t(Key::Shift)] = frame.keys & flightShift;
         frameInput.pressed[uint8_t(Key::Shift)] = false;
-        return frame.ticks;
+        return run.frameTicks = frame.ticks;
     }
-    const uint32_t ticks = tickCount();
+    const uint32_t ticks = run.frameTicks = tickCount();
     if (run.writer.file) writeFlightFrame(run.writer, ticks);
     return ticks;
 }
@@ -71,6 +78,22 @@ bool takeReplayedStep(FlightRun& run, CameraInput* input) {
     if (!run.replaying || run.nextStep >= run.flight.steps.size()) return false;
     *input = run.flight.steps[run.nextStep++].input;
     return true;
+}
+
+CameraInput takeAutopilotStep(FlightRun& run, const Camera& camera, const CameraInput& machine,
+                              int screenWidth, int screenHeight) {
+    // Off-screen there is no person: the machine's resting cursor is no touch.
+    const bool touched = run.personCanTouch && personTouched(machine, camera.lastCursor);
+    switch (whoFlies(run.takeOver, touched, run.frameTicks, run.autopilotIdleMs)) {
+    case Pilot::person:
+        return machine;
+    case Pilot::autopilotResumes:
+        run.pilot = startAutopilot(run.seed, camera);
+        break;
+    case Pilot::autopilot:
+        break;
+    }
+    return autopilotStep(run.pilot, terrainHeightAt, camera, screenWidth, screenHeight);
 }
 
 void noteCameraStep(FlightRun& run, const CameraInput& input, bool moved, CursorPoint movedTo) {

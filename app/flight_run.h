@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/core/autopilot.h"
 #include "app/core/camera.h"
 #include "app/io/flight.h"
 #include "app/io/options.h"
@@ -20,8 +21,16 @@ struct FlightRun {
     // A replay in a window keeps the recorded pace on the wall clock, sped up by this; 0 draws
     // as fast as it can (headless, benchmarks).
     double pace = 0;
-    double speed = 1;      // the recorded times are divided by this, also for --video
-    double wallStart = -1; // seconds, when the first frame was read
+    double speed = 1;        // the recorded times are divided by this, also for --video
+    double wallStart = -1;   // seconds, when the first frame was read
+    uint32_t frameTicks = 0; // this frame's reading
+    // --autopilot: it gives the steps' input until a person touches a control.
+    bool autopilot = false;
+    bool personCanTouch = false; // a window: its mouse and keys take over
+    uint32_t autopilotIdleMs = 0;
+    uint32_t seed = 0;
+    AutopilotState pilot;
+    TakeOver takeOver;
 };
 
 // Before the window opens: reads the replayed file (a bad one: status 2, its message already
@@ -36,7 +45,8 @@ struct RunStart {
     CursorPoint cursor;
     CameraStart camera;
 };
-RunStart readRunStart(FlightRun& run, const CameraStart& camera, const InputState& machine);
+RunStart readRunStart(FlightRun& run, const CameraStart& camera, const InputState& machine,
+                      uint32_t seed);
 
 // Each frame's tick reading. A replay also produces the frame's Shift, as the recording saw
 // it, in the frame's input state.
@@ -49,6 +59,12 @@ bool takeReplayedStep(FlightRun& run, CameraInput* input);
 // Milliseconds after the first frame's reading at which the frame with this tick reading is
 // due, at speed times the recorded pace.
 double replayDueMs(uint32_t firstTicks, uint32_t ticks, double speed);
+
+// --autopilot: the step's input from the autopilot, given what the machine's step reads and the
+// camera as it is, until a person touches a control; then the person's (machine) until they
+// leave it alone for the idle time.
+CameraInput takeAutopilotStep(FlightRun& run, const Camera& camera, const CameraInput& machine,
+                              int screenWidth, int screenHeight);
 // What the step did with the cursor: moved there by the program, when wrapped.
 void noteCameraStep(FlightRun& run, const CameraInput& input, bool moved, CursorPoint movedTo);
 

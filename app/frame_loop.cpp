@@ -9,9 +9,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/io/output_file.h"
 #include "app/io/stop_signals.h"
 #include "app/io/video.h"
+#include "platform/output_file.h"
 #include "platform/platform.h"
 
 static double now() {
@@ -43,7 +43,7 @@ bool startUp(App& app, const Options& options) {
     times.windowMs = float((now() - times.begin) * 1000);
 
     RendererStartTimes renderer{};
-    if (!createRenderer(app.renderer, width, height, &renderer)) return false;
+    if (!createRenderer(app.renderer, width, height, app.seed, &renderer)) return false;
     times.shadersMs = renderer.shadersMs;
     times.gridMs = renderer.gridMs;
     times.gridUploadMs = renderer.gridUploadMs;
@@ -52,12 +52,12 @@ bool startUp(App& app, const Options& options) {
     times.latticeUploadMs = renderer.latticeUploadMs;
     app.aspectRatio = float(width) / float(height);
 
-    app.source = app.flight.replaying ? InputSource::replay
-                 : options.benchmark  ? InputSource::benchmarkPath
-                                      : InputSource::machine;
+    app.source = app.flight.replaying                      ? InputSource::replay
+                 : options.benchmark && !options.autopilot ? InputSource::benchmarkPath
+                                                           : InputSource::machine;
     pumpEvents(app.machine);
-    const RunStart start =
-        readRunStart(app.flight, options.hasCamera ? options.camera : CameraStart{}, app.machine);
+    const RunStart start = readRunStart(
+        app.flight, options.hasCamera ? options.camera : CameraStart{}, app.machine, app.seed);
     app.clock = {start.ticks, 0};
     app.camera = resetCamera(start.camera, start.cursor);
     return true;
@@ -65,7 +65,19 @@ bool startUp(App& app, const Options& options) {
 
 bool runCameraStep(Camera& camera, FrameInput& input, FlightRun& flight, InputSource source) {
     CameraInput step;
-    if (!takeReplayedStep(flight, &step)) step = takeStepInput(input);
+    if (!takeReplayedStep(flight, &step)) {
+        step = takeStepInput(input);
+        if (flight.autopilot) {
+            // Off-screen there is no person: the machine's resting cursor is no touch.
+            const CameraInput machine = flight.personCanTouch ? step : CameraInput{};
+            step = takeAutopilotStep(flight, camera, machine, input.state.screenWidth,
+                                     input.state.screenHeight);
+            // The cursor goes where the hand would have put it: a person's move shows against it.
+            moveFrameCursor(input, step.cursor);
+            if (flight.personCanTouch && source == InputSource::machine)
+                setCursorPosition(step.cursor.x, step.cursor.y);
+        }
+    }
     const bool wrapped = cameraStep(camera, step);
     if (wrapped) {
         moveFrameCursor(input, camera.lastCursor);
@@ -104,6 +116,18 @@ static void markPass(const FrameStats& stats, double* time) {
     *time = now();
 }
 
+void describeFrame(char* text, size_t size, uint32_t seed, const Camera& camera, uint32_t ticks,
+                   int width, int height) {
+    const Vec3d& p = camera.position;
+    // A still virtual clock at the frame's reading: the camera stays where it is put, and the
+    // clouds and water stand as they were. Seventeen digits give every double back.
+    std::snprintf(text, size,
+                  "cragfield --headless --seed %u --size %dx%d --camera "
+                  "%.17g,%.17g,%.17g,%.9g,%.9g,%.9g --ticks %u --frame-ms 0 --frames 1",
+                  unsigned(seed), width, height, p.x, p.y, p.z, double(camera.yaw),
+                  double(camera.pitch), double(camera.roll), unsigned(ticks));
+}
+
 void drawFrame(App& app) {
     FrameStats& stats = app.stats;
     PassTimes& times = stats.passes;
@@ -115,6 +139,8 @@ void drawFrame(App& app) {
         buildFrameView(app.camera.position, app.camera.rotation, app.aspectRatio);
     const bool lines = app.input.state.held(Key::Shift); // the mesh view
     if (lines) noteFrameKey(app.flight, flightShift);
+    describeFrame(app.renderer.redrawText, sizeof app.renderer.redrawText, app.seed, app.camera,
+                  frameTicks, app.renderer.width, app.renderer.height);
 
     beginFrame(app.renderer);
     markPass(stats, &times.terrainStart);
@@ -201,9 +227,10 @@ bool notePresentedFrame(App& app, FrameLoop& loop, long frame, double presentSta
         float terrain = float((t.terrainEnd - t.terrainStart) * 1000);
         float shading = float((t.shadingEnd - t.terrainEnd) * 1000);
         float rest = float((t.terrainStart - t.frameStart + end - presentStart) * 1000);
-        recordBenchmarkFrame(
-            loop.benchmark, frame,
-            {terrain + shading + rest, terrain, shading, rest, stats.patchesDrawn});
+        const Camera& c = app.camera;
+        recordBenchmarkFrame(loop.benchmark, frame,
+                             {terrain + shading + rest, terrain, shading, rest, stats.patchesDrawn,
+                              c.position, c.yaw, c.pitch, c.roll});
     }
     return !loop.options.fps || loop.fps.count();
 }
@@ -234,6 +261,8 @@ void reportBenchmark(const App& app, FrameLoop& loop, int* status) {
     summary.height = app.renderer.height;
     summary.frameMs = options.frameMs;
     summary.flight = nullptr;
+    summary.autopilot = options.autopilot;
+    summary.seed = app.seed;
     const std::vector<FlightFrame>& recorded = app.flight.flight.frames;
     if (app.flight.replaying) {
         summary.flight = options.replay.c_str();

@@ -3,6 +3,7 @@
 // shading pass, present.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "app/app.h"
@@ -23,6 +24,10 @@ void advanceCamera(App& app, uint32_t frameTicks);
 // The frame's input state from its producer: the machine's last reading, or the benchmark's
 // path for frame n (from 1).
 void produceFrameInput(App& app, long frame);
+
+// The command line that draws this frame again, headless, into text (a PNG text chunk).
+void describeFrame(char* text, size_t size, uint32_t seed, const Camera& camera, uint32_t ticks,
+                   int width, int height);
 
 // One frame up to, not including, presenting it, from the frame's input state.
 void drawFrame(App& app);

@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "app/frame_loop.h"
-#include "app/io/output_file.h"
 #include "app/io/video.h"
 #include "app/main.h"
+#include "platform/output_file.h"
 #include "platform/platform.h"
 
 int cragfieldMain(int argc, const char* const* argv) {
@@ -21,6 +21,8 @@ int cragfieldMain(int argc, const char* const* argv) {
     if (!checkOutputPaths(options)) return 1;
     status = prepareFlightRun(app.flight, options);
     if (status >= 0) return status;
+    // A replay flies in the world it was recorded in.
+    app.seed = app.flight.replaying ? app.flight.flight.seed : options.seed;
 
     PlatformConfig config;
     config.headless = options.headless;

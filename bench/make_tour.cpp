@@ -48,7 +48,7 @@ int main() {
     const uint32_t startTicks = 1000;
     StepClock clock{startTicks, 0};
     std::printf("# A minute's tour for --benchmark, written by bench/make_tour.cpp.\n");
-    writeFlightHeader(writer, width, height, start, startTicks, cursor);
+    writeFlightHeader(writer, latticeSeed, width, height, start, startTicks, cursor);
 
     float pendingX = 0, pendingY = 0; // fractions of a pixel not yet moved
     for (uint32_t frame = 1; frame <= frames; frame++) {

@@ -20,7 +20,8 @@ struct LapClock {
 };
 } // namespace
 
-bool createRenderer(Renderer& renderer, int width, int height, RendererStartTimes* times) {
+bool createRenderer(Renderer& renderer, int width, int height, uint32_t seed,
+                    RendererStartTimes* times) {
     if (!checkGLRequirements()) return false;
     LapClock clock;
     // Each step leaves the GL state the next one expects: the programs are built before the
@@ -37,7 +38,7 @@ bool createRenderer(Renderer& renderer, int width, int height, RendererStartTime
 
     if (!createPositionBuffer(renderer, width, height)) return false;
     times->positionBufferMs = clock.lap();
-    if (!buildNoiseLattice()) {
+    if (!buildNoiseLattice(seed)) {
         showErrorBox("Not enough memory for the noise lattice.");
         return false;
     }

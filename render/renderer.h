@@ -38,6 +38,8 @@ struct Renderer {
     GLuint classifyProgram = 0; // marks each pixel's class
     GLuint classPrograms[pixelClasses] = {}; // by class: the stencil value is the index
     std::vector<unsigned char> capture;      // RGB read-back of a frame, sized once
+    // The command line that draws the current frame again; every PNG written carries it.
+    char redrawText[512] = {};
 };
 
 // ---- Start-up (renderer.cpp) ----
@@ -50,9 +52,11 @@ struct RendererStartTimes {
 
 // On the current context, for a window of width x height: checks that the driver offers what
 // the renderer needs, then builds the programs, the patch grid and its buffers, the position
-// buffer, the noise lattice and its texture, the uniforms that never change, the variants and
-// the read-back buffer, in that order. False after an error box has named what failed.
-bool createRenderer(Renderer& renderer, int width, int height, RendererStartTimes* times);
+// buffer, the noise lattice of the world's seed and its texture, the uniforms that never change,
+// the variants and the read-back buffer, in that order. False after an error box has named what
+// failed.
+bool createRenderer(Renderer& renderer, int width, int height, uint32_t seed,
+                    RendererStartTimes* times);
 
 // ---- Shader programs (shader_programs.cpp) ----
 

@@ -10,15 +10,35 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
-#include "app/io/output_file.h"
+#include "platform/output_file.h"
+#include "render/png_text.h"
 #include "render/renderer.h"
 
 void reserveFrameCapture(Renderer& renderer) {
     renderer.capture.resize(size_t(renderer.width) * renderer.height * 3);
 }
 
-static void writeToFile(void* file, void* data, int size) {
-    std::fwrite(data, 1, size_t(size), static_cast<std::FILE*>(file));
+struct PngOut {
+    std::FILE* file;
+    const char* text; // the redraw text chunk's, when not empty
+};
+
+// stb hands over the whole file at once: the text chunk goes in right after the header.
+static void writeToFile(void* context, void* data, int size) {
+    const PngOut& out = *static_cast<PngOut*>(context);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    uint8_t chunk[640];
+    const size_t chunkSize =
+        out.text[0] && size_t(size) > pngHeaderEnd
+            ? formatPngTextChunk(chunk, sizeof chunk, pngRedrawKeyword, out.text)
+            : 0;
+    if (chunkSize == 0) {
+        std::fwrite(bytes, 1, size_t(size), out.file);
+        return;
+    }
+    std::fwrite(bytes, 1, pngHeaderEnd, out.file);
+    std::fwrite(chunk, 1, chunkSize, out.file);
+    std::fwrite(bytes + pngHeaderEnd, 1, size_t(size) - pngHeaderEnd, out.file);
 }
 
 bool saveFrame(Renderer& renderer, const char* path, bool exclusive) {
@@ -49,8 +69,9 @@ bool saveFrame(Renderer& renderer, const char* path, bool exclusive) {
     }
     const int stride = captureWidth * 3;
     const unsigned char* topRow = capture.data() + size_t(captureHeight - 1) * stride;
-    bool written = stbi_write_png_to_func(writeToFile, out.file, captureWidth, captureHeight, 3,
-                                          topRow, -stride) != 0;
+    PngOut png{out.file, renderer.redrawText};
+    bool written = stbi_write_png_to_func(writeToFile, &png, captureWidth, captureHeight, 3, topRow,
+                                          -stride) != 0;
     if (!exclusive) {
         if (written && finishOutput(out, &error)) return true;
         if (!written) {

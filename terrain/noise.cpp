@@ -42,13 +42,13 @@ LatticeSample latticeLookup(Vec4 split) {
 
 } // namespace
 
-bool buildNoiseLattice() {
+bool buildNoiseLattice(uint32_t seed) {
     // Built once; a second call refills the same table instead of leaking a megabyte.
     if (!NoiseLattice) NoiseLattice = new (std::nothrow) Vec4[latticeCells];
     if (!NoiseLattice) return false;
 
     LatticeRandom random;
-    random.seed(latticeSeed);
+    random.seed(seed);
     // k / 32768 is exact in a float. One draw per cell in storage order defines the landscape.
     for (int cell = 0; cell < latticeCells; ++cell) {
         NoiseLattice[cell].x = float(random.next()) * (1.0f / 32768.0f);

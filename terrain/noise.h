@@ -30,8 +30,9 @@ extern Vec4* NoiseLattice;
 // The frequency factor from one octave to the next; also given to both shader programs.
 inline constexpr float multFractal = 2.7f;
 
-// Allocates and fills NoiseLattice; false when the table cannot be allocated.
-bool buildNoiseLattice();
+// Allocates and fills NoiseLattice from the seed; false when the table cannot be allocated.
+// latticeSeed is the designed world.
+bool buildNoiseLattice(uint32_t seed = latticeSeed);
 
 // Value noise with quintic fade: (value, d/du, d/dv), in lattice units.
 Vec3 SmoothNoise(float u, float v);

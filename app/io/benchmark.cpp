@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/io/benchmark.h"
-#include "app/io/output_file.h"
+#include "platform/output_file.h"
 #include "platform/platform.h"
 
 void beginBenchmark(BenchmarkRun& run, long frames) {
@@ -60,8 +60,12 @@ void printBenchmark(std::FILE* out, const BenchmarkSummary& s) {
                  "grid %.1f + upload %.1f, position buffer %.1f, lattice %.1f + upload %.1f\n",
                  t.firstFrameMs, t.windowMs, t.shadersMs, t.gridMs, t.gridUploadMs,
                  t.positionBufferMs, t.latticeMs, t.latticeUploadMs);
+    std::fprintf(out, "Seed:          %u\n", unsigned(s.seed));
     if (s.flight)
         std::fprintf(out, "Flight:        %s, %ld frames, %.3g ms apart on average\n", s.flight,
+                     s.frames, s.frameMs);
+    else if (s.autopilot)
+        std::fprintf(out, "Autopilot:     %ld frames, %.3g ms apart on the virtual clock\n",
                      s.frames, s.frameMs);
     else
         std::fprintf(out, "Frames:        %ld, %.3g ms apart on the virtual clock\n", s.frames,
@@ -109,6 +113,8 @@ bool writeBenchmarkJson(const char* path, const BenchmarkRun& run, const Benchma
                  "\"positionBuffer\": %.2f, \"lattice\": %.2f, \"latticeUpload\": %.2f}",
                  t.firstFrameMs, t.windowMs, t.shadersMs, t.gridMs, t.gridUploadMs,
                  t.positionBufferMs, t.latticeMs, t.latticeUploadMs);
+    std::fprintf(out, ",\n  \"seed\": %u,\n  \"autopilot\": %s", unsigned(s.seed),
+                 s.autopilot ? "true" : "false");
     std::fprintf(out,
                  ",\n  \"width\": %d,\n  \"height\": %d,\n  \"frameMs\": %.6g,\n"
                  "  \"frames\": %ld,\n  \"medianMs\": %.4f,\n  \"p5Ms\": %.4f,\n"
@@ -121,8 +127,12 @@ bool writeBenchmarkJson(const char* path, const BenchmarkRun& run, const Benchma
         const FrameRecord& r = records[i];
         std::fprintf(out,
                      "%s\n    {\"frame\": %zu, \"totalMs\": %.4f, \"terrainMs\": %.4f, "
-                     "\"shadingMs\": %.4f, \"restMs\": %.4f, \"patches\": %d}",
-                     i ? "," : "", i + 1, r.totalMs, r.terrainMs, r.shadingMs, r.restMs, r.patches);
+                     "\"shadingMs\": %.4f, \"restMs\": %.4f, \"patches\": %d, "
+                     "\"camera\": {\"x\": %.17g, \"y\": %.17g, \"z\": %.17g, \"yaw\": %.9g, "
+                     "\"pitch\": %.9g, \"roll\": %.9g}}",
+                     i ? "," : "", i + 1, r.totalMs, r.terrainMs, r.shadingMs, r.restMs, r.patches,
+                     r.position.x, r.position.y, r.position.z, double(r.yaw), double(r.pitch),
+                     double(r.roll));
     }
     std::fprintf(out, "\n  ]\n}\n");
     if (finishOutput(output, &error)) return true;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "math/matrix.h"
+
 // Where start-up time goes, in milliseconds: the driver's (window, shader compilation, uploads)
 // and our own (grid, lattice); firstFrameMs runs from the start of start-up to the first
 // presented frame, which includes the driver's code generation for the first draws.
@@ -17,10 +19,12 @@ struct StartupTimes {
 
 struct FrameRecord {
     float totalMs;
-    float terrainMs; // terrain pass, between glFinish calls
-    float shadingMs; // shading pass, between glFinish calls
-    float restMs;    // CPU work and presenting
-    int patches;     // patches drawn
+    float terrainMs;        // terrain pass, between glFinish calls
+    float shadingMs;        // shading pass, between glFinish calls
+    float restMs;           // CPU work and presenting
+    int patches;            // patches drawn
+    Vec3d position;         // the camera's, world units
+    float yaw, pitch, roll; // degrees
 };
 
 struct BenchmarkRun {
@@ -38,6 +42,8 @@ struct BenchmarkSummary {
     int width, height;
     double frameMs;     // on average, for a recorded flight
     const char* flight; // the recorded flight's file; null: the built-in path
+    bool autopilot;     // the autopilot flew it
+    uint32_t seed;      // the world's
     StartupTimes startup;
     long frames;
     float medianMs, p5Ms, p95Ms, fps;

@@ -137,7 +137,7 @@ bool parseFlight(std::string_view text, const std::string& name, Flight* flight,
     flight->frames.reserve(frameLines);
     flight->steps.reserve(stepLines);
 
-    enum Expect { magic, screen, camera, start, body, after } expect = magic;
+    enum Expect { magic, seed, screen, camera, start, body, after } expect = magic;
     int width = 0, height = 0; // what the following steps read
     StepClock clock;
     uint32_t stepsDue = 0;
@@ -167,10 +167,17 @@ bool parseFlight(std::string_view text, const std::string& name, Flight* flight,
                               std::to_string(flightFormatVersion) + "\"");
             if (!in.integer(0, 1000000, &version) || !in.done())
                 return p.fail("cannot read the format version");
-            if (version != flightFormatVersion)
+            // Version 1 files were flown in the designed world and have no seed line.
+            if (version != flightFormatVersion && version != 1)
                 return p.fail("format version " + std::to_string(version) +
-                              " is not known (this program reads version " +
+                              " is not known (this program reads versions 1 and " +
                               std::to_string(flightFormatVersion) + ")");
+            expect = version == 1 ? screen : seed;
+        } else if (expect == seed) {
+            long long value;
+            if (tag != "seed" || !in.integer(0, UINT32_MAX, &value) || !in.done())
+                return p.fail("expected \"seed N\", N from 0 to 4294967295");
+            flight->seed = uint32_t(value);
             expect = screen;
         } else if (tag == "screen" && (expect == screen || expect == body)) {
             if (!in.size(&width, &height) || !in.done())
@@ -262,6 +269,7 @@ bool parseFlight(std::string_view text, const std::string& name, Flight* flight,
         } else {
             static const char* const wanted[] = {
                 "",
+                "\"seed N\"",
                 "\"screen WIDTH HEIGHT\"",
                 "\"camera X Y Z YAW PITCH ROLL\"",
                 "\"start TICKS CURSOR_X CURSOR_Y\"",
@@ -344,9 +352,10 @@ static void writeScreen(FlightWriter& w, int width, int height) {
     w.screenHeight = height;
 }
 
-void writeFlightHeader(FlightWriter& w, int screenWidth, int screenHeight,
+void writeFlightHeader(FlightWriter& w, uint32_t seed, int screenWidth, int screenHeight,
                        const CameraStart& camera, uint32_t ticks, CursorPoint cursor) {
     std::fprintf(w.file, "cragfield-flight %d\n", flightFormatVersion);
+    std::fprintf(w.file, "seed %u\n", unsigned(seed));
     writeScreen(w, screenWidth, screenHeight);
     // Seventeen significant digits give every float and double back exactly.
     std::fprintf(w.file, "camera %.17g %.17g %.17g %.17g %.17g %.17g\n", double(camera.position.x),

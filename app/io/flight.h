@@ -2,7 +2,8 @@
 // frame (the tick reading, each camera step's cursor, screen size and keys, the cursor moves
 // the program made, the keys polled once a frame), so that it can be flown again exactly.
 //
-//   cragfield-flight 1
+//   cragfield-flight 2
+//   seed 2323                             the world's lattice seed (version 1: always 2323)
 //   screen 640 400                        the screen size the following steps read
 //   camera -536.354 0.55 150.798 70 0 0   the start camera: x y z yaw pitch roll
 //   start 1000 320 200                    the tick reading and the cursor at start-up
@@ -24,8 +25,9 @@
 #include <vector>
 
 #include "app/core/camera.h"
+#include "terrain/noise.h"
 
-constexpr int flightFormatVersion = 1;
+constexpr int flightFormatVersion = 2;
 
 enum FlightKey : uint8_t {
     flightShift = 1,
@@ -46,6 +48,7 @@ struct FlightFrame {
 };
 
 struct Flight {
+    uint32_t seed = latticeSeed;
     int screenWidth = 0, screenHeight = 0; // as the first step read it
     CameraStart camera;
     uint32_t startTicks = 0;
@@ -82,7 +85,7 @@ struct FlightWriter {
 
 // Creates the file; false with a message on standard error when it cannot be written.
 bool openFlightWriter(FlightWriter& writer, const std::string& path);
-void writeFlightHeader(FlightWriter& writer, int screenWidth, int screenHeight,
+void writeFlightHeader(FlightWriter& writer, uint32_t seed, int screenWidth, int screenHeight,
                        const CameraStart& camera, uint32_t ticks, CursorPoint cursor);
 void writeFlightFrame(FlightWriter& writer, uint32_t ticks);
 void writeFlightStep(FlightWriter& writer, const FlightStep& step);

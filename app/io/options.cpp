@@ -10,12 +10,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/io/options.h"
 #include "cragfield_version.h"
+#include "platform/output_file.h"
 #include "platform/platform.h"
+#include "render/png_text.h"
 
 // A whole decimal number from min to max into *value; otherwise what is wrong with it.
 static std::string parseWhole(const std::string& text, long long min, long long max,
@@ -131,7 +134,8 @@ static std::vector<std::string> joinNegativeValues(int argc, const char* const* 
         std::string arg = argv[i];
         if (arg == "-root" || arg == "-window-id") arg = "-" + arg;
         bool numeric = arg == "--camera" || arg == "--frames" || arg == "--ticks" ||
-                       arg == "--frame-ms" || arg == "--replay-speed";
+                       arg == "--frame-ms" || arg == "--replay-speed" || arg == "--seed" ||
+                       arg == "--autopilot-idle";
         if (numeric && i + 1 < argc && argv[i + 1][0] == '-') arg += std::string("=") + argv[++i];
         args.push_back(arg);
     }
@@ -231,6 +235,16 @@ const std::vector<OptionEntry>& optionTable() {
         {"--video", "FILE", "Encode the frames into FILE (.mp4 or .webm) with the ffmpeg program"},
         {"--fps-video", "N",
          numberText("Frames a second of --video, from 1 to %g (default 30)", maxFpsVideo)},
+        {"--seed", "N|random",
+         "Build the world from seed N (0 to 4294967295) instead of the designed one; random: "
+         "pick one and print it"},
+        {"--autopilot", nullptr,
+         "The camera flies itself; a touch of the mouse or a key takes over"},
+        {"--autopilot-idle", "S",
+         "Seconds without a touch before the autopilot flies on (default 10)"},
+        {"--redraw", "FILE.png",
+         "Draw again, headless, the frame a PNG of this program shows (from its text chunk); "
+         "with --screenshot OUT"},
         {"--screensaver", nullptr,
          "Full screen, the cursor hidden, until a key, a mouse button or a mouse movement of "
          "more than a few pixels ends it with status 0"},
@@ -302,7 +316,8 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
                       &camera = text["--camera"], &frames = text["--frames"],
                       &ticks = text["--ticks"], &frameMs = text["--frame-ms"],
                       &benchmarkFlight = text["--benchmark"], &replaySpeed = text["--replay-speed"],
-                      &fpsVideo = text["--fps-video"], &windowId = text["--window-id"];
+                      &fpsVideo = text["--fps-video"], &windowId = text["--window-id"],
+                      &seed = text["--seed"], &autopilotIdle = text["--autopilot-idle"];
 
     std::vector<std::string> args = joinNegativeValues(argc, argv);
     std::reverse(args.begin(), args.end()); // CLI11 takes a reversed vector
@@ -332,6 +347,8 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
     options->replay = text["--replay"];
     options->video = text["--video"];
     options->screensaver = has("--screensaver");
+    options->autopilot = has("--autopilot");
+    options->redraw = text["--redraw"];
     options->hostRoot = has("--root");
     if (!window.empty())
         check("--window", parseSize(window, &options->windowWidth, &options->windowHeight));
@@ -350,6 +367,53 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
     if (hasFrameMs) check("--frame-ms", parseNumber(frameMs, 0, maxFrameMs, &options->frameMs));
     if (!fpsVideo.empty()) check("--fps-video", parseWhole(fpsVideo, 1, maxFpsVideo, &videoRate));
     options->fpsVideo = int(videoRate);
+    if (!seed.empty() && seed != "random") {
+        long long value = 0;
+        check("--seed", parseWhole(seed, 0, UINT32_MAX, &value));
+        options->seed = uint32_t(value);
+    }
+    options->hasSeed = !seed.empty();
+    if (!autopilotIdle.empty())
+        check("--autopilot-idle",
+              parseNumber(autopilotIdle, 0, maxAutopilotIdleS, &options->autopilotIdleS));
+    if (problem.empty() && !autopilotIdle.empty() && !options->autopilot)
+        problem = "--autopilot-idle goes with --autopilot";
+    if (problem.empty() && options->autopilot && !options->replay.empty())
+        problem = "--autopilot and --replay exclude each other: a replay flies its recorded input";
+    if (problem.empty() && options->hasSeed && !options->replay.empty())
+        problem = "--seed and --replay exclude each other: the flight carries its world's seed";
+    if (problem.empty() && !options->redraw.empty()) {
+        // Only the chunk decides the frame: anything else would draw a different one.
+        for (const CLI::Option* option : app.get_options())
+            if (option->count() > 0 && option->get_name() != "--redraw" &&
+                option->get_name() != "--screenshot" && option->get_name() != "--no-error-boxes")
+                problem = "--redraw takes only --screenshot OUT (and --no-error-boxes), not " +
+                          option->get_name();
+        if (problem.empty() && options->screenshot.empty())
+            problem = "--redraw needs --screenshot OUT: where to write the frame";
+        std::vector<std::string> redrawArgs;
+        if (problem.empty()) {
+            std::string chunk, trouble;
+            if (!readPngRedrawText(options->redraw, &chunk, &trouble))
+                problem = "--redraw: " + trouble;
+            else if (!splitRedrawText(chunk, &redrawArgs))
+                problem = "--redraw: " + options->redraw +
+                          ": the redraw text is not a command line of this program";
+        }
+        if (problem.empty()) {
+            redrawArgs.push_back("--screenshot");
+            redrawArgs.push_back(options->screenshot);
+            if (options->noErrorBoxes) redrawArgs.push_back("--no-error-boxes");
+            std::vector<const char*> redrawArgv;
+            for (const std::string& a : redrawArgs) redrawArgv.push_back(a.c_str());
+            Options redrawn;
+            const int status = parseOptions(int(redrawArgv.size()), redrawArgv.data(), &redrawn);
+            if (status >= 0) return status == 0 ? 2 : status;
+            redrawn.redraw = options->redraw;
+            *options = redrawn;
+            return -1;
+        }
+    }
     if (!windowId.empty()) check("--window-id", parseWindowId(windowId, &options->hostWindow));
     // The screensaver names its window in the environment of the hack it starts.
     const char* saverWindow = std::getenv("XSCREENSAVER_WINDOW");
@@ -393,6 +457,11 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
         return 2;
     }
 
+    if (seed == "random") {
+        options->seed = uint32_t(std::random_device{}());
+        std::printf("Seed: %u\n", unsigned(options->seed));
+        std::fflush(stdout);
+    }
     options->frames = long(count);
     // A headless screenshot with no end is the one frame it names.
     if (options->headless && !ends) options->frames = 1;
@@ -415,4 +484,20 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
             options->frameMs = benchmarkDefaultFrameMs;
     }
     return -1;
+}
+
+bool checkOutputPaths(const Options& options) {
+    const struct {
+        const char* option;
+        const std::string& path;
+    } outputs[] = {{"--screenshot", options.screenshot},
+                   {"--benchmark-json", options.benchmarkJson},
+                   {"--video", options.video}};
+    for (const auto& output : outputs) {
+        std::string error;
+        if (output.path.empty() || checkOutputPath(output.path, &error)) continue;
+        std::fprintf(stderr, "cragfield: %s: cannot write %s\n", output.option, error.c_str());
+        return false;
+    }
+    return true;
 }

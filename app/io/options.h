@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/core/camera.h"
+#include "terrain/noise.h"
 
 struct Options {
     bool headless = false;
@@ -33,9 +34,16 @@ struct Options {
     // screensaver's window from XSCREENSAVER_WINDOW, else the root window).
     uint64_t hostWindow = 0;
     bool hostRoot = false;
-    bool screensaver = false; // full screen until a key, a button or the mouse stirs
-    double replaySpeed = 1;   // a replay's pace against the recorded one
+    bool screensaver = false;    // full screen until a key, a button or the mouse stirs
+    double replaySpeed = 1;      // a replay's pace against the recorded one
+    bool hasSeed = false;        // --seed given; a replay takes its flight's seed otherwise
+    uint32_t seed = latticeSeed; // the designed world unless --seed says otherwise
+    bool autopilot = false;      // the camera flies itself until a person touches a control
+    double autopilotIdleS = 10;  // seconds without a touch before it flies on
+    std::string redraw;          // the PNG whose redraw text chunk gave these options
 };
+
+constexpr double maxAutopilotIdleS = 1.0e6;
 
 constexpr long benchmarkDefaultFrames = 600;
 constexpr long maxFrames = 2147483647;
@@ -71,3 +79,7 @@ const std::vector<OptionEntry>& optionTable();
 // The man page's OPTIONS section in roff, --help and --version last (packaging/man_options.cpp
 // writes it at build time).
 std::string manPageOptions();
+
+// Every file the options name for writing, checked before the first frame; false after a
+// message "cragfield: OPTION: cannot write PATH: REASON" on standard error.
+bool checkOutputPaths(const Options& options);

@@ -12,7 +12,9 @@ fi
 if [ -f "$file" ] && grep -q '^programs:' "$file"; then
   # The entry goes first in the existing list: the lines after it are untouched.
   tmp="$file.cragfield-$$"
-  awk -v entry="$line" '{ print } /^programs:/ && !done { print entry; done = 1 }' "$file" >"$tmp"
+  # Through the environment: awk -v would read the entry's backslashes as escapes.
+  ENTRY="$line" awk '{ print } /^programs:/ && !done { print ENVIRON["ENTRY"]; done = 1 }' \
+    "$file" >"$tmp"
   cat "$tmp" >"$file"
   rm -f "$tmp"
 else

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -883,4 +884,96 @@ TEST(Video, MissingOrFailingFfmpegIsAnErrorNotAHang) {
         EXPECT_NE(r.err.find(c.what), std::string::npos) << r.err;
         EXPECT_TRUE(readFile(video).empty());
     }
+}
+
+// --autopilot headless over three worlds, --seed random printed, the poses in the JSON, and
+// every written PNG redrawn from its text chunk alone, byte for byte.
+TEST(Autopilot, FliesTheSameFlightEveryRunAndReportsItsPosesAndSeed) {
+    const std::string json = tempPath("autopilot.json"), again = tempPath("autopilot-2.json");
+    const std::string args = "--headless --autopilot --benchmark --seed 7 --size 32x18 "
+                             "--frames 30 --frame-ms 40 --benchmark-json ";
+    RunResult a = run("", args + json);
+    RunResult b = run("", args + again);
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_NE(a.out.find("Seed:          7"), std::string::npos) << a.out;
+    EXPECT_NE(a.out.find("Autopilot:     30 frames"), std::string::npos) << a.out;
+    nlohmann::json ra = nlohmann::json::parse(readFile(json));
+    nlohmann::json rb = nlohmann::json::parse(readFile(again));
+    EXPECT_EQ(ra["seed"], 7);
+    EXPECT_EQ(ra["autopilot"], true);
+    ASSERT_EQ(ra["perFrame"].size(), 30u);
+    for (size_t i = 0; i < 30; i++)
+        EXPECT_EQ(ra["perFrame"][i]["camera"], rb["perFrame"][i]["camera"]) << i;
+    // It flies: the last pose is well away from the first.
+    const auto &first = ra["perFrame"][0]["camera"], &last = ra["perFrame"][29]["camera"];
+    EXPECT_GT(
+        std::hypot(double(last["x"]) - double(first["x"]), double(last["z"]) - double(first["z"])),
+        10.0);
+
+    RunResult r = run("", "--headless --seed random --size 32x18 --frames 1");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("Seed: ", 0), 0u) << r.out;
+}
+
+TEST(Redraw, EveryWrittenFrameIsRedrawnByteForByteFromItsChunk) {
+    const std::string folder = tempPath("redraw");
+    ASSERT_EQ(std::system(("rm -rf " + folder + " && mkdir -p " + folder).c_str()), 0);
+    // A screenshot in another world, with an odd camera and clock; a recorded autopilot frame.
+    RunResult shot = run("", "--headless --seed 99 --size 48x30 --camera 1.1,2.2,3.3,17.5,-7,3 "
+                             "--ticks 12345 --frames 2 --frame-ms 40 --screenshot " +
+                                 folder + "/shot.png");
+    ASSERT_EQ(shot.status, 0) << shot.err;
+    RunResult record = run("", "--headless --autopilot --size 40x24 --frames 6 --frame-ms 40 "
+                               "--record " +
+                                   folder + "/rec");
+    ASSERT_EQ(record.status, 0) << record.err;
+    for (const std::string name : {"shot.png", "rec/frame-000006.png", "rec/frame-000003.png"}) {
+        const std::string original = folder + "/" + name, again = folder + "/again.png";
+        std::remove(again.c_str());
+        RunResult r = run("", "--redraw " + original + " --screenshot " + again);
+        ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+        EXPECT_FALSE(readFile(original).empty()) << name;
+        EXPECT_TRUE(readFile(again) == readFile(original)) << name << " was not redrawn exactly";
+    }
+    // The redraw uses the chunk only: the same chunk over other pixels draws the same frame.
+    RunResult other = run("", "--redraw " + folder + "/rec/frame-000006.png --screenshot " +
+                                  folder + "/again6.png");
+    ASSERT_EQ(other.status, 0) << other.err;
+    EXPECT_FALSE(readFile(folder + "/again6.png") == readFile(folder + "/rec/frame-000003.png"));
+
+    // Refused with status 2: a PNG without the chunk, a file that is no PNG.
+    const std::string bare = folder + "/bare.png", text = folder + "/text.png";
+    std::ofstream(text) << "not a picture\n";
+    const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0,    0,
+                                 0,    0,   'I', 'E', 'N',  'D',  0xae, 0x42, 0x60, 0x82};
+    std::ofstream(bare, std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof png);
+    for (const std::string& bad : {bare, text}) {
+        RunResult r = run("", "--redraw " + bad + " --screenshot " + folder + "/never.png");
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.err.find("--redraw: " + bad + ": "), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(WindowTest, AutopilotFlightInAWindowReplaysHeadlessToTheSameLastFrame) {
+    const std::string folder = tempPath("autopilot-window");
+    ASSERT_EQ(std::system(("rm -rf " + folder + " && mkdir -p " + folder).c_str()), 0);
+    const std::string flight = folder + "/auto.flight", live = folder + "/live.png";
+    RunResult flown = run(env(), "--window 64x36 --autopilot --seed 7 --frame-ms 40 --frames 60 "
+                                 "--record-flight " +
+                                     flight + " --screenshot " + live);
+    ASSERT_EQ(flown.status, 0) << flown.err;
+    const std::string text = readFile(flight);
+    EXPECT_NE(text.find("seed 7\n"), std::string::npos);
+    EXPECT_NE(text.find(" W+"), std::string::npos) << "the autopilot holds W and Space";
+    const std::string replayShot = folder + "/replay.png";
+    RunResult replay = run("", "--headless --replay " + flight + " --screenshot " + replayShot);
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    ASSERT_FALSE(endCamera(flown).empty()) << flown.out;
+    EXPECT_EQ(endCamera(replay), endCamera(flown));
+    // The window rounds a little differently (WindowedFrameIsTheHeadlessFrame).
+    Image a = loadPng(live), b = loadPng(replayShot);
+    ASSERT_EQ(a.width, 64);
+    EXPECT_GE(largestDifference(a, b), 0);
+    EXPECT_LE(largestDifference(a, b), 2);
 }

@@ -68,6 +68,26 @@ TEST(Flight, ReadsEveryFieldOfAValidFile) {
     EXPECT_FALSE(f.steps[3].input.boost);
 }
 
+// Files written before the seed line existed were flown in the designed world.
+TEST(Flight, TheSeedLineIsReadAndAFirstVersionFileHasTheDesignedSeed) {
+    const struct {
+        std::string text;
+        uint32_t seed;
+    } cases[] = {
+        {goodFlight, latticeSeed},
+        {std::string("cragfield-flight 2\nseed 0\n") + (goodFlight + 19), 0},
+        {std::string("cragfield-flight 2\nseed 4294967295\n") + (goodFlight + 19), 4294967295u},
+    };
+    for (const auto& c : cases) {
+        Flight f;
+        f.seed = 12345;
+        std::string error;
+        ASSERT_TRUE(parseFlight(c.text, "seeded", &f, &error)) << error;
+        EXPECT_EQ(f.seed, c.seed);
+        EXPECT_EQ(f.steps.size(), 5u);
+    }
+}
+
 TEST(Flight, WhatTheWriterWritesReadsBackExactly) {
     Flight original;
     std::string error;
@@ -79,8 +99,9 @@ TEST(Flight, WhatTheWriterWritesReadsBackExactly) {
     std::string path = testing::TempDir() + "flight-roundtrip.flight";
     FlightWriter writer;
     ASSERT_TRUE(openFlightWriter(writer, path));
-    writeFlightHeader(writer, original.screenWidth, original.screenHeight, original.camera,
-                      original.startTicks, original.startCursor);
+    original.seed = 4294967295u;
+    writeFlightHeader(writer, original.seed, original.screenWidth, original.screenHeight,
+                      original.camera, original.startTicks, original.startCursor);
     for (const FlightFrame& frame : original.frames) {
         writeFlightFrame(writer, frame.ticks);
         for (uint32_t i = 0; i < frame.stepCount; i++)
@@ -91,6 +112,7 @@ TEST(Flight, WhatTheWriterWritesReadsBackExactly) {
 
     Flight back;
     ASSERT_TRUE(readFlightFile(path, &back, &error)) << error;
+    EXPECT_EQ(back.seed, original.seed);
     EXPECT_EQ(back.camera.position.x, original.camera.position.x);
     EXPECT_EQ(back.camera.position.y, original.camera.position.y);
     EXPECT_EQ(back.camera.position.z, original.camera.position.z);
@@ -126,7 +148,11 @@ TEST(Flight, RefusesEveryKindOfBadFileAtItsLine) {
     } cases[] = {
         {"", "bad:1: ", "empty"},
         {"hello\n", "bad:1: ", "not a flight file"},
-        {"cragfield-flight 2\n", "bad:1: ", "format version 2 is not known"},
+        {"cragfield-flight 3\n", "bad:1: ", "format version 3 is not known"},
+        {"cragfield-flight 2\nscreen 640 400\n", "bad:2: ", "expected \"seed N\""},
+        {"cragfield-flight 2\nseed -1\n", "bad:2: ", "from 0 to 4294967295"},
+        {"cragfield-flight 2\nseed 4294967296\n", "bad:2: ", "from 0 to 4294967295"},
+        {"cragfield-flight 2\nseed 7 8\n", "bad:2: ", "expected \"seed N\""},
         {"cragfield-flight one\n", "bad:1: ", "format version"},
         {"cragfield-flight 1\ncamera 1 2 3 4 5 6\n", "bad:2: ", "expected \"screen"},
         {"cragfield-flight 1\nscreen 0 400\n", "bad:2: ", "from 1 to 16384"},

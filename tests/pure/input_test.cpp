@@ -25,7 +25,7 @@ Camera fly(App& app, InputSource source) {
                        .frameMs = 40});
     app.source = source;
     pumpEvents(app.machine);
-    const RunStart start = readRunStart(app.flight, CameraStart{}, app.machine);
+    const RunStart start = readRunStart(app.flight, CameraStart{}, app.machine, latticeSeed);
     app.clock = {start.ticks, 0};
     app.camera = resetCamera(start.camera, start.cursor);
     for (long frame = 1; frame <= kFrames; frame++) {

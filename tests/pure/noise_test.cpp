@@ -125,6 +125,26 @@ TEST_F(NoiseTest, FirstCellsHoldTheStatedValues) {
     EXPECT_EQ(NoiseLattice[0].w, 0.7232666015625f);
 }
 
+// Another seed builds another world by the same generator; going back to the designed seed
+// gives the designed world back, draw for draw.
+TEST_F(NoiseTest, ASeedBuildsItsOwnLatticeAndTheDesignedSeedTheDesignedOne) {
+    const float designedHeight = terrainHeight(10.25f, -3.75f);
+    for (uint32_t seed : {0u, 7u, 4294967295u}) {
+        ASSERT_TRUE(buildNoiseLattice(seed));
+        LatticeRandom random;
+        random.seed(seed);
+        for (int cell = 0; cell < 4; cell++)
+            EXPECT_EQ(NoiseLattice[cell].x, float(random.next()) / 32768.0f) << seed;
+        EXPECT_EQ(NoiseLattice[255].y, NoiseLattice[0].x) << seed;
+        EXPECT_NE(terrainHeight(10.25f, -3.75f), designedHeight) << seed;
+    }
+    ASSERT_TRUE(buildNoiseLattice());
+    EXPECT_EQ(NoiseLattice[0].x, 7624.0f / 32768.0f);
+    EXPECT_EQ(NoiseLattice[3].x, 32074.0f / 32768.0f);
+    EXPECT_EQ(NoiseLattice[0].w, 0.7232666015625f);
+    EXPECT_EQ(terrainHeight(10.25f, -3.75f), designedHeight);
+}
+
 TEST_F(NoiseTest, NeighbourChannelsWrapAtTheTableEdges) {
     const Vec4* cell = NoiseLattice;
     EXPECT_EQ(cell[255].y, cell[0].x);             // column 255, row 0: right neighbour

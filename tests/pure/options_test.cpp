@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -199,6 +200,19 @@ TEST(Options, BadInputExitsTwoNamingTheProblem) {
         {{"--replay", "a.flight", "--replay-speed", "fast"}, "--replay-speed: expected a number"},
         {{"--replay-speed", "2"}, "--replay-speed goes with --replay"},
         {{"--benchmark", "a.flight", "--replay-speed", "2"}, "--replay-speed goes with --replay"},
+        {{"--seed", "-1"}, "--seed: must be at least 0: -1"},
+        {{"--seed", "4294967296"}, "--seed: out of range, at most 4294967295"},
+        {{"--seed", "lucky"}, "--seed: expected a whole number: lucky"},
+        {{"--autopilot", "--autopilot-idle", "-3"}, "--autopilot-idle: must be at least 0: -3"},
+        {{"--autopilot", "--autopilot-idle", "soon"}, "--autopilot-idle: expected a number"},
+        {{"--autopilot-idle", "5"}, "--autopilot-idle goes with --autopilot"},
+        {{"--autopilot", "--replay", "x.flight"}, "--autopilot and --replay exclude each other"},
+        {{"--seed", "5", "--replay", "x.flight"}, "--seed and --replay exclude each other"},
+        {{"--redraw", "x.png"}, "--redraw needs --screenshot OUT"},
+        {{"--redraw", "x.png", "--screenshot", "y.png", "--size", "9x9"},
+         "--redraw takes only --screenshot OUT"},
+        {{"--redraw", "/nonexistent/x.png", "--screenshot", "y.png"},
+         "--redraw: cannot read /nonexistent/x.png"},
     };
     for (const auto& c : cases) {
         Options options;
@@ -210,6 +224,56 @@ TEST(Options, BadInputExitsTwoNamingTheProblem) {
         EXPECT_EQ(errors.substr(errors.find('\n') + 1),
                   "Try 'cragfield --help' for more information.\n")
             << errors;
+    }
+}
+
+TEST(Options, SeedAutopilotAndTheirDefaults) {
+    Options plain, seeded, random, flying;
+    std::string errors;
+    ASSERT_EQ(parse({}, &plain, &errors), -1);
+    EXPECT_FALSE(plain.hasSeed);
+    EXPECT_EQ(plain.seed, latticeSeed) << "without --seed the world is the designed one";
+    EXPECT_FALSE(plain.autopilot);
+    ASSERT_EQ(parse({"--seed", "4294967295"}, &seeded, &errors), -1) << errors;
+    EXPECT_EQ(seeded.seed, 4294967295u);
+    ASSERT_EQ(parse({"--seed", "0"}, &seeded, &errors), -1) << errors;
+    EXPECT_EQ(seeded.seed, 0u);
+    ASSERT_EQ(parse({"--seed", "random"}, &random, &errors), -1) << errors;
+    EXPECT_TRUE(random.hasSeed);
+    ASSERT_EQ(parse({"--autopilot"}, &flying, &errors), -1) << errors;
+    EXPECT_TRUE(flying.autopilot);
+    EXPECT_EQ(flying.autopilotIdleS, 10);
+    ASSERT_EQ(parse({"--autopilot", "--autopilot-idle", "0.5"}, &flying, &errors), -1) << errors;
+    EXPECT_EQ(flying.autopilotIdleS, 0.5);
+}
+
+// --redraw takes its options from the PNG's text chunk, nothing else.
+TEST(Options, RedrawRefusesFilesWithoutItsChunk) {
+    const std::string dir = testing::TempDir();
+    const std::string text = dir + "redraw-not-png.txt", bare = dir + "redraw-bare.png";
+    std::FILE* f = std::fopen(text.c_str(), "wb");
+    std::fputs("hello\n", f);
+    std::fclose(f);
+    // A PNG's signature and an end chunk, no text.
+    const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0,    0,
+                                 0,    0,   'I', 'E', 'N',  'D',  0xae, 0x42, 0x60, 0x82};
+    f = std::fopen(bare.c_str(), "wb");
+    std::fwrite(png, 1, sizeof png, f);
+    std::fclose(f);
+    const struct {
+        std::string file;
+        const char* says;
+    } cases[] = {
+        {text, ": not a PNG file"},
+        {bare, ": no redraw text chunk"},
+    };
+    for (const auto& c : cases) {
+        Options options;
+        std::string errors;
+        EXPECT_EQ(parse({"--redraw", c.file.c_str(), "--screenshot", "out.png"}, &options, &errors),
+                  2);
+        const std::string first = errors.substr(0, errors.find('\n'));
+        EXPECT_NE(first.find("--redraw: " + c.file + c.says), std::string::npos) << first;
     }
 }
 

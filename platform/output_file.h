@@ -18,11 +18,6 @@ struct OutputFile {
 // temporary file of our own beside them, which is removed again.
 bool checkOutputPath(const std::string& path, std::string* error);
 
-struct Options;
-// Every file the options name for writing, checked before the first frame; false after a
-// message "cragfield: OPTION: cannot write PATH: REASON" on standard error.
-bool checkOutputPaths(const Options& options);
-
 // Opens the file for writing (binary); false with "PATH: reason" in error.
 bool openOutput(OutputFile& out, const std::string& path, std::string* error);
 

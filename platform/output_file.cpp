@@ -1,8 +1,6 @@
 // output_file.cpp: temporary files beside the target, renamed into place when complete; the
 // checks made before the first frame; standard output's write errors.
-#include "app/io/output_file.h"
-
-#include "app/io/options.h"
+#include "platform/output_file.h"
 
 #include <atomic>
 #include <cerrno>
@@ -107,22 +105,6 @@ bool checkOutputPath(const std::string& path, std::string* error) {
     if (code == 0) return true;
     *error = path + ": " + reason(code);
     return false;
-}
-
-bool checkOutputPaths(const Options& options) {
-    const struct {
-        const char* option;
-        const std::string& path;
-    } outputs[] = {{"--screenshot", options.screenshot},
-                   {"--benchmark-json", options.benchmarkJson},
-                   {"--video", options.video}};
-    for (const auto& output : outputs) {
-        std::string error;
-        if (output.path.empty() || checkOutputPath(output.path, &error)) continue;
-        std::fprintf(stderr, "cragfield: %s: cannot write %s\n", output.option, error.c_str());
-        return false;
-    }
-    return true;
 }
 
 bool openOutput(OutputFile& out, const std::string& path, std::string* error) {

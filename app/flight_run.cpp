@@ -27,7 +27,9 @@ int prepareFlightRun(FlightRun& run, const Options& options) {
         if (!options.headless && !options.benchmark) run.pace = options.replaySpeed;
     }
     run.autopilot = options.autopilot && !run.replaying;
-    run.personCanTouch = !options.headless;
+    // A screensaver's person does not take over: a touch ends it, or the screensaver does.
+    run.personCanTouch =
+        !options.headless && !options.screensaver && !options.hostWindow && !options.hostRoot;
     run.autopilotIdleMs = uint32_t(std::lround(options.autopilotIdleS * 1000));
     if (!options.recordFlight.empty() && !openFlightWriter(run.writer, options.recordFlight))
         return 1;

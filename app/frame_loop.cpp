@@ -81,8 +81,9 @@ bool runCameraStep(Camera& camera, FrameInput& input, FlightRun& flight, InputSo
     const bool wrapped = cameraStep(camera, step);
     if (wrapped) {
         moveFrameCursor(input, camera.lastCursor);
-        // Only the machine's own cursor is moved: a replay's or the benchmark's is not the user's.
-        if (source == InputSource::machine)
+        // Only the machine's own cursor is moved: a replay's or the benchmark's is not the user's,
+        // nor an autopilot's that no person can take over.
+        if (source == InputSource::machine && (!flight.autopilot || flight.personCanTouch))
             setCursorPosition(camera.lastCursor.x, camera.lastCursor.y);
     }
     noteCameraStep(flight, step, wrapped, camera.lastCursor);

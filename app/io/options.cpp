@@ -457,7 +457,10 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
         return 2;
     }
 
-    if (seed == "random") {
+    // A screensaver flies by itself over a new world each time, unless told which.
+    const bool saver = options->screensaver || options->hostWindow || options->hostRoot;
+    if (saver) options->autopilot = true;
+    if (seed == "random" || (saver && seed.empty())) {
         options->seed = uint32_t(std::random_device{}());
         std::printf("Seed: %u\n", unsigned(options->seed));
         std::fflush(stdout);

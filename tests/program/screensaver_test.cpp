@@ -334,7 +334,8 @@ TEST_F(Screensaver, XscreensaverRunsItWhenActivatedAndEndsItWhenDeactivated) {
     std::this_thread::sleep_for(4s);
     const Picture later = grab(x.display, root);
     EXPECT_TRUE(looksLikeTheLandscape(later));
-    EXPECT_GT(differingShare(first, later), 0.0) << "a still frame";
+    // The camera flies: most of the picture changes, not only the water's ripples.
+    EXPECT_GT(differingShare(first, later), 0.3);
 
     ASSERT_TRUE(command("-deactivate"));
     EXPECT_TRUE(waitFor([&] { return !hackRunning(); }, 15s)) << "the hack outlived its run";

@@ -9,10 +9,13 @@
 
 struct FrameRecord {
     float totalMs;
-    float terrainMs; // terrain pass, between glFinish calls
-    float shadingMs; // shading pass, between glFinish calls
-    float restMs;    // CPU work and presenting
-    int patches;     // patches drawn
+    float terrainMs;   // terrain pass, between glFinish calls
+    float shadingMs;   // shading pass, between glFinish calls
+    float restMs;      // CPU work and presenting
+    int patches;       // patches drawn
+    float filterMs;    // the scaled picture into the window, between glFinish calls
+    float scale;       // the frame's drawing scale
+    double endSeconds; // steady clock, after presenting
 };
 
 struct BenchmarkRun {

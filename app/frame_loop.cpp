@@ -11,6 +11,7 @@
 
 #include "app/benchmark.h"
 #include "app/frame_view.h"
+#include "app/scale_controller.h"
 #include "app/video.h"
 #include "platform/platform.h"
 #include "render/gl_requirements.h"
@@ -69,7 +70,10 @@ bool startUp(App& app, const Options& options) {
     uploadPatchGrid(renderer);
     times.gridUploadMs = lap();
 
+    if (!configureScale(renderer, options.scale, options.targetFps > 0, width, height))
+        return false;
     if (!createPositionBuffer(renderer, width, height)) return false;
+    if (!createScaledTarget(renderer)) return false;
     times.positionBufferMs = lap();
     if (!buildNoiseLattice()) {
         showErrorBox("Not enough memory for the noise lattice.");
@@ -90,6 +94,7 @@ bool startUp(App& app, const Options& options) {
     setStartUniforms(renderer, app.aspectRatio);
     buildVariantPrograms(renderer);
     setVariantUniforms(renderer, app.aspectRatio);
+    setDrawScale(renderer, renderer.scaled.scale, app.aspectRatio);
     reserveFrameCapture(renderer);
     return true;
 }
@@ -154,6 +159,11 @@ void drawFrame(App& app) {
     drawShadingPass(app.renderer, view, frameTicks);
     markPass(stats, &times.shadingEnd);
     endShadingPass();
+    times.filterEnd = times.shadingEnd;
+    if (app.renderer.scaled.offscreen) {
+        drawFilterPass(app.renderer);
+        markPass(stats, &times.filterEnd);
+    }
 }
 
 bool pollScreenshotKey(Renderer& renderer) {
@@ -190,7 +200,21 @@ struct FrameLoop {
     FpsCounter fps;
     char recordPath[4096] = {};
     VideoOut video;
+    // --target-fps: the scale follows the time from one present to the next.
+    bool scaleFollows = false;
+    ScaleController scaleControl;
+    double lastPresent = -1;
 };
+
+// After presenting: the frame's time to the controller, and its scale to the renderer.
+void followFrameTime(App& app, FrameLoop& loop) {
+    const double presented = now();
+    const double previous = loop.lastPresent;
+    loop.lastPresent = presented;
+    if (previous < 0) return; // the first frame's time is mostly start-up
+    const float scale = updateScale(loop.scaleControl, float((presented - previous) * 1000));
+    if (scale != app.renderer.scaled.scale) setDrawScale(app.renderer, scale, app.aspectRatio);
+}
 
 // Before presenting, while the frame can still be read: --screenshot on the last frame,
 // --record on every frame, F12. A file that cannot be written sets status 1; false when the
@@ -229,10 +253,11 @@ void notePresentedFrame(App& app, FrameLoop& loop, long frame, double presentSta
         const PassTimes& t = stats.passes;
         float terrain = float((t.terrainEnd - t.terrainStart) * 1000);
         float shading = float((t.shadingEnd - t.terrainEnd) * 1000);
+        float filter = float((t.filterEnd - t.shadingEnd) * 1000);
         float rest = float((t.terrainStart - t.frameStart + end - presentStart) * 1000);
-        recordBenchmarkFrame(
-            loop.benchmark, frame,
-            {terrain + shading + rest, terrain, shading, rest, stats.patchesDrawn});
+        recordBenchmarkFrame(loop.benchmark, frame,
+                             {terrain + shading + filter + rest, terrain, shading, rest,
+                              stats.patchesDrawn, filter, app.renderer.scaled.scale, end});
     }
     if (loop.options.fps) loop.fps.count();
 }
@@ -267,7 +292,7 @@ void reportBenchmark(const App& app, FrameLoop& loop, int* status) {
 
 int runFrameLoop(App& app, const Options& options) {
     int status = 0;
-    FrameLoop loop{options, {}, {}, {}, {}};
+    FrameLoop loop{options, {}, {}, {}, {}, false, {}, -1};
     FlightRun& flight = app.flight;
     // A replay ends with its flight, or earlier at --frames.
     const long frames = flight.replaying && (options.frames == 0 ||
@@ -275,6 +300,10 @@ int runFrameLoop(App& app, const Options& options) {
                             ? long(flight.flight.frames.size())
                             : options.frames;
     app.stats.timePasses = options.benchmark;
+    loop.scaleFollows = options.targetFps > 0;
+    if (loop.scaleFollows)
+        loop.scaleControl =
+            makeScaleController(1000.0 / options.targetFps, options.scaleMin, options.scale);
     if (options.benchmark) beginBenchmark(loop.benchmark, frames);
     const bool videoReady =
         options.video.empty() ||
@@ -291,6 +320,7 @@ int runFrameLoop(App& app, const Options& options) {
         const double presentStart = now();
         presentFrame();
         notePresentedFrame(app, loop, frame, presentStart);
+        if (loop.scaleFollows) followFrameTime(app, loop);
 
         pumpEvents();
         int width, height;

@@ -14,6 +14,7 @@
 // clock there, in seconds: the benchmark's split of a frame.
 struct PassTimes {
     double frameStart, terrainStart, terrainEnd, shadingEnd;
+    double filterEnd; // the scaled picture filtered into the window; shadingEnd when unscaled
 };
 
 // Where start-up time goes, in milliseconds: the driver's (window, shader compilation, uploads)

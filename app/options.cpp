@@ -113,8 +113,9 @@ static std::vector<std::string> joinNegativeValues(int argc, const char* const* 
     std::vector<std::string> args;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
-        bool numeric =
-            arg == "--camera" || arg == "--frames" || arg == "--ticks" || arg == "--frame-ms";
+        bool numeric = arg == "--camera" || arg == "--frames" || arg == "--ticks" ||
+                       arg == "--frame-ms" || arg == "--scale" || arg == "--target-fps" ||
+                       arg == "--scale-min";
         if (numeric && i + 1 < argc && argv[i + 1][0] == '-') arg += std::string("=") + argv[++i];
         args.push_back(arg);
     }
@@ -212,6 +213,20 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
             ->type_name("N")
             ->check(CLI::Range(1, 240));
 
+    std::string scale, targetFps, scaleMin, vsync;
+    app.add_option("--scale", scale,
+                   "Draw at S times the window's pixels, from 0.25 to 4, and filter to the window "
+                   "(above 1: smoother edges, for videos and screenshots)")
+        ->type_name("S");
+    app.add_option("--target-fps", targetFps,
+                   "Let the scale follow the frame time to hold N frames a second, from 1 to " +
+                       std::to_string(maxTargetFps) + ", between --scale-min and 1 (or --scale)")
+        ->type_name("N");
+    app.add_option("--scale-min", scaleMin, "With --target-fps: the lowest scale (default 0.25)")
+        ->type_name("S");
+    app.add_option("--vsync", vsync, "on: wait for the display's refresh to present (default off)")
+        ->type_name("on|off");
+
     std::vector<std::string> args = joinNegativeValues(argc, argv);
     std::reverse(args.begin(), args.end()); // CLI11 takes a reversed vector
     std::string problem;
@@ -245,6 +260,32 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
               parseWhole(frames, 1, options->benchmark ? maxBenchmarkFrames : maxFrames, &count));
     if (hasTicks) check("--ticks", parseWhole(ticks, 0, UINT32_MAX, &firstTick));
     if (hasFrameMs) check("--frame-ms", parseNumber(frameMs, 0, maxFrameMs, &options->frameMs));
+    double number = 0;
+    if (!scale.empty()) {
+        check("--scale", parseNumber(scale, minScale, maxScale, &number));
+        options->scale = float(number);
+    }
+    if (!targetFps.empty()) {
+        long long fps = 0;
+        check("--target-fps", parseWhole(targetFps, 1, maxTargetFps, &fps));
+        options->targetFps = int(fps);
+    }
+    if (!scaleMin.empty()) {
+        check("--scale-min", parseNumber(scaleMin, minScale, maxScale, &number));
+        options->scaleMin = float(number);
+    }
+    if (!vsync.empty() && vsync != "on" && vsync != "off")
+        check("--vsync", "expected on or off: " + vsync);
+    options->vsync = vsync == "on";
+    if (problem.empty() && !scaleMin.empty() && targetFps.empty())
+        problem = "--scale-min goes with --target-fps";
+    if (problem.empty() && options->scaleMin > options->scale) {
+        char text[120];
+        std::snprintf(text, sizeof text,
+                      "--scale-min %g is above the highest scale, %g (--scale, or 1)",
+                      double(options->scaleMin), double(options->scale));
+        problem = text;
+    }
     if (problem.empty() && options->headless && !platformOffersHeadless())
         problem = "--headless is not offered on this platform: off-screen drawing needs EGL, "
                   "which only the Linux build has; use --window WxH for a window of that size";

@@ -28,7 +28,14 @@ struct Options {
     std::string replay;       // a recorded flight flown again (also --benchmark FILE)
     std::string video;        // .mp4 or .webm through ffmpeg
     int fpsVideo = 30;
+    float scale = 1;        // the passes draw at this times the window's pixels
+    int targetFps = 0;      // 0: the scale stays; otherwise it follows the frame time
+    float scaleMin = 0.25f; // with targetFps: the lowest scale
+    bool vsync = false;     // a swap interval of 1
 };
+
+constexpr double minScale = 0.25, maxScale = 4;
+constexpr int maxTargetFps = 1000;
 
 constexpr long benchmarkDefaultFrames = 600;
 constexpr long maxFrames = 2147483647;

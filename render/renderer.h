@@ -8,6 +8,7 @@
 
 #include "app/frame_view.h"
 #include "platform/gl.h"
+#include "render/scaled_target.h"
 #include "terrain/patch_grid.h"
 
 // One patch's static buffers and the attribute locations found while uploading it.
@@ -20,7 +21,13 @@ struct PatchBuffers {
 };
 
 struct Renderer {
-    int width = 0, height = 0; // of the window and the position buffer
+    int width = 0, height = 0; // of the window
+    // The size the passes draw at, the window's unless scaled, where the shading pass draws
+    // (0: the window), and how far into the position buffer its quad reads.
+    int drawWidth = 0, drawHeight = 0;
+    GLuint shadingTarget = 0;
+    float quadS = 1, quadT = 1;
+    ScaledTarget scaled;
     GLuint TerrainProgram = 0; // draws the patches into the position buffer
     GLuint ShadingProgram = 0; // turns the position buffer into the picture
     GLuint PositionBuffer = 0; // framebuffer: positionsTex + depthBuffer

@@ -711,3 +711,108 @@ TEST(Video, MissingOrFailingFfmpegIsAnErrorNotAHang) {
         EXPECT_TRUE(readFile(video).empty());
     }
 }
+
+// One channel of a frame as floats, rows bottom first as GL draws them.
+static float channelAt(const Image& image, int x, int y, int c) {
+    const int row = image.height - 1 - y;
+    return float(image.pixels[(size_t(row) * image.width + x) * 3 + c]);
+}
+
+// The area average of big to small's size: each big pixel counts by the share of the small
+// pixel's box that it covers.
+static Image areaAverage(const Image& big, int width, int height) {
+    Image out{width, height, std::vector<unsigned char>(size_t(width) * height * 3)};
+    const double rx = double(big.width) / width, ry = double(big.height) / height;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+            for (int c = 0; c < 3; c++) {
+                double sum = 0;
+                for (int sy = int(y * ry); sy < big.height && sy < (y + 1) * ry; sy++)
+                    for (int sx = int(x * rx); sx < big.width && sx < (x + 1) * rx; sx++) {
+                        double wx = std::min(sx + 1.0, (x + 1) * rx) - std::max(double(sx), x * rx);
+                        double wy = std::min(sy + 1.0, (y + 1) * ry) - std::max(double(sy), y * ry);
+                        sum += wx * wy * channelAt(big, sx, sy, c);
+                    }
+                const int row = height - 1 - y;
+                out.pixels[(size_t(row) * width + x) * 3 + c] =
+                    (unsigned char)std::lround(sum / (rx * ry));
+            }
+    return out;
+}
+
+// Small enlarged to width x height, bilinear, pixel centres on pixel centres, clamped at the
+// edges.
+static Image bilinear(const Image& small, int width, int height) {
+    Image out{width, height, std::vector<unsigned char>(size_t(width) * height * 3)};
+    const double rx = double(small.width) / width, ry = double(small.height) / height;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            double px = std::clamp((x + 0.5) * rx, 0.5, small.width - 0.5) - 0.5;
+            double py = std::clamp((y + 0.5) * ry, 0.5, small.height - 0.5) - 0.5;
+            int x0 = int(px), y0 = int(py);
+            int x1 = std::min(x0 + 1, small.width - 1), y1 = std::min(y0 + 1, small.height - 1);
+            double fx = px - x0, fy = py - y0;
+            for (int c = 0; c < 3; c++) {
+                double v = (1 - fy) * ((1 - fx) * channelAt(small, x0, y0, c) +
+                                       fx * channelAt(small, x1, y0, c)) +
+                           fy * ((1 - fx) * channelAt(small, x0, y1, c) +
+                                 fx * channelAt(small, x1, y1, c));
+                out.pixels[(size_t(height - 1 - y) * width + x) * 3 + c] =
+                    (unsigned char)std::lround(v);
+            }
+        }
+    return out;
+}
+
+static Image nearest(const Image& source, int width, int height) {
+    Image out{width, height, std::vector<unsigned char>(size_t(width) * height * 3)};
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+            for (int c = 0; c < 3; c++)
+                out.pixels[(size_t(height - 1 - y) * width + x) * 3 + c] =
+                    (unsigned char)channelAt(source, (x * source.width + source.width / 2) / width,
+                                             (y * source.height + source.height / 2) / height, c);
+    return out;
+}
+
+static int largestChannelDifference(const Image& a, const Image& b) {
+    int largest = 0;
+    for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); i++)
+        largest = std::max(largest, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
+    return largest;
+}
+
+// A scaled frame against the unscaled frame drawn at the scaled size, filtered on the CPU.
+// Reduced: within 1/255, the shader's float mean and the CPU's each rounded once. Enlarged:
+// within 2/255; every weight here is a multiple of 1/8, which 8-bit filtering holds exactly,
+// but llvmpipe rounds the horizontal blend to 8 bits before the vertical one.
+TEST(Scale, FilteredFrameIsTheCpuFilteredFrameOfTheScaledSize) {
+    const struct {
+        const char* scale;
+        int width, height;  // the window's
+        int drawnW, drawnH; // at the scale
+    } cases[] = {
+        {"2", 320, 180, 640, 360},   {"3", 200, 120, 600, 360},    {"1.5", 400, 240, 600, 360},
+        {"0.5", 640, 360, 320, 180}, {"0.75", 640, 360, 480, 270},
+    };
+    for (const auto& c : cases) {
+        const std::string drawn = tempPath("drawn.png"), scaled = tempPath("scaled.png");
+        RunResult r = run("", "--headless --frames 1 --size " + std::to_string(c.drawnW) + "x" +
+                                  std::to_string(c.drawnH) + " --screenshot " + drawn);
+        ASSERT_EQ(r.status, 0) << r.err;
+        r = run("", "--headless --frames 1 --size " + std::to_string(c.width) + "x" +
+                        std::to_string(c.height) + " --scale " + c.scale + " --screenshot " +
+                        scaled);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Image big = loadPng(drawn), frame = loadPng(scaled);
+        ASSERT_EQ(frame.width, c.width);
+        ASSERT_EQ(frame.height, c.height);
+        const bool reduced = c.drawnW > c.width;
+        const Image expected =
+            reduced ? areaAverage(big, c.width, c.height) : bilinear(big, c.width, c.height);
+        EXPECT_LE(largestChannelDifference(frame, expected), reduced ? 1 : 2)
+            << "scale " << c.scale;
+        // The tolerance tells filtering from picking the nearest drawn pixel.
+        EXPECT_GT(largestChannelDifference(frame, nearest(big, c.width, c.height)), 8);
+    }
+}

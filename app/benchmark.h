@@ -3,9 +3,15 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "app/benchmark_stats.h"
 #include "app/frame_loop.h"
+
+// The JSON report's layout, named and numbered in the file: 2 added the machine, the flight,
+// the scale, the warm-up and the 1 % low.
+constexpr int benchmarkJsonVersion = 2;
 
 struct FrameRecord {
     float totalMs;
@@ -20,6 +26,9 @@ struct FrameRecord {
 
 struct BenchmarkRun {
     std::vector<FrameRecord> records; // one per frame, sized before the first
+    bool progress = false;            // a progress line on standard error, a terminal
+    double start = 0, lastShown = 0;  // steady clock, seconds
+    long shownFrame = 0;
 };
 
 // Makes room for every frame's record, once, before the first frame.
@@ -30,17 +39,35 @@ void scriptBenchmarkFrame(long frame);
 
 void recordBenchmarkFrame(BenchmarkRun& run, long frame, const FrameRecord& record);
 
+// On a terminal, a few times a second: frame N of M, the time so far and the current rate.
+void showBenchmarkProgress(BenchmarkRun& run, long frame);
+
+// Before the first frame: the JSON file can be written. False after saying why.
+bool checkBenchmarkOutput(const std::string& path);
+
 struct BenchmarkSummary {
-    const char* renderer; // the GL's own strings
+    const char* vendor; // the GL's own strings
+    const char* renderer;
     const char* version;
+    std::string cpu, system, date;
+    int threads;
     int width, height;
-    double frameMs;     // on average, for a recorded flight
-    const char* flight; // the recorded flight's file; null: the built-in path
+    double frameMs;         // on average, for a recorded flight
+    const char* flight;     // the recorded flight's file; null: the built-in path
+    std::string flightSeed; // a generated flight's seed; empty: none
+    float scale;            // the largest, the targets' size
+    int targetFps;          // 0: the scale stays
+    float scaleMin;
+    bool vsync;
     StartupTimes startup;
-    long frames;
-    float medianMs, p5Ms, p95Ms, fps;
-    float terrainMs, shadingMs, restMs; // medians
-    float patches;                      // median
+    long frames; // all, the warm-up included
+    long warmupFrames;
+    float warmupMeanMs, warmupMaxMs;
+    FrameTimeFigures figures;                     // after the warm-up
+    float medianMs, p5Ms, p95Ms, fps;             // fps from the median
+    float terrainMs, shadingMs, filterMs, restMs; // medians
+    float patches;                                // median
+    float medianScale;                            // with --target-fps
 };
 
 // Fills the frame statistics of summary from the records.

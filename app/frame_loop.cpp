@@ -14,6 +14,7 @@
 #include "app/scale_controller.h"
 #include "app/video.h"
 #include "platform/platform.h"
+#include "platform/system_info.h"
 #include "render/gl_requirements.h"
 #include "render/terrain_pass.h"
 #include "terrain/noise.h"
@@ -265,10 +266,20 @@ void notePresentedFrame(App& app, FrameLoop& loop, long frame, double presentSta
 void reportBenchmark(const App& app, FrameLoop& loop, int* status) {
     const Options& options = loop.options;
     BenchmarkSummary summary{};
+    const char* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    summary.vendor = vendor ? vendor : "?";
     summary.renderer = renderer ? renderer : "?";
     summary.version = version ? version : "?";
+    summary.cpu = cpuModel();
+    summary.threads = cpuThreads();
+    summary.system = operatingSystem();
+    summary.date = utcDateTime();
+    summary.scale = options.scale;
+    summary.targetFps = options.targetFps;
+    summary.scaleMin = options.scaleMin;
+    summary.vsync = options.vsync;
     summary.width = app.renderer.width;
     summary.height = app.renderer.height;
     summary.frameMs = options.frameMs;
@@ -332,6 +343,7 @@ int runFrameLoop(App& app, const Options& options) {
         const bool escape = keyPressed(Key::Escape);
         if (escape) noteFrameKey(flight, flightEscape);
         endRunFrame(flight);
+        if (options.benchmark) showBenchmarkProgress(loop.benchmark, frame);
         if (escape || closeRequested() || last) break;
     }
     if (!closeVideo(loop.video)) status = 1;

@@ -2,6 +2,7 @@
 // start-up, frame loop. The platform's entry point (main, or WinMain) calls cragfieldMain.
 #include <cstdlib>
 
+#include "app/benchmark.h"
 #include "app/frame_loop.h"
 #include "app/main.h"
 #include "app/video.h"
@@ -16,6 +17,7 @@ int cragfieldMain(int argc, const char* const* argv) {
     static App app;
     // ffmpeg is found, and flight files read or created, before any window opens.
     if (!options.video.empty() && !findFfmpeg()) return 1;
+    if (!options.benchmarkJson.empty() && !checkBenchmarkOutput(options.benchmarkJson)) return 1;
     status = prepareFlightRun(app.flight, options);
     if (status >= 0) return status;
 

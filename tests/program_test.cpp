@@ -816,3 +816,72 @@ TEST(Scale, FilteredFrameIsTheCpuFilteredFrameOfTheScaledSize) {
         EXPECT_GT(largestChannelDifference(frame, nearest(big, c.width, c.height)), 8);
     }
 }
+
+// What a compared benchmark must carry: the program, the GL, the machine, the date, the flight,
+// the size and scale; the warm-up apart from the figures, and the figures in order.
+TEST(Benchmark, ReportNamesTheMachineFlightAndScaleAndLeavesTheWarmupOut) {
+    std::string json = tempPath("scaled-bench.json");
+    RunResult r = run("", "--headless --benchmark --size 160x90 --frames 40 --scale 0.5 "
+                          "--benchmark-json " +
+                              json);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* line :
+         {"Cragfield:     ", "GL_VENDOR:", "CPU:", " threads", "System:", "Date:          20",
+          "Flight:        built-in path", "Size:          160x90, scale 0.5",
+          "Warm-up:", "Average FPS:", "Min / max:", "1% low:", "Filter pass:"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    EXPECT_EQ(r.err.find("frame 1 of"), std::string::npos) << "no progress line on a pipe";
+
+    nlohmann::json report = nlohmann::json::parse(readFile(json));
+    EXPECT_EQ(report["format"], "cragfield-benchmark");
+    EXPECT_EQ(report["formatVersion"], 2);
+    EXPECT_FALSE(report["programVersion"].get<std::string>().empty());
+    EXPECT_FALSE(report["vendor"].get<std::string>().empty());
+    EXPECT_GT(report["cpu"]["threads"].get<int>(), 0);
+    EXPECT_FALSE(report["system"].get<std::string>().empty());
+    EXPECT_EQ(report["flight"]["name"], "built-in path");
+    EXPECT_TRUE(report["flight"]["file"].is_null());
+    EXPECT_TRUE(report["flight"]["seed"].is_null());
+    EXPECT_EQ(report["scale"], 0.5);
+    const long warmup = report["warmup"]["frames"], measured = report["measuredFrames"];
+    EXPECT_GE(warmup, 10);
+    EXPECT_EQ(warmup + measured, 40);
+    long flagged = 0;
+    double slowest = 0, fastest = 1e9;
+    for (const auto& frame : report["perFrame"]) {
+        flagged += frame["warmup"].get<bool>();
+        EXPECT_EQ(frame["scale"], 0.5);
+        EXPECT_GT(frame["filterMs"].get<double>(), 0);
+        EXPECT_NEAR(double(frame["totalMs"]),
+                    double(frame["terrainMs"]) + double(frame["shadingMs"]) +
+                        double(frame["filterMs"]) + double(frame["restMs"]),
+                    1e-3);
+        if (!frame["warmup"].get<bool>()) {
+            slowest = std::max(slowest, double(frame["totalMs"]));
+            fastest = std::min(fastest, double(frame["totalMs"]));
+        }
+    }
+    EXPECT_EQ(flagged, warmup);
+    EXPECT_NEAR(double(report["maxMs"]), slowest, 1e-3);
+    EXPECT_NEAR(double(report["minMs"]), fastest, 1e-3);
+    EXPECT_LE(double(report["medianMs"]), double(report["p99Ms"]));
+    EXPECT_LE(double(report["p99Ms"]), double(report["maxMs"]));
+    EXPECT_NEAR(double(report["averageFps"]),
+                double(report["measuredFrames"]) / double(report["wallSeconds"]), 1e-2);
+}
+
+TEST(Benchmark, UnwritableReportIsRefusedBeforeTheFirstFrame) {
+    const std::string json = tempPath("no-such-folder") + "/bench.json";
+    RunResult r =
+        run("", "--headless --benchmark --size 64x36 --frames 3 --benchmark-json " + json);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("--benchmark-json: cannot write " + json), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("GL_RENDERER"), std::string::npos) << "nothing was drawn";
+
+    // A writable one that was not there is not left behind by the check alone.
+    const std::string fresh = tempPath("fresh.json");
+    std::remove(fresh.c_str());
+    r = run("", "--headless --benchmark --size 64x36 --frames 3 --benchmark-json " + fresh);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(nlohmann::json::parse(readFile(fresh)).empty());
+}

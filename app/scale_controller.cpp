@@ -13,9 +13,10 @@ constexpr float stepSize = 1.0f / 16;
 // aimShare, and a step up is taken only when its predicted time stays below upShare. The gap
 // between upShare and downShare is the hysteresis that keeps the scale from hunting.
 constexpr double downShare = 0.95, aimShare = 0.8, upShare = 0.75;
-constexpr int minSamples = 3;   // frames measured at a step before judging it
+constexpr int minSamples = 3;   // frames measured at a step before judging it far over budget
+constexpr double farOver = 1.3; // far over: a sudden slowdown, answered after minSamples
 constexpr int firstUpHold = 12; // frames at a step before trying the next one up
-constexpr int maxUpHold = 480;
+constexpr int maxUpHold = 3840;
 
 int scaledSide(int side, float scale) {
     const long rounded = std::lround(double(side) * double(scale));
@@ -48,19 +49,29 @@ static void moveTo(ScaleController& c, int level, int direction) {
     c.level = level;
     c.lastMove = direction;
     c.count = 0;
+    c.sumSince = 0;
 }
 
 float updateScale(ScaleController& c, float frameMs) {
     c.samples[c.count % ScaleController::window] = frameMs;
     c.count++;
+    c.sumSince += frameMs;
     if (c.count < minSamples) return c.scale();
     const int n = std::min(c.count, ScaleController::window);
     double sum = 0;
     for (int i = 0; i < n; i++) sum += c.samples[i];
     const double mean = sum / n;
     const double scale = c.scale();
+    // The frames got clearly faster (less to draw, or the machine freed up): what came before
+    // no longer says anything about this step.
+    if (c.count >= 2 * ScaleController::window && mean < c.sumSince / c.count * 0.75) {
+        c.sumSince = sum;
+        c.count = n;
+    }
 
-    if (mean > c.budgetMs * downShare && c.level > 0) {
+    // Only far over budget is a few frames enough to tell; otherwise noise must average out.
+    const bool judged = c.count >= ScaleController::window || mean > c.budgetMs * farOver;
+    if (judged && mean > c.budgetMs * downShare && c.level > 0) {
         // Straight to the step the pixel model says fits, at least one step down.
         const double wanted = scale * std::sqrt(c.budgetMs * aimShare / mean);
         int level = c.level - 1;
@@ -72,7 +83,10 @@ float updateScale(ScaleController& c, float frameMs) {
         ScaleController next = c;
         next.level++;
         const double grow = double(next.scale()) / scale;
-        if (mean * grow * grow < c.budgetMs * upShare) moveTo(c, c.level + 1, 1);
+        // Judged on every frame at this step, not the last few: a lucky run of fast frames
+        // must not lift the scale.
+        const double longMean = c.sumSince / c.count;
+        if (longMean * grow * grow < c.budgetMs * upShare) moveTo(c, c.level + 1, 1);
     }
     return c.scale();
 }

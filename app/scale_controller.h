@@ -15,10 +15,11 @@ struct ScaleController {
     int levels = 1; // steps from minScale to maxScale, both included
     int level = 0;  // the current step
     float samples[window] = {};
-    int count = 0;     // frames measured at the current step
-    int upHold = 0;    // frames to measure at a step before trying the next one up
-    int lastMove = 0;  // -1 down, +1 up, 0 none yet
-    int reversals = 0; // steps up that were taken back
+    int count = 0;       // frames measured at the current step
+    double sumSince = 0; // their total time, ms
+    int upHold = 0;      // frames to measure at a step before trying the next one up
+    int lastMove = 0;    // -1 down, +1 up, 0 none yet
+    int reversals = 0;   // steps up that were taken back
 
     float scale() const;
 };

@@ -57,7 +57,11 @@ bool startUp(App& app, const Options& options) {
     const int width = displayWidth();
     const int height = displayHeight();
     if (!createGLWindow(width, height)) return false;
-    disableVSync();
+    if (!options.vsync)
+        disableVSync();
+    else if (enableVSync() == VSync::Refused)
+        std::fprintf(stderr, "cragfield: --vsync on: the graphics driver refuses a swap "
+                             "interval; frames are presented as soon as they are drawn\n");
     if (!checkGLRequirements()) return false;
     times.windowMs = lap();
 

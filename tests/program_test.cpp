@@ -301,6 +301,8 @@ TEST(Fps, PrintsAFrameRateLineOnceASecond) {
     EXPECT_LE(lines, long(wall) + 1);
 }
 
+static int largestChannelDifference(const Image& a, const Image& b);
+
 // One Xvfb for the window tests, started and ended by the fixture.
 class WindowTest : public testing::Test {
   protected:
@@ -386,6 +388,42 @@ TEST_F(WindowTest, WindowedFrameIsTheHeadlessFrame) {
     for (size_t i = 0; i < a.pixels.size(); i++)
         worst = std::max(worst, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
     EXPECT_LE(worst, 2) << "the window's frame differs from the off-screen one";
+}
+
+// --vsync on draws the same frames; a driver that refuses the interval (Xvfb's has no swap
+// control) is named once, not once a frame.
+TEST_F(WindowTest, VsyncOnDrawsTheSameFrameAndNamesARefusalOnce) {
+    std::string on = tempPath("vsync-on.png"), off = tempPath("vsync-off.png");
+    RunResult a = run(env(), "--window 160x90 --ticks 0 --frames 5 --vsync on --screenshot " + on);
+    ASSERT_EQ(a.status, 0) << a.err;
+    RunResult b = run(env(), "--window 160x90 --ticks 0 --frames 5 --screenshot " + off);
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(loadPng(on).pixels, loadPng(off).pixels);
+    size_t said = 0;
+    for (size_t at = a.err.find("--vsync on"); at != std::string::npos;
+         at = a.err.find("--vsync on", at + 1))
+        said++;
+    EXPECT_LE(said, 1u) << a.err;
+    EXPECT_EQ(b.err.find("--vsync"), std::string::npos) << "off is today's default: no word";
+}
+
+// A scaled window draws what the scaled off-screen image draws, with the same tolerance as an
+// unscaled one.
+TEST_F(WindowTest, ScaledWindowDrawsTheScaledHeadlessFrame) {
+    for (const char* scale : {"0.5", "2"}) {
+        std::string windowShot = tempPath("scaled-window.png");
+        std::string headlessShot = tempPath("scaled-offscreen.png");
+        RunResult w = run(env(), std::string("--window 160x90 --ticks 0 --frames 1 --scale ") +
+                                     scale + " --screenshot " + windowShot);
+        ASSERT_EQ(w.status, 0) << w.err;
+        RunResult h = run("", std::string("--headless --size 160x90 --frames 1 --scale ") + scale +
+                                  " --screenshot " + headlessShot);
+        ASSERT_EQ(h.status, 0) << h.err;
+        Image a = loadPng(windowShot), b = loadPng(headlessShot);
+        ASSERT_EQ(a.width, 160);
+        ASSERT_EQ(a.pixels.size(), b.pixels.size());
+        EXPECT_LE(largestChannelDifference(a, b), 2) << scale;
+    }
 }
 
 // Largest per-channel difference of two images of one size; -1 when the sizes differ.

@@ -70,9 +70,11 @@ bool createScaledTarget(Renderer& renderer) {
     ScaledTarget& s = renderer.scaled;
     if (!s.offscreen) return true;
     if (!buildProgram(&s.bilinearProgram, "bilinear filtering", 103, 105) ||
+        !buildProgram(&s.clampedProgram, "bilinear filtering", 103, 105, nullptr,
+                      "#define CLAMPED\n") ||
         !buildProgram(&s.areaProgram, "area filtering", 103, 105, nullptr, "#define AREA\n"))
         return false;
-    for (GLuint program : {s.bilinearProgram, s.areaProgram}) {
+    for (GLuint program : {s.bilinearProgram, s.clampedProgram, s.areaProgram}) {
         glUseProgram(program);
         glUniform1iARB(glGetUniformLocation(program, "image"), 0);
     }
@@ -130,7 +132,7 @@ void setDrawScale(Renderer& renderer, float scale, float aspectRatio) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glBindTexture(GL_TEXTURE_2D, 0);
-    for (GLuint program : {s.bilinearProgram, s.areaProgram}) {
+    for (GLuint program : {s.clampedProgram, s.areaProgram}) {
         glUseProgram(program);
         glUniform2f(glGetUniformLocation(program, "sourceSize"), float(renderer.drawWidth),
                     float(renderer.drawHeight));
@@ -153,13 +155,18 @@ void drawFilterPass(const Renderer& renderer) {
     glDisable(GL_SCISSOR_TEST);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     glViewport(0, 0, renderer.width, renderer.height);
-    glUseProgram(reduce ? s.areaProgram : s.bilinearProgram);
+    const bool whole = renderer.drawWidth == s.width && renderer.drawHeight == s.height;
+    glUseProgram(reduce ? s.areaProgram : whole ? s.bilinearProgram : s.clampedProgram);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, s.imageTex);
     glBegin(GL_QUADS);
+    glMultiTexCoord2fARB(GL_TEXTURE0, 0, 0);
     glVertex2f(-1, -1);
+    glMultiTexCoord2fARB(GL_TEXTURE0, 1, 0);
     glVertex2f(1, -1);
+    glMultiTexCoord2fARB(GL_TEXTURE0, 1, 1);
     glVertex2f(1, 1);
+    glMultiTexCoord2fARB(GL_TEXTURE0, 0, 1);
     glVertex2f(-1, 1);
     glEnd();
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -16,7 +16,8 @@ struct ScaledTarget {
     GLuint imageTex = 0;       // RGBA8: the shading pass's picture
     GLuint stencilBuffer = 0;  // depth and stencil: the shading's routing needs the stencil
     GLuint framebuffer = 0;
-    GLuint bilinearProgram = 0; // enlarging
+    GLuint bilinearProgram = 0; // enlarging the whole target
+    GLuint clampedProgram = 0;  // enlarging a part of it, below the largest scale
     GLuint areaProgram = 0;     // reducing
 };
 

@@ -923,3 +923,23 @@ TEST(Benchmark, UnwritableReportIsRefusedBeforeTheFirstFrame) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(nlohmann::json::parse(readFile(fresh)).empty());
 }
+
+// --target-fps with a budget no frame can meet takes the scale to --scale-min within a few
+// frames; drawn into a part of targets sized for scale 1, the frame is the one --scale draws
+// with targets of its own size (a clock that stands still keeps the view).
+TEST(Scale, TargetFpsDrawsIntoAPartOfItsTargetsAsAFixedScaleDraws) {
+    const std::string following = tempPath("following.png"), fixed = tempPath("fixed.png");
+    RunResult r = run("", "--headless --size 320x180 --frame-ms 0 --frames 12 --target-fps 1000 "
+                          "--scale-min 0.5 --screenshot " +
+                              following);
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = run("",
+            "--headless --size 320x180 --frame-ms 0 --frames 1 --scale 0.5 --screenshot " + fixed);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Image a = loadPng(following), b = loadPng(fixed);
+    ASSERT_EQ(a.pixels.size(), b.pixels.size());
+    EXPECT_LE(largestChannelDifference(a, b), 1);
+    // Unscaled, the frame differs: the test tells the scales apart.
+    r = run("", "--headless --size 320x180 --frame-ms 0 --frames 1 --screenshot " + fixed);
+    EXPECT_GT(largestChannelDifference(a, loadPng(fixed)), 8);
+}

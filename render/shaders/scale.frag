@@ -30,10 +30,14 @@ void main() {
         }
     }
     gl_FragColor = sum / ((hi.x - lo.x) * (hi.y - lo.y));
-#else
+#elif defined(CLAMPED)
     // Pixel centres on pixel centres; the edge texels hold where the drawn part ends, since
     // the texels beyond it are stale when the scale has moved down.
     vec2 p = clamp(gl_FragCoord.xy * ratio, vec2(0.5), sourceSize - 0.5);
     gl_FragColor = texture2D(image, p / textureSize);
+#else
+    // The drawn part fills the texture: its own edge clamps. A shader that only samples its
+    // interpolated coordinate takes llvmpipe's fast path for plain texturing.
+    gl_FragColor = texture2D(image, gl_TexCoord[0].st);
 #endif
 }

@@ -23,6 +23,7 @@ enum class InputSource {
 // clock there, in seconds: the benchmark's split of a frame.
 struct PassTimes {
     double frameStart, terrainStart, terrainEnd, shadingEnd;
+    double filterEnd; // the scaled picture filtered into the window; shadingEnd when unscaled
 };
 
 struct FrameStats {

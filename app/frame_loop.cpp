@@ -9,10 +9,12 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/core/scale_controller.h"
 #include "app/io/stop_signals.h"
 #include "app/io/video.h"
 #include "platform/output_file.h"
 #include "platform/platform.h"
+#include "platform/system_info.h"
 
 static double now() {
     using namespace std::chrono;
@@ -39,11 +41,16 @@ bool startUp(App& app, const Options& options) {
     const int width = displayWidth();
     const int height = displayHeight();
     if (!createGLWindow(width, height)) return false;
-    disableVSync();
+    if (!options.vsync)
+        disableVSync();
+    else if (enableVSync() == VSync::Refused)
+        std::fprintf(stderr, "cragfield: --vsync on: the graphics driver refuses a swap "
+                             "interval; frames are presented as soon as they are drawn\n");
     times.windowMs = float((now() - times.begin) * 1000);
 
     RendererStartTimes renderer{};
-    if (!createRenderer(app.renderer, width, height, app.seed, &renderer)) return false;
+    const RendererSetup setup{app.seed, options.scale, options.targetFps > 0};
+    if (!createRenderer(app.renderer, width, height, setup, &renderer)) return false;
     times.shadersMs = renderer.shadersMs;
     times.gridMs = renderer.gridMs;
     times.gridUploadMs = renderer.gridUploadMs;
@@ -150,6 +157,11 @@ void drawFrame(App& app) {
     drawShadingPass(app.renderer, view, frameTicks);
     markPass(stats, &times.shadingEnd);
     endShadingPass();
+    times.filterEnd = times.shadingEnd;
+    if (app.renderer.scaled.offscreen) {
+        drawFilterPass(app.renderer);
+        markPass(stats, &times.filterEnd);
+    }
 }
 
 bool pollScreenshotKey(Renderer& renderer, const InputState& input) {
@@ -187,7 +199,21 @@ struct FrameLoop {
     FpsCounter fps;
     char recordPath[4096] = {};
     VideoOut video;
+    // --target-fps: the scale follows the time from one present to the next.
+    bool scaleFollows = false;
+    ScaleController scaleControl;
+    double lastPresent = -1;
 };
+
+// After presenting: the frame's time to the controller, and its scale to the renderer.
+void followFrameTime(App& app, FrameLoop& loop) {
+    const double presented = now();
+    const double previous = loop.lastPresent;
+    loop.lastPresent = presented;
+    if (previous < 0) return; // the first frame's time is mostly start-up
+    const float scale = updateScale(loop.scaleControl, float((presented - previous) * 1000));
+    if (scale != app.renderer.scaled.scale) setDrawScale(app.renderer, scale, app.aspectRatio);
+}
 
 // Before presenting, while the frame can still be read: --screenshot on the last frame,
 // --record on every frame, F12. A file that cannot be written sets status 1; false when the
@@ -227,10 +253,12 @@ bool notePresentedFrame(App& app, FrameLoop& loop, long frame, double presentSta
         const PassTimes& t = stats.passes;
         float terrain = float((t.terrainEnd - t.terrainStart) * 1000);
         float shading = float((t.shadingEnd - t.terrainEnd) * 1000);
+        float filter = float((t.filterEnd - t.shadingEnd) * 1000);
         float rest = float((t.terrainStart - t.frameStart + end - presentStart) * 1000);
         const Camera& c = app.camera;
         recordBenchmarkFrame(loop.benchmark, frame,
-                             {terrain + shading + rest, terrain, shading, rest, stats.patchesDrawn,
+                             {terrain + shading + filter + rest, terrain, shading, rest,
+                              stats.patchesDrawn, filter, app.renderer.scaled.scale, end,
                               c.position, c.yaw, c.pitch, c.roll});
     }
     return !loop.options.fps || loop.fps.count();
@@ -254,10 +282,20 @@ void noteEarlyStop(const FrameLoop& loop, const FlightRun& flight, long frames, 
 void reportBenchmark(const App& app, FrameLoop& loop, int* status) {
     const Options& options = loop.options;
     BenchmarkSummary summary{};
+    const char* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    summary.vendor = vendor ? vendor : "?";
     summary.renderer = renderer ? renderer : "?";
     summary.version = version ? version : "?";
+    summary.cpu = cpuModel();
+    summary.threads = cpuThreads();
+    summary.system = operatingSystem();
+    summary.date = utcDateTime();
+    summary.scale = options.scale;
+    summary.targetFps = options.targetFps;
+    summary.scaleMin = options.scaleMin;
+    summary.vsync = options.vsync;
     summary.width = app.renderer.width;
     summary.height = app.renderer.height;
     summary.frameMs = options.frameMs;
@@ -284,7 +322,7 @@ void reportBenchmark(const App& app, FrameLoop& loop, int* status) {
 
 int runFrameLoop(App& app, const Options& options) {
     int status = 0;
-    FrameLoop loop{options, {}, {}, {}, {}};
+    FrameLoop loop{options, {}, {}, {}, {}, false, {}, -1};
     FlightRun& flight = app.flight;
     // A replay ends with its flight, or earlier at --frames.
     const long frames = flight.replaying && (options.frames == 0 ||
@@ -292,6 +330,10 @@ int runFrameLoop(App& app, const Options& options) {
                             ? long(flight.flight.frames.size())
                             : options.frames;
     app.stats.timePasses = options.benchmark;
+    loop.scaleFollows = options.targetFps > 0;
+    if (loop.scaleFollows)
+        loop.scaleControl =
+            makeScaleController(1000.0 / options.targetFps, options.scaleMin, options.scale);
     if (options.benchmark) beginBenchmark(loop.benchmark, frames);
     const bool videoReady =
         options.video.empty() ||
@@ -316,6 +358,7 @@ int runFrameLoop(App& app, const Options& options) {
             status = 1;
             break;
         }
+        if (loop.scaleFollows) followFrameTime(app, loop);
 
         pumpEvents(app.machine);
         int width, height;
@@ -332,6 +375,7 @@ int runFrameLoop(App& app, const Options& options) {
             status = 1;
             break;
         }
+        if (options.benchmark) showBenchmarkProgress(loop.benchmark, frame);
         const bool stirred = options.screensaver && screensaverStirred(app.machine, rest);
         early = !last && (escape || stirred || closeRequested() || stopSignal());
         if (early || last) break;

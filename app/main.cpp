@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/frame_loop.h"
+#include "app/io/benchmark.h"
 #include "app/io/video.h"
 #include "app/main.h"
 #include "platform/output_file.h"

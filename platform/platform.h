@@ -41,6 +41,12 @@ int displayHeight();
 // On failure it has shown the failing step's text in an error box and returns false.
 bool createGLWindow(int width, int height);
 void disableVSync();
+
+// What the driver made of a request for a swap interval of 1.
+enum class VSync { Refused, On, Adaptive };
+// Asks for a swap interval of 1 (--vsync on): adaptive (-1, late frames are shown at once)
+// where the driver offers it, otherwise 1.
+VSync enableVSync();
 void presentFrame();
 
 // The GL functions beyond 1.1 that the program calls and that this platform's own resolver

@@ -41,6 +41,10 @@ void disableVSync() {
     active().disableVSync();
 }
 
+VSync enableVSync() {
+    return active().enableVSync();
+}
+
 void presentFrame() {
     active().presentFrame();
 }

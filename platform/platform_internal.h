@@ -14,6 +14,7 @@ struct PlatformBackend {
     int (*displayHeight)();
     bool (*createGLWindow)(int width, int height);
     void (*disableVSync)();
+    VSync (*enableVSync)();
     void (*presentFrame)();
     void (*pumpEvents)();
     bool (*closeRequested)();

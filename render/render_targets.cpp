@@ -6,8 +6,10 @@
 #include "terrain/noise.h"
 
 bool createPositionBuffer(Renderer& renderer, int width, int height) {
-    renderer.width = width;
-    renderer.height = height;
+    sizeRenderer(renderer, width, height);
+    // The targets' size: the window's unless scaled.
+    width = renderer.scaled.width;
+    height = renderer.scaled.height;
     GLuint& positionsTex = renderer.positionsTex;
     GLuint& PositionBuffer = renderer.PositionBuffer;
     glGenTextures(1, &positionsTex);
@@ -66,16 +68,19 @@ void createLatticeTexture(Renderer& renderer) {
 }
 
 void resizeRenderer(Renderer& renderer, int width, int height, float aspectRatio) {
-    renderer.width = width;
-    renderer.height = height;
+    sizeRenderer(renderer, width, height);
+    width = renderer.scaled.width;
+    height = renderer.scaled.height;
     glBindTexture(GL_TEXTURE_2D, renderer.positionsTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F_ARB, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, renderer.depthBuffer);
     glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT, width, height);
     glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
+    resizeScaledTarget(renderer);
     setStartUniforms(renderer, aspectRatio);
     setVariantUniforms(renderer, aspectRatio);
+    setDrawScale(renderer, renderer.scaled.scale, aspectRatio);
     reserveFrameCapture(renderer);
 }
 

@@ -20,7 +20,7 @@ struct LapClock {
 };
 } // namespace
 
-bool createRenderer(Renderer& renderer, int width, int height, uint32_t seed,
+bool createRenderer(Renderer& renderer, int width, int height, const RendererSetup& setup,
                     RendererStartTimes* times) {
     if (!checkGLRequirements()) return false;
     LapClock clock;
@@ -36,9 +36,11 @@ bool createRenderer(Renderer& renderer, int width, int height, uint32_t seed,
     uploadPatchGrid(renderer);
     times->gridUploadMs = clock.lap();
 
+    if (!configureScale(renderer, setup.scale, setup.scaleFollows, width, height)) return false;
     if (!createPositionBuffer(renderer, width, height)) return false;
+    if (!createScaledTarget(renderer)) return false;
     times->positionBufferMs = clock.lap();
-    if (!buildNoiseLattice(seed)) {
+    if (!buildNoiseLattice(setup.seed)) {
         showErrorBox("Not enough memory for the noise lattice.");
         return false;
     }
@@ -51,6 +53,7 @@ bool createRenderer(Renderer& renderer, int width, int height, uint32_t seed,
     setStartUniforms(renderer, aspectRatio);
     buildVariantPrograms(renderer);
     setVariantUniforms(renderer, aspectRatio);
+    setDrawScale(renderer, renderer.scaled.scale, aspectRatio);
     reserveFrameCapture(renderer);
     return true;
 }

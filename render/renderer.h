@@ -8,6 +8,7 @@
 
 #include "platform/gl.h"
 #include "render/frame_view.h"
+#include "render/scaled_target.h"
 #include "terrain/patch_grid.h"
 
 // One patch's static buffers and the attribute locations found while uploading it.
@@ -20,7 +21,13 @@ struct PatchBuffers {
 };
 
 struct Renderer {
-    int width = 0, height = 0; // of the window and the position buffer
+    int width = 0, height = 0; // of the window
+    // The size the passes draw at, the window's unless scaled, where the shading pass draws
+    // (0: the window), and how far into the position buffer its quad reads.
+    int drawWidth = 0, drawHeight = 0;
+    GLuint shadingTarget = 0;
+    float quadS = 1, quadT = 1;
+    ScaledTarget scaled;
     GLuint TerrainProgram = 0; // draws the patches into the position buffer
     GLuint ShadingProgram = 0; // turns the position buffer into the picture
     GLuint PositionBuffer = 0; // framebuffer: positionsTex + depthBuffer
@@ -55,7 +62,12 @@ struct RendererStartTimes {
 // buffer, the noise lattice of the world's seed and its texture, the uniforms that never change,
 // the variants and the read-back buffer, in that order. False after an error box has named what
 // failed.
-bool createRenderer(Renderer& renderer, int width, int height, uint32_t seed,
+struct RendererSetup {
+    uint32_t seed;             // the world's
+    float scale = 1;           // the passes draw at this times the window's pixels (the largest)
+    bool scaleFollows = false; // the scale moves with the frame time: always off-screen
+};
+bool createRenderer(Renderer& renderer, int width, int height, const RendererSetup& setup,
                     RendererStartTimes* times);
 
 // ---- Shader programs (shader_programs.cpp) ----

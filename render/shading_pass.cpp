@@ -13,8 +13,8 @@ void findSamplers(Renderer& renderer) {
 
 static void setSizeUniforms(GLuint shading, const Renderer& renderer, float aspectRatio) {
     glUseProgram(shading);
-    glUniform2f(glGetUniformLocation(shading, "resolution"), float(renderer.width),
-                float(renderer.height));
+    glUniform2f(glGetUniformLocation(shading, "resolution"), float(renderer.drawWidth),
+                float(renderer.drawHeight));
     glUniform1f(glGetUniformLocation(shading, "aspectRatio"), aspectRatio);
     glUniform1f(glGetUniformLocation(shading, "multFractal"), multFractal);
 }
@@ -53,16 +53,18 @@ static void setFrameUniforms(GLuint program, const FrameView& view, float time,
 }
 
 // Texture coordinate (0, 0) to (1, 1) over the whole window: each pixel reads its own texel.
-static void drawScreenQuad() {
+// Scaled below the largest scale, (s, t) is where the drawn part of the position buffer ends.
+static void drawScreenQuad(const Renderer& renderer) {
+    const float s = renderer.quadS, t = renderer.quadT;
     glColor4f(1, 1, 1, 1);
     glBegin(GL_QUADS);
     glMultiTexCoord2fARB(GL_TEXTURE0, 0, 0);
     glVertex2f(-1, -1);
-    glMultiTexCoord2fARB(GL_TEXTURE0, 1, 0);
+    glMultiTexCoord2fARB(GL_TEXTURE0, s, 0);
     glVertex2f(1, -1);
-    glMultiTexCoord2fARB(GL_TEXTURE0, 1, 1);
+    glMultiTexCoord2fARB(GL_TEXTURE0, s, t);
     glVertex2f(1, 1);
-    glMultiTexCoord2fARB(GL_TEXTURE0, 0, 1);
+    glMultiTexCoord2fARB(GL_TEXTURE0, 0, t);
     glVertex2f(-1, 1);
     glEnd();
 }
@@ -89,7 +91,7 @@ static void drawRoutedShading(const Renderer& renderer, const FrameView& view, f
     glUseProgram(0);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     glStencilFunc(GL_ALWAYS, 0, 0xFF);
-    drawScreenQuad();
+    drawScreenQuad(renderer);
     // Then the class's two bits, one draw each: the write mask keeps the other bit.
     const GLuint classify = renderer.classifyProgram;
     glUseProgram(classify);
@@ -100,7 +102,7 @@ static void drawRoutedShading(const Renderer& renderer, const FrameView& view, f
         glStencilMask(bit);
         glStencilFunc(GL_ALWAYS, bit, 0xFF);
         glUniform1f(classBit, float(bit));
-        drawScreenQuad();
+        drawScreenQuad(renderer);
     }
     glStencilMask(0xFF);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -113,7 +115,7 @@ static void drawRoutedShading(const Renderer& renderer, const FrameView& view, f
         bindTextures(renderer, glGetUniformLocation(program, "positionsTex"),
                      glGetUniformLocation(program, "randomTex"));
         glStencilFunc(GL_EQUAL, c, 0xFF);
-        drawScreenQuad();
+        drawScreenQuad(renderer);
     }
     glDisable(GL_STENCIL_TEST);
 }
@@ -122,8 +124,8 @@ void drawShadingPass(const Renderer& renderer, const FrameView& view, uint32_t f
     const GLuint program =
         renderer.routedShading ? renderer.classPrograms[skyClass] : renderer.ShadingProgram;
     glUseProgram(program);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    glViewport(0, 0, renderer.width, renderer.height);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, renderer.shadingTarget);
+    glViewport(0, 0, renderer.drawWidth, renderer.drawHeight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
@@ -139,7 +141,7 @@ void drawShadingPass(const Renderer& renderer, const FrameView& view, uint32_t f
     setFrameUniforms(program, view, time, surface);
     glDisable(GL_DEPTH_TEST);
     bindTextures(renderer, renderer.positionsTexSampler, renderer.randomTexSampler);
-    drawScreenQuad();
+    drawScreenQuad(renderer);
 }
 
 void endShadingPass() {

@@ -91,7 +91,12 @@ int drawPatchGrid(const Renderer& renderer, const FrameView& view, bool lines) {
 
 void beginFrame(const Renderer& renderer) {
     glClearColor(0.695f, 0.7f, 0.7f, 0.0f); // alpha 0 marks pixels no patch covers
-    glViewport(0, 0, renderer.width, renderer.height);
+    glViewport(0, 0, renderer.drawWidth, renderer.drawHeight);
+    // Below the largest scale only a part of the targets is drawn: nothing clears the rest.
+    if (renderer.shadingTarget) {
+        glScissor(0, 0, renderer.drawWidth, renderer.drawHeight);
+        glEnable(GL_SCISSOR_TEST);
+    }
 }
 
 int drawTerrainPass(const Renderer& renderer, const FrameView& view, bool lines) {

@@ -1,4 +1,4 @@
-// shader_resources_check.h: the check every backend's resource lookup must pass: the four
+// shader_resources_check.h: the check every backend's resource lookup must pass: the five
 // shader texts, as the build assembled them, come back byte for byte by type "H" and id, and
 // nothing else answers.
 #pragma once
@@ -16,8 +16,11 @@ inline void expectShaderTextsEmbedded() {
     const struct {
         int id;
         const char* file;
-    } shaders[] = {
-        {101, "terrain.frag"}, {102, "terrain.vert"}, {103, "shading.vert"}, {104, "shading.frag"}};
+    } shaders[] = {{101, "terrain.frag"},
+                   {102, "terrain.vert"},
+                   {103, "shading.vert"},
+                   {104, "shading.frag"},
+                   {105, "scale.frag"}};
     for (const auto& shader : shaders) {
         std::ifstream in(std::string(CRAGFIELD_SHADER_DIR "/") + shader.file, std::ios::binary);
         std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -34,6 +37,6 @@ inline void expectShaderTextsEmbedded() {
         // The loader drops the last byte, so it must be one the compiler can lose.
         EXPECT_EQ(file.back(), '\n') << shader.file;
     }
-    EXPECT_EQ(findResource("H", 105).bytes, nullptr);
+    EXPECT_EQ(findResource("H", 106).bytes, nullptr);
     EXPECT_EQ(findResource("SHADER", 101).bytes, nullptr) << "the type name is part of the key";
 }

@@ -2,79 +2,154 @@
 // around glFinish: llvmpipe's timer queries do not match wall time.
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/io/benchmark.h"
+#include "cragfield_version.h"
 #include "platform/output_file.h"
 #include "platform/platform.h"
 
+static double now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
 void beginBenchmark(BenchmarkRun& run, long frames) {
     run.records.assign(size_t(frames), FrameRecord{});
+    run.progress = isatty(fileno(stderr)) != 0;
+    run.start = run.lastShown = now();
+}
+
+void showBenchmarkProgress(BenchmarkRun& run, long frame) {
+    if (!run.progress) return;
+    const double t = now();
+    const long total = long(run.records.size());
+    if (t - run.lastShown < 0.25 && frame < total) return;
+    const double fps = t > run.lastShown ? double(frame - run.shownFrame) / (t - run.lastShown) : 0;
+    std::fprintf(stderr, "\rframe %ld of %ld, %.1f s, %.1f FPS   ", frame, total, t - run.start,
+                 fps);
+    if (frame >= total) std::fputc('\n', stderr);
+    std::fflush(stderr);
+    run.lastShown = t;
+    run.shownFrame = frame;
+}
+
+bool checkBenchmarkOutput(const std::string& path) {
+    // Appending changes nothing in a file that is there; one that was not is removed again.
+    std::FILE* existing = std::fopen(path.c_str(), "rb");
+    if (existing) std::fclose(existing);
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    if (!file) {
+        std::fprintf(stderr, "cragfield: --benchmark-json: cannot write %s: %s\n", path.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    std::fclose(file);
+    if (!existing) std::remove(path.c_str());
+    return true;
 }
 
 void recordBenchmarkFrame(BenchmarkRun& run, long frame, const FrameRecord& record) {
     if (frame >= 1 && size_t(frame) <= run.records.size()) run.records[size_t(frame - 1)] = record;
 }
 
-// Linear interpolation between the two nearest ranks.
-static float percentile(std::vector<float>& values, float p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    float rank = p / 100 * float(values.size() - 1);
-    size_t below = size_t(rank);
-    size_t above = std::min(below + 1, values.size() - 1);
-    return values[below] + (values[above] - values[below]) * (rank - float(below));
-}
-
 void summarizeBenchmark(const BenchmarkRun& run, BenchmarkSummary* summary) {
     const std::vector<FrameRecord>& records = run.records;
-    std::vector<float> total, terrain, shading, rest, patches;
+    std::vector<float> total, terrain, shading, filter, rest, patches, scale;
+    std::vector<double> starts;
     for (const FrameRecord& r : records) {
         total.push_back(r.totalMs);
-        terrain.push_back(r.terrainMs);
-        shading.push_back(r.shadingMs);
-        rest.push_back(r.restMs);
-        patches.push_back(float(r.patches));
+        starts.push_back(r.endSeconds - double(r.totalMs) / 1000);
     }
+    // A frame begins where the one before it ended: the loop's own work counts too.
+    for (size_t i = 1; i < records.size(); i++) starts[i] = records[i - 1].endSeconds;
     BenchmarkSummary& s = *summary;
     s.frames = long(records.size());
-    s.medianMs = percentile(total, 50);
-    s.p5Ms = percentile(total, 5);
-    s.p95Ms = percentile(total, 95);
+    const long warmup = countWarmupFrames(starts);
+    s.warmupFrames = warmup;
+    s.warmupMeanMs = s.warmupMaxMs = 0;
+    for (long i = 0; i < warmup; i++) {
+        s.warmupMeanMs += total[size_t(i)] / float(warmup);
+        s.warmupMaxMs = std::max(s.warmupMaxMs, total[size_t(i)]);
+    }
+    for (size_t i = size_t(warmup); i < records.size(); i++) {
+        const FrameRecord& r = records[i];
+        terrain.push_back(r.terrainMs);
+        shading.push_back(r.shadingMs);
+        filter.push_back(r.filterMs);
+        rest.push_back(r.restMs);
+        patches.push_back(float(r.patches));
+        scale.push_back(r.scale);
+    }
+    const double wall = warmup < s.frames ? records.back().endSeconds - starts[size_t(warmup)] : 0;
+    s.figures = frameTimeFigures(total, warmup, wall);
+    s.medianMs = float(s.figures.medianMs);
+    s.p5Ms = float(s.figures.p5Ms);
+    s.p95Ms = float(s.figures.p95Ms);
     s.fps = s.medianMs > 0 ? 1000 / s.medianMs : 0;
-    s.terrainMs = percentile(terrain, 50);
-    s.shadingMs = percentile(shading, 50);
-    s.restMs = percentile(rest, 50);
-    s.patches = percentile(patches, 50);
+    s.terrainMs = percentileOf(terrain, 50);
+    s.shadingMs = percentileOf(shading, 50);
+    s.filterMs = percentileOf(filter, 50);
+    s.restMs = percentileOf(rest, 50);
+    s.patches = percentileOf(patches, 50);
+    s.medianScale = percentileOf(scale, 50);
+}
+
+// "1280x720, scale 0.5", and how the scale moved with --target-fps.
+static void printScale(std::FILE* out, const BenchmarkSummary& s) {
+    std::fprintf(out, "Size:          %dx%d, scale %g", s.width, s.height, double(s.scale));
+    if (s.targetFps > 0)
+        std::fprintf(out, " at most, following %d FPS from scale %g (median scale %.3g)",
+                     s.targetFps, double(s.scaleMin), double(s.medianScale));
+    std::fprintf(out, ", vsync %s\n", s.vsync ? "on" : "off");
 }
 
 void printBenchmark(std::FILE* out, const BenchmarkSummary& s) {
     const StartupTimes& t = s.startup;
+    const FrameTimeFigures& f = s.figures;
+    std::fprintf(out, "Cragfield:     %s\n", CRAGFIELD_VERSION);
+    std::fprintf(out, "GL_VENDOR:     %s\n", s.vendor);
     std::fprintf(out, "GL_RENDERER:   %s\n", s.renderer);
     std::fprintf(out, "GL_VERSION:    %s\n", s.version);
-    std::fprintf(out, "Size:          %dx%d\n", s.width, s.height);
+    std::fprintf(out, "CPU:           %s, %d threads\n", s.cpu.c_str(), s.threads);
+    std::fprintf(out, "System:        %s\n", s.system.c_str());
+    std::fprintf(out, "Date:          %s\n", s.date.c_str());
+    printScale(out, s);
     std::fprintf(out,
                  "Start-up:      %.0f ms to the first frame: window %.1f, shaders %.1f, "
                  "grid %.1f + upload %.1f, position buffer %.1f, lattice %.1f + upload %.1f\n",
                  t.firstFrameMs, t.windowMs, t.shadersMs, t.gridMs, t.gridUploadMs,
                  t.positionBufferMs, t.latticeMs, t.latticeUploadMs);
     std::fprintf(out, "Seed:          %u\n", unsigned(s.seed));
-    if (s.flight)
+    if (s.flight) {
         std::fprintf(out, "Flight:        %s, %ld frames, %.3g ms apart on average\n", s.flight,
                      s.frames, s.frameMs);
-    else if (s.autopilot)
-        std::fprintf(out, "Autopilot:     %ld frames, %.3g ms apart on the virtual clock\n",
-                     s.frames, s.frameMs);
-    else
+    } else {
+        std::fprintf(out, "Flight:        %s\n", s.autopilot ? "autopilot" : "built-in path");
         std::fprintf(out, "Frames:        %ld, %.3g ms apart on the virtual clock\n", s.frames,
                      s.frameMs);
+    }
+    std::fprintf(out,
+                 "Warm-up:       %ld frames left out of the figures below: mean %.2f ms, "
+                 "longest %.2f ms\n",
+                 s.warmupFrames, s.warmupMeanMs, s.warmupMaxMs);
+    std::fprintf(out, "Average FPS:   %.2f (%ld frames in %.2f s of wall time)\n", f.averageFps,
+                 f.frames, f.wallSeconds);
     std::fprintf(out, "FrameTime:     median %.2f ms, 5th percentile %.2f ms, 95th %.2f ms\n",
                  s.medianMs, s.p5Ms, s.p95Ms);
+    std::fprintf(out, "Min / max:     %.2f ms / %.2f ms\n", f.minMs, f.maxMs);
+    std::fprintf(out, "1%% low:        %.2f FPS (99th percentile frame time %.2f ms)\n",
+                 f.onePercentLowFps, f.p99Ms);
     std::fprintf(out, "FPS:           %.2f (from the median frame time)\n", s.fps);
     std::fprintf(out, "Terrain pass:  %.2f ms (median)\n", s.terrainMs);
     std::fprintf(out, "Shading pass:  %.2f ms (median)\n", s.shadingMs);
+    if (s.scale != 1 || s.targetFps > 0)
+        std::fprintf(out, "Filter pass:   %.2f ms (median; the scaled picture into the window)\n",
+                     s.filterMs);
     std::fprintf(out, "Rest:          %.2f ms (median; CPU work and present)\n", s.restMs);
     std::fprintf(out, "Patches drawn: %.0f a frame (median)\n", s.patches);
 }
@@ -93,6 +168,11 @@ static void writeJsonString(std::FILE* out, const char* text) {
     std::fputc('"', out);
 }
 
+static void writeJsonField(std::FILE* out, const char* name, const char* text) {
+    std::fprintf(out, "\"%s\": ", name);
+    writeJsonString(out, text);
+}
+
 bool writeBenchmarkJson(const char* path, const BenchmarkRun& run, const BenchmarkSummary& s) {
     const std::vector<FrameRecord>& records = run.records;
     OutputFile output;
@@ -103,10 +183,36 @@ bool writeBenchmarkJson(const char* path, const BenchmarkRun& run, const Benchma
     }
     std::FILE* out = output.file;
     const StartupTimes& t = s.startup;
-    std::fprintf(out, "{\n  \"renderer\": ");
-    writeJsonString(out, s.renderer);
-    std::fprintf(out, ",\n  \"version\": ");
-    writeJsonString(out, s.version);
+    const FrameTimeFigures& f = s.figures;
+    std::fprintf(out, "{\n  \"format\": \"cragfield-benchmark\",\n  \"formatVersion\": %d,\n  ",
+                 benchmarkJsonVersion);
+    writeJsonField(out, "programVersion", CRAGFIELD_VERSION);
+    std::fprintf(out, ",\n  ");
+    writeJsonField(out, "vendor", s.vendor);
+    std::fprintf(out, ",\n  ");
+    writeJsonField(out, "renderer", s.renderer);
+    std::fprintf(out, ",\n  ");
+    writeJsonField(out, "version", s.version);
+    std::fprintf(out, ",\n  \"cpu\": {");
+    writeJsonField(out, "model", s.cpu.c_str());
+    std::fprintf(out, ", \"threads\": %d},\n  ", s.threads);
+    writeJsonField(out, "system", s.system.c_str());
+    std::fprintf(out, ",\n  ");
+    writeJsonField(out, "date", s.date.c_str());
+    std::fprintf(out, ",\n  \"flight\": {");
+    writeJsonField(out, "name", s.flight ? s.flight : s.autopilot ? "autopilot" : "built-in path");
+    std::fprintf(out, ", \"file\": ");
+    if (s.flight)
+        writeJsonString(out, s.flight);
+    else
+        std::fprintf(out, "null");
+    std::fprintf(out, ", \"autopilot\": %s, \"seed\": %u", s.autopilot ? "true" : "false",
+                 unsigned(s.seed));
+    std::fprintf(out,
+                 "},\n  \"scale\": %g,\n  \"targetFps\": %d,\n  \"scaleMin\": %g,\n"
+                 "  \"medianScale\": %g,\n  \"vsync\": %s",
+                 double(s.scale), s.targetFps, double(s.scaleMin), double(s.medianScale),
+                 s.vsync ? "true" : "false");
     std::fprintf(out,
                  ",\n  \"startupMs\": {\"firstFrame\": %.2f, \"window\": %.2f, "
                  "\"shaders\": %.2f, \"grid\": %.2f, \"gridUpload\": %.2f, "
@@ -116,21 +222,30 @@ bool writeBenchmarkJson(const char* path, const BenchmarkRun& run, const Benchma
     std::fprintf(out, ",\n  \"seed\": %u,\n  \"autopilot\": %s", unsigned(s.seed),
                  s.autopilot ? "true" : "false");
     std::fprintf(out,
+                 ",\n  \"warmup\": {\"frames\": %ld, \"meanMs\": %.4f, \"maxMs\": %.4f}"
+                 ",\n  \"measuredFrames\": %ld,\n  \"wallSeconds\": %.6f,\n"
+                 "  \"averageFps\": %.4f,\n  \"minMs\": %.4f,\n  \"maxMs\": %.4f,\n"
+                 "  \"p99Ms\": %.4f,\n  \"onePercentLowFps\": %.4f",
+                 s.warmupFrames, s.warmupMeanMs, s.warmupMaxMs, f.frames, f.wallSeconds,
+                 f.averageFps, f.minMs, f.maxMs, f.p99Ms, f.onePercentLowFps);
+    std::fprintf(out,
                  ",\n  \"width\": %d,\n  \"height\": %d,\n  \"frameMs\": %.6g,\n"
                  "  \"frames\": %ld,\n  \"medianMs\": %.4f,\n  \"p5Ms\": %.4f,\n"
                  "  \"p95Ms\": %.4f,\n  \"fps\": %.4f,\n  \"terrainMs\": %.4f,\n"
-                 "  \"shadingMs\": %.4f,\n  \"restMs\": %.4f,\n  \"patches\": %.1f,\n"
-                 "  \"perFrame\": [",
+                 "  \"shadingMs\": %.4f,\n  \"filterMs\": %.4f,\n  \"restMs\": %.4f,\n"
+                 "  \"patches\": %.1f,\n  \"perFrame\": [",
                  s.width, s.height, s.frameMs, s.frames, s.medianMs, s.p5Ms, s.p95Ms, s.fps,
-                 s.terrainMs, s.shadingMs, s.restMs, s.patches);
+                 s.terrainMs, s.shadingMs, s.filterMs, s.restMs, s.patches);
     for (size_t i = 0; i < records.size(); i++) {
         const FrameRecord& r = records[i];
         std::fprintf(out,
-                     "%s\n    {\"frame\": %zu, \"totalMs\": %.4f, \"terrainMs\": %.4f, "
-                     "\"shadingMs\": %.4f, \"restMs\": %.4f, \"patches\": %d, "
+                     "%s\n    {\"frame\": %zu, \"warmup\": %s, \"totalMs\": %.4f, "
+                     "\"terrainMs\": %.4f, \"shadingMs\": %.4f, \"filterMs\": %.4f, "
+                     "\"restMs\": %.4f, \"patches\": %d, \"scale\": %g, "
                      "\"camera\": {\"x\": %.17g, \"y\": %.17g, \"z\": %.17g, \"yaw\": %.9g, "
                      "\"pitch\": %.9g, \"roll\": %.9g}}",
-                     i ? "," : "", i + 1, r.totalMs, r.terrainMs, r.shadingMs, r.restMs, r.patches,
+                     i ? "," : "", i + 1, long(i) < s.warmupFrames ? "true" : "false", r.totalMs,
+                     r.terrainMs, r.shadingMs, r.filterMs, r.restMs, r.patches, double(r.scale),
                      r.position.x, r.position.y, r.position.z, double(r.yaw), double(r.pitch),
                      double(r.roll));
     }

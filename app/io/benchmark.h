@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "app/core/benchmark_stats.h"
 #include "math/matrix.h"
 
 // Where start-up time goes, in milliseconds: the driver's (window, shader compilation, uploads)
@@ -17,18 +19,28 @@ struct StartupTimes {
         firstFrameMs;
 };
 
+// The JSON report's layout, named and numbered in the file: 2 added the machine, the flight,
+// the scale, the warm-up and the 1 % low.
+constexpr int benchmarkJsonVersion = 2;
+
 struct FrameRecord {
     float totalMs;
     float terrainMs;        // terrain pass, between glFinish calls
     float shadingMs;        // shading pass, between glFinish calls
     float restMs;           // CPU work and presenting
     int patches;            // patches drawn
+    float filterMs;         // the scaled picture into the window, between glFinish calls
+    float scale;            // the frame's drawing scale
+    double endSeconds;      // steady clock, after presenting
     Vec3d position;         // the camera's, world units
     float yaw, pitch, roll; // degrees
 };
 
 struct BenchmarkRun {
     std::vector<FrameRecord> records; // one per frame, sized before the first
+    bool progress = false;            // a progress line on standard error, a terminal
+    double start = 0, lastShown = 0;  // steady clock, seconds
+    long shownFrame = 0;
 };
 
 // Makes room for every frame's record, once, before the first frame.
@@ -36,19 +48,36 @@ void beginBenchmark(BenchmarkRun& run, long frames);
 
 void recordBenchmarkFrame(BenchmarkRun& run, long frame, const FrameRecord& record);
 
+// On a terminal, a few times a second: frame N of M, the time so far and the current rate.
+void showBenchmarkProgress(BenchmarkRun& run, long frame);
+
+// Before the first frame: the JSON file can be written. False after saying why.
+bool checkBenchmarkOutput(const std::string& path);
+
 struct BenchmarkSummary {
-    const char* renderer; // the GL's own strings
+    const char* vendor; // the GL's own strings
+    const char* renderer;
     const char* version;
+    std::string cpu, system, date;
+    int threads;
     int width, height;
     double frameMs;     // on average, for a recorded flight
     const char* flight; // the recorded flight's file; null: the built-in path
     bool autopilot;     // the autopilot flew it
     uint32_t seed;      // the world's
+    float scale;        // the largest, the targets' size
+    int targetFps;      // 0: the scale stays
+    float scaleMin;
+    bool vsync;
     StartupTimes startup;
-    long frames;
-    float medianMs, p5Ms, p95Ms, fps;
-    float terrainMs, shadingMs, restMs; // medians
-    float patches;                      // median
+    long frames; // all, the warm-up included
+    long warmupFrames;
+    float warmupMeanMs, warmupMaxMs;
+    FrameTimeFigures figures;                     // after the warm-up
+    float medianMs, p5Ms, p95Ms, fps;             // fps from the median
+    float terrainMs, shadingMs, filterMs, restMs; // medians
+    float patches;                                // median
+    float medianScale;                            // with --target-fps
 };
 
 // Fills the frame statistics of summary from the records.

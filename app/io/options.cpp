@@ -135,7 +135,8 @@ static std::vector<std::string> joinNegativeValues(int argc, const char* const* 
         if (arg == "-root" || arg == "-window-id") arg = "-" + arg;
         bool numeric = arg == "--camera" || arg == "--frames" || arg == "--ticks" ||
                        arg == "--frame-ms" || arg == "--replay-speed" || arg == "--seed" ||
-                       arg == "--autopilot-idle";
+                       arg == "--autopilot-idle" || arg == "--scale" || arg == "--target-fps" ||
+                       arg == "--scale-min";
         if (numeric && i + 1 < argc && argv[i + 1][0] == '-') arg += std::string("=") + argv[++i];
         args.push_back(arg);
     }
@@ -245,6 +246,15 @@ const std::vector<OptionEntry>& optionTable() {
         {"--redraw", "FILE.png",
          "Draw again, headless, the frame a PNG of this program shows (from its text chunk); "
          "with --screenshot OUT"},
+        {"--scale", "S",
+         "Draw at S times the window's pixels, from 0.25 to 4, and filter to the window (above "
+         "1: smoother edges, for videos and screenshots)"},
+        {"--target-fps", "N",
+         numberText("Let the scale follow the frame time to hold N frames a second, from 1 to "
+                    "%g, between --scale-min and 1 (or --scale)",
+                    double(maxTargetFps))},
+        {"--scale-min", "S", "With --target-fps: the lowest scale (default 0.25)"},
+        {"--vsync", "on|off", "on: wait for the display's refresh to present (default off)"},
         {"--screensaver", nullptr,
          "Full screen, the cursor hidden, until a key, a mouse button or a mouse movement of "
          "more than a few pixels ends it with status 0"},
@@ -317,7 +327,9 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
                       &ticks = text["--ticks"], &frameMs = text["--frame-ms"],
                       &benchmarkFlight = text["--benchmark"], &replaySpeed = text["--replay-speed"],
                       &fpsVideo = text["--fps-video"], &windowId = text["--window-id"],
-                      &seed = text["--seed"], &autopilotIdle = text["--autopilot-idle"];
+                      &seed = text["--seed"], &autopilotIdle = text["--autopilot-idle"],
+                      &scale = text["--scale"], &targetFps = text["--target-fps"],
+                      &scaleMin = text["--scale-min"], &vsync = text["--vsync"];
 
     std::vector<std::string> args = joinNegativeValues(argc, argv);
     std::reverse(args.begin(), args.end()); // CLI11 takes a reversed vector
@@ -367,6 +379,32 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
     if (hasFrameMs) check("--frame-ms", parseNumber(frameMs, 0, maxFrameMs, &options->frameMs));
     if (!fpsVideo.empty()) check("--fps-video", parseWhole(fpsVideo, 1, maxFpsVideo, &videoRate));
     options->fpsVideo = int(videoRate);
+    double number = 0;
+    if (!scale.empty()) {
+        check("--scale", parseNumber(scale, minScale, maxScale, &number));
+        options->scale = float(number);
+    }
+    if (!targetFps.empty()) {
+        long long fps = 0;
+        check("--target-fps", parseWhole(targetFps, 1, maxTargetFps, &fps));
+        options->targetFps = int(fps);
+    }
+    if (!scaleMin.empty()) {
+        check("--scale-min", parseNumber(scaleMin, minScale, maxScale, &number));
+        options->scaleMin = float(number);
+    }
+    if (!vsync.empty() && vsync != "on" && vsync != "off")
+        check("--vsync", "expected on or off: " + vsync);
+    options->vsync = vsync == "on";
+    if (problem.empty() && !scaleMin.empty() && targetFps.empty())
+        problem = "--scale-min goes with --target-fps";
+    if (problem.empty() && options->scaleMin > options->scale) {
+        char limits[120];
+        std::snprintf(limits, sizeof limits,
+                      "--scale-min %g is above the highest scale, %g (--scale, or 1)",
+                      double(options->scaleMin), double(options->scale));
+        problem = limits;
+    }
     if (!seed.empty() && seed != "random") {
         long long value = 0;
         check("--seed", parseWhole(seed, 0, UINT32_MAX, &value));

@@ -41,9 +41,15 @@ struct Options {
     bool autopilot = false;      // the camera flies itself until a person touches a control
     double autopilotIdleS = 10;  // seconds without a touch before it flies on
     std::string redraw;          // the PNG whose redraw text chunk gave these options
+    float scale = 1;             // the passes draw at this times the window's pixels
+    int targetFps = 0;           // 0: the scale stays; otherwise it follows the frame time
+    float scaleMin = 0.25f;      // with targetFps: the lowest scale
+    bool vsync = false;          // a swap interval of 1
 };
 
 constexpr double maxAutopilotIdleS = 1.0e6;
+constexpr double minScale = 0.25, maxScale = 4;
+constexpr int maxTargetFps = 1000;
 
 constexpr long benchmarkDefaultFrames = 600;
 constexpr long maxFrames = 2147483647;

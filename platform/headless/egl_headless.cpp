@@ -77,6 +77,11 @@ static int displayHeight() {
 }
 
 static void disableVSync() {}
+
+// A pbuffer is never shown, so its swaps wait for nothing; the request is passed on anyway.
+static VSync enableVSync() {
+    return eglSwapInterval(display, 1) ? VSync::On : VSync::Refused;
+}
 static void pumpEvents() {}
 
 static bool closeRequested() {
@@ -104,16 +109,9 @@ static bool takeResize(int*, int*) {
 
 // Never a box: nobody is there to answer it.
 const PlatformBackend headlessBackend = {
-    headless::displayWidth,
-    headless::displayHeight,
-    headless::createGLWindow,
-    headless::disableVSync,
-    headless::presentFrame,
-    headless::pumpEvents,
-    headless::closeRequested,
-    headless::keyDown,
-    headless::cursorPosition,
-    headless::setCursorPosition,
-    nullptr,
+    headless::displayWidth,   headless::displayHeight,     headless::createGLWindow,
+    headless::disableVSync,   headless::enableVSync,       headless::presentFrame,
+    headless::pumpEvents,     headless::closeRequested,    headless::keyDown,
+    headless::cursorPosition, headless::setCursorPosition, nullptr,
     headless::takeResize,
 };

@@ -250,6 +250,11 @@ static void disableVSync() {
     SDL_GL_SetSwapInterval(0);
 }
 
+static VSync enableVSync() {
+    if (SDL_GL_SetSwapInterval(-1) == 0) return VSync::Adaptive;
+    return SDL_GL_SetSwapInterval(1) == 0 ? VSync::On : VSync::Refused;
+}
+
 static void presentFrame() {
     SDL_GL_SwapWindow(window);
 }
@@ -373,7 +378,8 @@ static void showErrorBox(const char* text) {
 } // namespace sdl
 
 const PlatformBackend sdlBackend = {
-    sdl::displayWidth,   sdl::displayHeight,     sdl::createGLWindow, sdl::disableVSync,
-    sdl::presentFrame,   sdl::pumpEvents,        sdl::closeRequested, sdl::keyDown,
-    sdl::cursorPosition, sdl::setCursorPosition, sdl::showErrorBox,   sdl::takeResize,
+    sdl::displayWidth, sdl::displayHeight,  sdl::createGLWindow,    sdl::disableVSync,
+    sdl::enableVSync,  sdl::presentFrame,   sdl::pumpEvents,        sdl::closeRequested,
+    sdl::keyDown,      sdl::cursorPosition, sdl::setCursorPosition, sdl::showErrorBox,
+    sdl::takeResize,
 };

@@ -255,6 +255,18 @@ static void disableVSync() {
     if (swapInterval) swapInterval(0);
 }
 
+static VSync enableVSync() {
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!extensions || !std::strstr(extensions, "WGL_EXT_swap_control")) return VSync::Refused;
+    auto swapInterval = reinterpret_cast<PFNWGLSWAPINTERVALEXTPROC>(
+        reinterpret_cast<void (*)()>(wglGetProcAddress("wglSwapIntervalEXT")));
+    if (!swapInterval) return VSync::Refused;
+    // A negative interval is the adaptive one, offered with WGL_EXT_swap_control_tear.
+    if (std::strstr(extensions, "WGL_EXT_swap_control_tear") && swapInterval(-1))
+        return VSync::Adaptive;
+    return swapInterval(1) ? VSync::On : VSync::Refused;
+}
+
 static void presentFrame() {
     SwapBuffers(hDC);
 }
@@ -357,9 +369,10 @@ static void setCursorPosition(int32_t x, int32_t y) {
 // The only backend: this build cannot draw off-screen.
 const PlatformBackend& chooseBackend(const PlatformConfig&) {
     static const PlatformBackend backend = {
-        win32::displayWidth,   win32::displayHeight,     win32::createGLWindow, win32::disableVSync,
-        win32::presentFrame,   win32::pumpEvents,        win32::closeRequested, win32::keyDown,
-        win32::cursorPosition, win32::setCursorPosition, win32::showErrorBox,   win32::takeResize,
+        win32::displayWidth, win32::displayHeight,  win32::createGLWindow,    win32::disableVSync,
+        win32::enableVSync,  win32::presentFrame,   win32::pumpEvents,        win32::closeRequested,
+        win32::keyDown,      win32::cursorPosition, win32::setCursorPosition, win32::showErrorBox,
+        win32::takeResize,
     };
     return backend;
 }

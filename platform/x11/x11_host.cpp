@@ -138,9 +138,12 @@ static bool createGLWindow(int, int) {
     return true;
 }
 
-// A screensaver runs for hours: frames at the display's pace, where the driver allows it.
 static void disableVSync() {
-    eglSwapInterval(display, 1);
+    eglSwapInterval(display, 0);
+}
+
+static VSync enableVSync() {
+    return eglSwapInterval(display, 1) ? VSync::On : VSync::Refused;
 }
 
 static void presentFrame() {
@@ -201,16 +204,9 @@ static void setCursorPosition(int32_t, int32_t) {}
 
 // Nobody is there to answer a box.
 const PlatformBackend x11HostBackend = {
-    x11host::displayWidth,
-    x11host::displayHeight,
-    x11host::createGLWindow,
-    x11host::disableVSync,
-    x11host::presentFrame,
-    x11host::pumpEvents,
-    x11host::closeRequested,
-    x11host::keyDown,
-    x11host::cursorPosition,
-    x11host::setCursorPosition,
-    nullptr,
+    x11host::displayWidth,   x11host::displayHeight,     x11host::createGLWindow,
+    x11host::disableVSync,   x11host::enableVSync,       x11host::presentFrame,
+    x11host::pumpEvents,     x11host::closeRequested,    x11host::keyDown,
+    x11host::cursorPosition, x11host::setCursorPosition, nullptr,
     x11host::takeResize,
 };

@@ -328,6 +328,8 @@ TEST(Fps, PrintsAFrameRateLineOnceASecond) {
     EXPECT_LE(lines, long(wall) + 1);
 }
 
+static int largestChannelDifference(const Image& a, const Image& b);
+
 // One Xvfb for the window tests, started and ended by the fixture.
 class WindowTest : public testing::Test {
   protected:
@@ -433,6 +435,42 @@ TEST_F(WindowTest, WindowedFrameIsTheHeadlessFrame) {
     for (size_t i = 0; i < a.pixels.size(); i++)
         worst = std::max(worst, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
     EXPECT_LE(worst, 2) << "the window's frame differs from the off-screen one";
+}
+
+// --vsync on draws the same frames; a driver that refuses the interval (Xvfb's has no swap
+// control) is named once, not once a frame.
+TEST_F(WindowTest, VsyncOnDrawsTheSameFrameAndNamesARefusalOnce) {
+    std::string on = tempPath("vsync-on.png"), off = tempPath("vsync-off.png");
+    RunResult a = run(env(), "--window 160x90 --ticks 0 --frames 5 --vsync on --screenshot " + on);
+    ASSERT_EQ(a.status, 0) << a.err;
+    RunResult b = run(env(), "--window 160x90 --ticks 0 --frames 5 --screenshot " + off);
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(loadPng(on).pixels, loadPng(off).pixels);
+    size_t said = 0;
+    for (size_t at = a.err.find("--vsync on"); at != std::string::npos;
+         at = a.err.find("--vsync on", at + 1))
+        said++;
+    EXPECT_LE(said, 1u) << a.err;
+    EXPECT_EQ(b.err.find("--vsync"), std::string::npos) << "off is today's default: no word";
+}
+
+// A scaled window draws what the scaled off-screen image draws, with the same tolerance as an
+// unscaled one.
+TEST_F(WindowTest, ScaledWindowDrawsTheScaledHeadlessFrame) {
+    for (const char* scale : {"0.5", "2"}) {
+        std::string windowShot = tempPath("scaled-window.png");
+        std::string headlessShot = tempPath("scaled-offscreen.png");
+        RunResult w = run(env(), std::string("--window 160x90 --ticks 0 --frames 1 --scale ") +
+                                     scale + " --screenshot " + windowShot);
+        ASSERT_EQ(w.status, 0) << w.err;
+        RunResult h = run("", std::string("--headless --size 160x90 --frames 1 --scale ") + scale +
+                                  " --screenshot " + headlessShot);
+        ASSERT_EQ(h.status, 0) << h.err;
+        Image a = loadPng(windowShot), b = loadPng(headlessShot);
+        ASSERT_EQ(a.width, 160);
+        ASSERT_EQ(a.pixels.size(), b.pixels.size());
+        EXPECT_LE(largestChannelDifference(a, b), 2) << scale;
+    }
 }
 
 // Largest per-channel difference of two images of one size; -1 when the sizes differ.
@@ -897,7 +935,7 @@ TEST(Autopilot, FliesTheSameFlightEveryRunAndReportsItsPosesAndSeed) {
     ASSERT_EQ(a.status, 0) << a.err;
     ASSERT_EQ(b.status, 0) << b.err;
     EXPECT_NE(a.out.find("Seed:          7"), std::string::npos) << a.out;
-    EXPECT_NE(a.out.find("Autopilot:     30 frames"), std::string::npos) << a.out;
+    EXPECT_NE(a.out.find("Flight:        autopilot"), std::string::npos) << a.out;
     nlohmann::json ra = nlohmann::json::parse(readFile(json));
     nlohmann::json rb = nlohmann::json::parse(readFile(again));
     EXPECT_EQ(ra["seed"], 7);
@@ -976,4 +1014,199 @@ TEST_F(WindowTest, AutopilotFlightInAWindowReplaysHeadlessToTheSameLastFrame) {
     ASSERT_EQ(a.width, 64);
     EXPECT_GE(largestDifference(a, b), 0);
     EXPECT_LE(largestDifference(a, b), 2);
+}
+
+// One channel of a frame as floats, rows bottom first as GL draws them.
+static float channelAt(const Image& image, int x, int y, int c) {
+    const int row = image.height - 1 - y;
+    return float(image.pixels[(size_t(row) * image.width + x) * 3 + c]);
+}
+
+// The area average of big to small's size: each big pixel counts by the share of the small
+// pixel's box that it covers.
+static Image areaAverage(const Image& big, int width, int height) {
+    Image out{width, height, std::vector<unsigned char>(size_t(width) * height * 3)};
+    const double rx = double(big.width) / width, ry = double(big.height) / height;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+            for (int c = 0; c < 3; c++) {
+                double sum = 0;
+                for (int sy = int(y * ry); sy < big.height && sy < (y + 1) * ry; sy++)
+                    for (int sx = int(x * rx); sx < big.width && sx < (x + 1) * rx; sx++) {
+                        double wx = std::min(sx + 1.0, (x + 1) * rx) - std::max(double(sx), x * rx);
+                        double wy = std::min(sy + 1.0, (y + 1) * ry) - std::max(double(sy), y * ry);
+                        sum += wx * wy * channelAt(big, sx, sy, c);
+                    }
+                const int row = height - 1 - y;
+                out.pixels[(size_t(row) * width + x) * 3 + c] =
+                    (unsigned char)std::lround(sum / (rx * ry));
+            }
+    return out;
+}
+
+// Small enlarged to width x height, bilinear, pixel centres on pixel centres, clamped at the
+// edges.
+static Image bilinear(const Image& small, int width, int height) {
+    Image out{width, height, std::vector<unsigned char>(size_t(width) * height * 3)};
+    const double rx = double(small.width) / width, ry = double(small.height) / height;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            double px = std::clamp((x + 0.5) * rx, 0.5, small.width - 0.5) - 0.5;
+            double py = std::clamp((y + 0.5) * ry, 0.5, small.height - 0.5) - 0.5;
+            int x0 = int(px), y0 = int(py);
+            int x1 = std::min(x0 + 1, small.width - 1), y1 = std::min(y0 + 1, small.height - 1);
+            double fx = px - x0, fy = py - y0;
+            for (int c = 0; c < 3; c++) {
+                double v = (1 - fy) * ((1 - fx) * channelAt(small, x0, y0, c) +
+                                       fx * channelAt(small, x1, y0, c)) +
+                           fy * ((1 - fx) * channelAt(small, x0, y1, c) +
+                                 fx * channelAt(small, x1, y1, c));
+                out.pixels[(size_t(height - 1 - y) * width + x) * 3 + c] =
+                    (unsigned char)std::lround(v);
+            }
+        }
+    return out;
+}
+
+static Image nearest(const Image& source, int width, int height) {
+    Image out{width, height, std::vector<unsigned char>(size_t(width) * height * 3)};
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+            for (int c = 0; c < 3; c++)
+                out.pixels[(size_t(height - 1 - y) * width + x) * 3 + c] =
+                    (unsigned char)channelAt(source, (x * source.width + source.width / 2) / width,
+                                             (y * source.height + source.height / 2) / height, c);
+    return out;
+}
+
+static int largestChannelDifference(const Image& a, const Image& b) {
+    int largest = 0;
+    for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); i++)
+        largest = std::max(largest, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
+    return largest;
+}
+
+// A scaled frame against the unscaled frame drawn at the scaled size, filtered on the CPU.
+// Reduced: within 1/255, the shader's float mean and the CPU's each rounded once. Enlarged:
+// within 2/255; every weight here is a multiple of 1/8, which 8-bit filtering holds exactly,
+// but llvmpipe rounds the horizontal blend to 8 bits before the vertical one.
+TEST(Scale, FilteredFrameIsTheCpuFilteredFrameOfTheScaledSize) {
+    const struct {
+        const char* scale;
+        int width, height;  // the window's
+        int drawnW, drawnH; // at the scale
+    } cases[] = {
+        {"2", 320, 180, 640, 360},   {"3", 200, 120, 600, 360},    {"1.5", 400, 240, 600, 360},
+        {"0.5", 640, 360, 320, 180}, {"0.75", 640, 360, 480, 270},
+    };
+    for (const auto& c : cases) {
+        const std::string drawn = tempPath("drawn.png"), scaled = tempPath("scaled.png");
+        RunResult r = run("", "--headless --frames 1 --size " + std::to_string(c.drawnW) + "x" +
+                                  std::to_string(c.drawnH) + " --screenshot " + drawn);
+        ASSERT_EQ(r.status, 0) << r.err;
+        r = run("", "--headless --frames 1 --size " + std::to_string(c.width) + "x" +
+                        std::to_string(c.height) + " --scale " + c.scale + " --screenshot " +
+                        scaled);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Image big = loadPng(drawn), frame = loadPng(scaled);
+        ASSERT_EQ(frame.width, c.width);
+        ASSERT_EQ(frame.height, c.height);
+        const bool reduced = c.drawnW > c.width;
+        const Image expected =
+            reduced ? areaAverage(big, c.width, c.height) : bilinear(big, c.width, c.height);
+        EXPECT_LE(largestChannelDifference(frame, expected), reduced ? 1 : 2)
+            << "scale " << c.scale;
+        // The tolerance tells filtering from picking the nearest drawn pixel.
+        EXPECT_GT(largestChannelDifference(frame, nearest(big, c.width, c.height)), 8);
+    }
+}
+
+// What a compared benchmark must carry: the program, the GL, the machine, the date, the flight,
+// the size and scale; the warm-up apart from the figures, and the figures in order.
+TEST(Benchmark, ReportNamesTheMachineFlightAndScaleAndLeavesTheWarmupOut) {
+    std::string json = tempPath("scaled-bench.json");
+    RunResult r = run("", "--headless --benchmark --size 160x90 --frames 40 --scale 0.5 "
+                          "--benchmark-json " +
+                              json);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* line :
+         {"Cragfield:     ", "GL_VENDOR:", "CPU:", " threads", "System:", "Date:          20",
+          "Flight:        built-in path", "Size:          160x90, scale 0.5",
+          "Warm-up:", "Average FPS:", "Min / max:", "1% low:", "Filter pass:"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    EXPECT_EQ(r.err.find("frame 1 of"), std::string::npos) << "no progress line on a pipe";
+
+    nlohmann::json report = nlohmann::json::parse(readFile(json));
+    EXPECT_EQ(report["format"], "cragfield-benchmark");
+    EXPECT_EQ(report["formatVersion"], 2);
+    EXPECT_FALSE(report["programVersion"].get<std::string>().empty());
+    EXPECT_FALSE(report["vendor"].get<std::string>().empty());
+    EXPECT_GT(report["cpu"]["threads"].get<int>(), 0);
+    EXPECT_FALSE(report["system"].get<std::string>().empty());
+    EXPECT_EQ(report["flight"]["name"], "built-in path");
+    EXPECT_TRUE(report["flight"]["file"].is_null());
+    EXPECT_EQ(report["flight"]["seed"], 2323) << "the designed world's";
+    EXPECT_EQ(report["flight"]["autopilot"], false);
+    EXPECT_EQ(report["scale"], 0.5);
+    const long warmup = report["warmup"]["frames"], measured = report["measuredFrames"];
+    EXPECT_GE(warmup, 10);
+    EXPECT_EQ(warmup + measured, 40);
+    long flagged = 0;
+    double slowest = 0, fastest = 1e9;
+    for (const auto& frame : report["perFrame"]) {
+        flagged += frame["warmup"].get<bool>();
+        EXPECT_EQ(frame["scale"], 0.5);
+        EXPECT_GT(frame["filterMs"].get<double>(), 0);
+        EXPECT_NEAR(double(frame["totalMs"]),
+                    double(frame["terrainMs"]) + double(frame["shadingMs"]) +
+                        double(frame["filterMs"]) + double(frame["restMs"]),
+                    1e-3);
+        if (!frame["warmup"].get<bool>()) {
+            slowest = std::max(slowest, double(frame["totalMs"]));
+            fastest = std::min(fastest, double(frame["totalMs"]));
+        }
+    }
+    EXPECT_EQ(flagged, warmup);
+    EXPECT_NEAR(double(report["maxMs"]), slowest, 1e-3);
+    EXPECT_NEAR(double(report["minMs"]), fastest, 1e-3);
+    EXPECT_LE(double(report["medianMs"]), double(report["p99Ms"]));
+    EXPECT_LE(double(report["p99Ms"]), double(report["maxMs"]));
+    EXPECT_NEAR(double(report["averageFps"]),
+                double(report["measuredFrames"]) / double(report["wallSeconds"]), 1e-2);
+}
+
+TEST(Benchmark, UnwritableReportIsRefusedBeforeTheFirstFrame) {
+    const std::string json = tempPath("no-such-folder") + "/bench.json";
+    RunResult r =
+        run("", "--headless --benchmark --size 64x36 --frames 3 --benchmark-json " + json);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("--benchmark-json: cannot write " + json), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("GL_RENDERER"), std::string::npos) << "nothing was drawn";
+
+    // A writable one that was not there is not left behind by the check alone.
+    const std::string fresh = tempPath("fresh.json");
+    std::remove(fresh.c_str());
+    r = run("", "--headless --benchmark --size 64x36 --frames 3 --benchmark-json " + fresh);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(nlohmann::json::parse(readFile(fresh)).empty());
+}
+
+// --target-fps with a budget no frame can meet takes the scale to --scale-min within a few
+// frames; drawn into a part of targets sized for scale 1, the frame is the one --scale draws
+// with targets of its own size (a clock that stands still keeps the view).
+TEST(Scale, TargetFpsDrawsIntoAPartOfItsTargetsAsAFixedScaleDraws) {
+    const std::string following = tempPath("following.png"), fixed = tempPath("fixed.png");
+    RunResult r = run("", "--headless --size 320x180 --frame-ms 0 --frames 12 --target-fps 1000 "
+                          "--scale-min 0.5 --screenshot " +
+                              following);
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = run("",
+            "--headless --size 320x180 --frame-ms 0 --frames 1 --scale 0.5 --screenshot " + fixed);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Image a = loadPng(following), b = loadPng(fixed);
+    ASSERT_EQ(a.pixels.size(), b.pixels.size());
+    EXPECT_LE(largestChannelDifference(a, b), 1);
+    // Unscaled, the frame differs: the test tells the scales apart.
+    r = run("", "--headless --size 320x180 --frame-ms 0 --frames 1 --screenshot " + fixed);
+    EXPECT_GT(largestChannelDifference(a, loadPng(fixed)), 8);
 }

@@ -144,6 +144,33 @@ TEST(Options, ValuesAtTheEdgesOfTheirRangesAreTaken) {
     EXPECT_EQ(still.frames, 1000000);
 }
 
+TEST(Options, ScaleTargetFpsAndVsyncAreTakenAsWritten) {
+    const struct {
+        std::vector<const char*> args;
+        float scale;
+        int targetFps;
+        float scaleMin;
+        bool vsync;
+    } cases[] = {
+        {{}, 1, 0, 0.25f, false},
+        {{"--scale", "0.25"}, 0.25f, 0, 0.25f, false},
+        {{"--scale", "4", "--vsync", "on"}, 4, 0, 0.25f, true},
+        {{"--scale=1.5", "--vsync", "off"}, 1.5f, 0, 0.25f, false},
+        {{"--target-fps", "15"}, 1, 15, 0.25f, false},
+        {{"--target-fps", "1000", "--scale", "2", "--scale-min", "2"}, 2, 1000, 2, false},
+        {{"--target-fps", "1", "--scale-min", "0.5"}, 1, 1, 0.5f, false},
+    };
+    for (const auto& c : cases) {
+        Options options;
+        std::string errors;
+        ASSERT_EQ(parse(c.args, &options, &errors), -1) << errors;
+        EXPECT_FLOAT_EQ(options.scale, c.scale);
+        EXPECT_EQ(options.targetFps, c.targetFps);
+        EXPECT_FLOAT_EQ(options.scaleMin, c.scaleMin);
+        EXPECT_EQ(options.vsync, c.vsync);
+    }
+}
+
 TEST(Options, BadInputExitsTwoNamingTheProblem) {
     // Each case: the arguments, and what the first line of the message must say.
     const struct {
@@ -200,6 +227,23 @@ TEST(Options, BadInputExitsTwoNamingTheProblem) {
         {{"--replay", "a.flight", "--replay-speed", "fast"}, "--replay-speed: expected a number"},
         {{"--replay-speed", "2"}, "--replay-speed goes with --replay"},
         {{"--benchmark", "a.flight", "--replay-speed", "2"}, "--replay-speed goes with --replay"},
+        {{"--scale", "0"}, "--scale: must be at least 0.25: 0"},
+        {{"--scale", "0.2"}, "--scale: must be at least 0.25: 0.2"},
+        {{"--scale", "5"}, "--scale: out of range, at most 4: 5"},
+        {{"--scale", "-1"}, "--scale: must be at least 0.25: -1"},
+        {{"--scale", "nan"}, "--scale: must be a finite number"},
+        {{"--scale", "2x"}, "--scale: expected a number: 2x"},
+        {{"--target-fps", "0"}, "--target-fps: must be at least 1: 0"},
+        {{"--target-fps", "1001"}, "--target-fps: out of range, at most 1000"},
+        {{"--target-fps", "15.5"}, "--target-fps: expected a whole number"},
+        {{"--vsync", "maybe"}, "--vsync: expected on or off: maybe"},
+        {{"--vsync"}, "--vsync"},
+        {{"--scale-min", "0.5"}, "--scale-min goes with --target-fps"},
+        {{"--target-fps", "15", "--scale-min", "0.1"}, "--scale-min: must be at least 0.25"},
+        {{"--target-fps", "15", "--scale-min", "1.5"},
+         "--scale-min 1.5 is above the highest scale, 1 (--scale, or 1)"},
+        {{"--target-fps", "15", "--scale", "0.5", "--scale-min", "0.75"},
+         "--scale-min 0.75 is above the highest scale, 0.5"},
         {{"--seed", "-1"}, "--seed: must be at least 0: -1"},
         {{"--seed", "4294967296"}, "--seed: out of range, at most 4294967295"},
         {{"--seed", "lucky"}, "--seed: expected a whole number: lucky"},

@@ -319,6 +319,18 @@ TEST(Win32Context, SwapIntervalIsZeroAfterDisableVSync) {
     EXPECT_EQ(swapInterval(), 0);
 }
 
+TEST(Win32Context, EnableVSyncAsksForAnIntervalOfOneOrTheAdaptiveOne) {
+    ASSERT_TRUE(createWindowed(160, 90));
+    auto swapInterval = reinterpret_cast<PFNWGLGETSWAPINTERVALEXTPROC>(
+        reinterpret_cast<void (*)()>(wglGetProcAddress("wglGetSwapIntervalEXT")));
+    ASSERT_NE(swapInterval, nullptr);
+    disableVSync();
+    ASSERT_EQ(swapInterval(), 0);
+    const VSync vsync = enableVSync();
+    ASSERT_NE(vsync, VSync::Refused);
+    EXPECT_EQ(swapInterval(), vsync == VSync::Adaptive ? -1 : 1);
+}
+
 TEST(Win32Context, EntryPointsResolveOnTheirFirstCall) {
     ASSERT_TRUE(createWindowed(160, 90));
     auto driver = reinterpret_cast<void (*)()>(wglGetProcAddress("glCreateShader"));

@@ -1,0 +1,92 @@
+// scale_controller.cpp: the --target-fps controller. The model behind its guesses: a frame's
+// time grows with its pixels, the square of the scale. The real time grows less (the terrain
+// pass's geometry does not shrink), so guesses down go a little too far and guesses up are
+// cautious: both err towards frames within the budget.
+#include "app/core/scale_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Step size in scale; fine enough that one step changes the pixels by about 15 % near 1.
+constexpr float stepSize = 1.0f / 16;
+// Frames run over when their mean passes this share of the budget; a step down aims at
+// aimShare, and a step up is taken only when its predicted time stays below upShare. The gap
+// between upShare and downShare is the hysteresis that keeps the scale from hunting.
+constexpr double downShare = 0.95, aimShare = 0.8, upShare = 0.75;
+constexpr int minSamples = 3;   // frames measured at a step before judging it far over budget
+constexpr double farOver = 1.3; // far over: a sudden slowdown, answered after minSamples
+constexpr int firstUpHold = 12; // frames at a step before trying the next one up
+constexpr int maxUpHold = 3840;
+
+int scaledSide(int side, float scale) {
+    const long rounded = std::lround(double(side) * double(scale));
+    return int(std::max(1L, rounded));
+}
+
+float ScaleController::scale() const {
+    if (levels <= 1) return maxScale;
+    const float t = float(level) / float(levels - 1);
+    return level == levels - 1 ? maxScale : minScale + (maxScale - minScale) * t;
+}
+
+ScaleController makeScaleController(double budgetMs, float minScale, float maxScale) {
+    ScaleController c;
+    c.budgetMs = budgetMs;
+    c.minScale = std::min(minScale, maxScale);
+    c.maxScale = maxScale;
+    c.levels = 1 + int(std::ceil((c.maxScale - c.minScale) / stepSize - 1e-4f));
+    c.level = c.levels - 1;
+    c.upHold = firstUpHold;
+    return c;
+}
+
+static void moveTo(ScaleController& c, int level, int direction) {
+    if (direction < 0 && c.lastMove > 0) {
+        // A step up that did not hold: wait twice as long before the next try.
+        c.reversals++;
+        c.upHold = std::min(c.upHold * 2, maxUpHold);
+    }
+    c.level = level;
+    c.lastMove = direction;
+    c.count = 0;
+    c.sumSince = 0;
+}
+
+float updateScale(ScaleController& c, float frameMs) {
+    c.samples[c.count % ScaleController::window] = frameMs;
+    c.count++;
+    c.sumSince += frameMs;
+    if (c.count < minSamples) return c.scale();
+    const int n = std::min(c.count, ScaleController::window);
+    double sum = 0;
+    for (int i = 0; i < n; i++) sum += c.samples[i];
+    const double mean = sum / n;
+    const double scale = c.scale();
+    // The frames got clearly faster (less to draw, or the machine freed up): what came before
+    // no longer says anything about this step.
+    if (c.count >= 2 * ScaleController::window && mean < c.sumSince / c.count * 0.75) {
+        c.sumSince = sum;
+        c.count = n;
+    }
+
+    // Only far over budget is a few frames enough to tell; otherwise noise must average out.
+    const bool judged = c.count >= ScaleController::window || mean > c.budgetMs * farOver;
+    if (judged && mean > c.budgetMs * downShare && c.level > 0) {
+        // Straight to the step the pixel model says fits, at least one step down.
+        const double wanted = scale * std::sqrt(c.budgetMs * aimShare / mean);
+        int level = c.level - 1;
+        while (level > 0 &&
+               c.minScale + (c.maxScale - c.minScale) * float(level) / float(c.levels - 1) > wanted)
+            level--;
+        moveTo(c, level, -1);
+    } else if (c.count >= c.upHold && c.level < c.levels - 1) {
+        ScaleController next = c;
+        next.level++;
+        const double grow = double(next.scale()) / scale;
+        // Judged on every frame at this step, not the last few: a lucky run of fast frames
+        // must not lift the scale.
+        const double longMean = c.sumSince / c.count;
+        if (longMean * grow * grow < c.budgetMs * upShare) moveTo(c, c.level + 1, 1);
+    }
+    return c.scale();
+}

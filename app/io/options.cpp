@@ -498,6 +498,8 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
     // A screensaver flies by itself over a new world each time, unless told which.
     const bool saver = options->screensaver || options->hostWindow || options->hostRoot;
     if (saver) options->autopilot = true;
+    // Hours of frames at the display's pace, where the driver allows it.
+    if (saver && vsync.empty()) options->vsync = true;
     if (seed == "random" || (saver && seed.empty())) {
         options->seed = uint32_t(std::random_device{}());
         std::printf("Seed: %u\n", unsigned(options->seed));

@@ -57,6 +57,13 @@ struct Dialog {
 };
 Dialog dialog;
 
+// A sent message (a click from another program) is handled inside GetMessageW, which then waits
+// on for a posted one: the posted WM_NULL lets the loop see that the dialog is done.
+void finish(HWND window) {
+    dialog.done = true;
+    PostMessageW(window, WM_NULL, 0, 0);
+}
+
 std::string controlText(HWND window, int id) {
     wchar_t wide[64] = {};
     GetDlgItemTextW(window, id, wide, 64);
@@ -92,7 +99,7 @@ void accept(HWND window) {
                    stderr);
         dialog.status = 1;
     }
-    dialog.done = true;
+    finish(window);
 }
 
 void showSeedField(HWND window) {
@@ -108,7 +115,7 @@ LRESULT CALLBACK settingsProc(HWND window, UINT message, WPARAM wParam, LPARAM l
             accept(window);
             return 0;
         case IDCANCEL:
-            dialog.done = true;
+            finish(window);
             return 0;
         case saverRandomSeed:
         case saverFixedSeed:
@@ -117,7 +124,7 @@ LRESULT CALLBACK settingsProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         }
         break;
     case WM_CLOSE:
-        dialog.done = true;
+        finish(window);
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);

@@ -272,10 +272,7 @@ TEST(SaverSettingsDialog, OkStoresWhatWasTypedAndTheRunsReadIt) {
         EXPECT_EQ(text(dialog, saverSeedText), L"4242");
         EXPECT_EQ(text(dialog, saverSpeedText), L"250");
         SendMessageW(GetDlgItem(dialog, saverSeedText), WM_SETTEXT, 0, LPARAM(L"7"));
-        // What a click on Cancel sends: a BM_CLICK from here did not end it under Wine while
-        // the owner was disabled (observed, not explained).
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                     LPARAM(GetDlgItem(dialog, IDCANCEL)));
+        SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
         EXPECT_EQ(exitStatus(child, 30), 0);
         EXPECT_TRUE(IsWindowEnabled(owner));
         DestroyWindow(owner);

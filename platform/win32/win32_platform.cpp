@@ -77,6 +77,7 @@ static bool fail(const char* text) {
 // Full screen as a pop-up over the whole monitor (no mode change), or back to the framed
 // window it was; the resize that follows reaches the frame loop through WM_SIZE.
 static void toggleFullScreen(HWND window) {
+    if (hostParent()) return; // a child stays in the window it was given
     const LONG style = GetWindowLongW(window, GWL_STYLE);
     if (style & WS_POPUP) {
         if (displayChanged) ChangeDisplaySettingsW(nullptr, 0);

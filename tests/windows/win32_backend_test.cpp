@@ -439,6 +439,8 @@ TEST(Win32Host, ChildOfTheGivenWindowReadsNoInputFollowsItsSizeAndEndsWithIt) {
     EXPECT_EQ(width, 200);
     EXPECT_EQ(height, 150);
     EXPECT_FALSE(closeRequested());
+    SendMessageW(hWnd, WM_KEYDOWN, VK_F11, 0);
+    EXPECT_EQ(windowStyle() & (WS_CHILD | WS_POPUP), WS_CHILD) << "F11 keeps it in its window";
 
     DestroyWindow(parent);
     pumpEvents(input);

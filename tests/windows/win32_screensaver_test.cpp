@@ -281,3 +281,20 @@ TEST(SaverSettingsDialog, OkStoresWhatWasTypedAndTheRunsReadIt) {
     // The screensaver's runs in this prefix (the .exe's tests) start from the defaults again.
     forgetSettings();
 }
+
+TEST(SaverSettingsDialog, NoArgumentOpensItTooAndClosingItStoresNothing) {
+    forgetSettings();
+    for (const wchar_t* args : {L"", L"-c"}) {
+        Child child;
+        ASSERT_TRUE(start(child, saver, args));
+        HWND dialog = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (dialog = settingsDialog()) != nullptr; }, 60))
+            << "[" << std::string(args, args + wcslen(args)) << "] " << standardError(child);
+        PostMessageW(dialog, WM_CLOSE, 0, 0); // the title bar's close button
+        EXPECT_EQ(exitStatus(child, 30), 0);
+        HKEY key;
+        EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Cragfield", 0, KEY_READ, &key),
+                  ERROR_SUCCESS)
+            << "nothing stored";
+    }
+}

@@ -38,6 +38,7 @@ int cragfieldMain(int argc, const char* const* argv) {
     }
     config.hostWindow = options.hostWindow;
     config.hostRoot = options.hostRoot;
+    config.screensaver = options.screensaver;
     config.virtualClock = options.virtualClock;
     config.startTicks = options.ticks;
     config.frameMs = options.frameMs;

@@ -16,8 +16,12 @@ set(CPACK_PACKAGE_CHECKSUM SHA256)
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
-    # A zip that unpacks into one folder: the .exe (which needs no DLLs) and the documents.
+    # A zip that unpacks into one folder: the .exe (which needs no DLLs), the screensaver and
+    # the documents. The screensaver is the installed (stripped) .exe again under the name
+    # cragfield.scr, from which it knows what it is.
     install(TARGETS cragfield RUNTIME DESTINATION .)
+    install(CODE "file(COPY_FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/cragfield.exe\"
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/cragfield.scr\")")
     install(FILES ${documents} DESTINATION .)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME cragfield-${PROJECT_VERSION}-windows-x64)

@@ -21,9 +21,11 @@ struct PlatformConfig {
     double frameMs = 0;     // may be fractional: 1000/30 records at 30 frames a second
     bool errorBoxes = true; // false: errors go to standard error only, never to a modal box
     // A window another program hands over to be drawn into, at its size, reading no input: a
-    // screensaver's. hostRoot: the screen's root window. Linux only.
+    // screensaver's (Linux: an X window; Windows: an HWND, drawn into through a child window).
+    // hostRoot: the screen's root window, Linux only.
     uint64_t hostWindow = 0;
     bool hostRoot = false;
+    bool screensaver = false; // Windows: a topmost pop-up over the primary monitor, no mode change
 };
 
 // Call once, before anything else of this header.

@@ -53,11 +53,12 @@ windows() {
   cpack --config "$build/CPackConfig.cmake" -B "$build/packages" >/dev/null
   local zip="$build/packages/cragfield-$version-windows-x64.zip"
   [ -f "$zip" ] || { echo "package: $zip was not made"; exit 1; }
-  # One folder named like the zip, holding the .exe and the three documents, nothing else.
+  # One folder named like the zip, holding the .exe, the screensaver and the three documents,
+  # nothing else.
   local folder="cragfield-$version-windows-x64"
   local expected
   expected=$(printf '%s\n' "$folder/LICENSE" "$folder/README.md" "$folder/THIRD_PARTY.md" \
-    "$folder/cragfield.exe")
+    "$folder/cragfield.exe" "$folder/cragfield.scr")
   local listed
   listed=$(cmake -E tar tf "$zip" | grep -v '/$' | sort)
   if [ "$listed" != "$expected" ]; then
@@ -67,6 +68,13 @@ windows() {
     echo "$expected"
     exit 1
   fi
+  # The screensaver is the program under another name, byte for byte.
+  local unpacked="$build/packages/unpacked"
+  mkdir -p "$unpacked"
+  (cd "$unpacked" && cmake -E tar xf "../$(basename "$zip")")
+  cmp "$unpacked/$folder/cragfield.exe" "$unpacked/$folder/cragfield.scr" ||
+    { echo "package: cragfield.scr is not cragfield.exe"; exit 1; }
+  rm -rf "$unpacked"
   echo "package: $zip"
 }
 

@@ -31,13 +31,27 @@ static bool fullScreen() {
     return platformConfig.width == 0 || platformConfig.height == 0;
 }
 
+// The window handed over (a screensaver's preview), or null.
+static HWND hostParent() {
+    return reinterpret_cast<HWND>(uintptr_t(platformConfig.hostWindow));
+}
+
+// The handed-over window's client area, at least a pixel each way; 0 x 0 once it is gone.
+static SIZE hostSize() {
+    RECT r = {};
+    if (!GetClientRect(hostParent(), &r)) return {0, 0};
+    return {r.right > 1 ? r.right : 1, r.bottom > 1 ? r.bottom : 1};
+}
+
 static int displayWidth() {
     if (clientWidth > 0) return clientWidth;
+    if (hostParent()) return hostSize().cx;
     return fullScreen() ? GetSystemMetrics(SM_CXSCREEN) : platformConfig.width;
 }
 
 static int displayHeight() {
     if (clientHeight > 0) return clientHeight;
+    if (hostParent()) return hostSize().cy;
     return fullScreen() ? GetSystemMetrics(SM_CYSCREEN) : platformConfig.height;
 }
 
@@ -63,6 +77,7 @@ static bool fail(const char* text) {
 // Full screen as a pop-up over the whole monitor (no mode change), or back to the framed
 // window it was; the resize that follows reaches the frame loop through WM_SIZE.
 static void toggleFullScreen(HWND window) {
+    if (hostParent()) return; // a child stays in the window it was given
     const LONG style = GetWindowLongW(window, GWL_STYLE);
     if (style & WS_POPUP) {
         if (displayChanged) ChangeDisplaySettingsW(nullptr, 0);
@@ -161,9 +176,11 @@ static bool createGLWindow(int width, int height) {
     windowClass.lpszClassName = L"OpenGL";
     if (!RegisterClassW(&windowClass)) return fail("Failed To Register The Window Class.");
 
-    // --window skips the display change and takes the styles of its refusal.
+    // --window skips the display change and takes the styles of its refusal. A screensaver
+    // leaves the desktop's mode alone: it covers the primary monitor, above everything.
+    const HWND parent = hostParent();
     LONG displayChange = DISP_CHANGE_FAILED;
-    if (fullScreen()) {
+    if (fullScreen() && !parent && !platformConfig.screensaver) {
         DEVMODEW mode;
         std::memset(&mode, 0, sizeof mode);
         mode.dmSize = sizeof mode;
@@ -175,7 +192,14 @@ static bool createGLWindow(int width, int height) {
         displayChange = ChangeDisplaySettingsW(&mode, CDS_FULLSCREEN);
     }
     DWORD exStyle, style;
-    if (displayChange == DISP_CHANGE_SUCCESSFUL) {
+    if (parent) {
+        if (!IsWindow(parent)) return fail("The window to draw into is not there.");
+        exStyle = 0;
+        style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    } else if (platformConfig.screensaver) {
+        exStyle = WS_EX_TOPMOST;
+        style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    } else if (displayChange == DISP_CHANGE_SUCCESSFUL) {
         exStyle = WS_EX_APPWINDOW;
         style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     } else {
@@ -183,14 +207,15 @@ static bool createGLWindow(int width, int height) {
         style = WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     }
 
-    ShowCursor(FALSE);
+    // The cursor over a handed-over window is its owner's.
+    if (!parent) ShowCursor(FALSE);
 
     // Grown by the frame, so that the client area is exactly width by height.
     RECT rect = {0, 0, width, height};
     AdjustWindowRectEx(&rect, style, FALSE, exStyle);
 
     hWnd = CreateWindowExW(exStyle, L"OpenGL", L"Cragfield Terrain", style, 0, 0,
-                           rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
+                           rect.right - rect.left, rect.bottom - rect.top, parent, nullptr,
                            instance, nullptr);
     if (!hWnd) return fail("Window Creation Error.");
 
@@ -234,8 +259,10 @@ static bool createGLWindow(int width, int height) {
     if (!wglMakeCurrent(hDC, hRC)) return fail("Can't Activate The GL Rendering Context.");
 
     ShowWindow(hWnd, SW_SHOW);
-    SetForegroundWindow(hWnd);
-    SetFocus(hWnd);
+    if (!parent) {
+        SetForegroundWindow(hWnd);
+        SetFocus(hWnd);
+    }
     // From here on the client area is the size: WM_SIZE reports it when it changes.
     RECT client;
     GetClientRect(hWnd, &client);
@@ -247,6 +274,8 @@ static bool createGLWindow(int width, int height) {
 }
 
 static void disableVSync() {
+    // A screensaver runs for hours: frames at the display's pace, where the driver allows it.
+    if (hostParent() || platformConfig.screensaver) return;
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     // A plain substring search: a longer name that begins with this one also counts.
     if (!extensions || !std::strstr(extensions, "WGL_EXT_swap_control")) return;
@@ -280,6 +309,16 @@ static void pumpEvents() {
         if (message.message == WM_QUIT) closeWasRequested = true;
         TranslateMessage(&message);
         DispatchMessageW(&message);
+    }
+    // A handed-over window belongs to another process: it may go away, or change size, without
+    // a message to this one. The child follows it; its WM_SIZE reports the new size.
+    if (HWND parent = hostParent(); parent && !closeWasRequested) {
+        const SIZE size = hostSize();
+        if (!IsWindow(parent) || size.cx == 0) {
+            closeWasRequested = true;
+        } else if (size.cx != clientWidth || size.cy != clientHeight) {
+            SetWindowPos(hWnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
     }
     while (minimised && !closeWasRequested) {
         if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
@@ -322,6 +361,7 @@ static int arrowOf(Key key) {
 // Asked once a pump for each key and its arrow: the high bit is down now, the low bit a press
 // since the previous question, which counts for the next input state as a press.
 static bool keyDown(Key key) {
+    if (hostParent()) return false; // the input belongs to the window's owner
     bool down = false;
     for (int code : {int(key), arrowOf(key)}) {
         if (!code) continue;
@@ -338,6 +378,11 @@ static bool keyDown(Key key) {
 // inside its client area then, and left alone, turning nothing, while another has it.
 static int32_t lastX, lastY;
 static void cursorPosition(int32_t* x, int32_t* y) {
+    if (hostParent()) { // a cursor resting mid-window turns nothing
+        *x = clientWidth / 2;
+        *y = clientHeight / 2;
+        return;
+    }
     const bool windowed = hWnd && !fullScreen() && !(GetWindowLongW(hWnd, GWL_STYLE) & WS_POPUP);
     if (windowed && GetForegroundWindow() != hWnd) {
         ClipCursor(nullptr);
@@ -359,6 +404,7 @@ static void cursorPosition(int32_t* x, int32_t* y) {
 }
 
 static void setCursorPosition(int32_t x, int32_t y) {
+    if (hostParent()) return;
     POINT point = {x, y};
     if (hWnd) ClientToScreen(hWnd, &point);
     SetCursorPos(point.x, point.y);

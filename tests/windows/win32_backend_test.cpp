@@ -446,3 +446,70 @@ TEST(Win32Process, WithoutAManifestTheActivationContextHasNoDpiSettings) {
     EXPECT_EQ(manifestDpiAwareness(), L"");
     EXPECT_EQ(manifestDpiAware(), L"");
 }
+
+TEST(Win32Window, ScreensaverIsATopmostPopUpOverThePrimaryMonitorAtTheDisplaysPace) {
+    PlatformConfig config;
+    config.screensaver = true;
+    config.errorBoxes = false;
+    configurePlatform(config);
+    ASSERT_TRUE(createGLWindow(displayWidth(), displayHeight()));
+    RECT outer;
+    GetWindowRect(hWnd, &outer);
+    EXPECT_EQ(outer.left, 0);
+    EXPECT_EQ(outer.top, 0);
+    EXPECT_EQ(outer.right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(outer.bottom, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_EQ(windowStyle() & (WS_POPUP | WS_CAPTION), WS_POPUP);
+    EXPECT_EQ(windowExStyle() & WS_EX_TOPMOST, WS_EX_TOPMOST) << "above every window";
+    auto swapInterval = reinterpret_cast<PFNWGLGETSWAPINTERVALEXTPROC>(
+        reinterpret_cast<void (*)()>(wglGetProcAddress("wglGetSwapIntervalEXT")));
+    ASSERT_NE(swapInterval, nullptr);
+    disableVSync();
+    EXPECT_EQ(swapInterval(), 1) << "a screensaver runs for hours: no frames beyond the display's";
+}
+
+// The handed-over window of this process here; win32_screensaver_tests hands over one of
+// another process, as Windows does.
+TEST(Win32Host, ChildOfTheGivenWindowReadsNoInputFollowsItsSizeAndEndsWithIt) {
+    WNDCLASSW parentClass = {};
+    parentClass.lpfnWndProc = DefWindowProcW;
+    parentClass.hInstance = GetModuleHandleW(nullptr);
+    parentClass.lpszClassName = L"Host";
+    ASSERT_NE(RegisterClassW(&parentClass), 0);
+    HWND parent = CreateWindowW(L"Host", L"host", WS_POPUP | WS_VISIBLE, 10, 10, 120, 90, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(parent, nullptr);
+    PlatformConfig config;
+    config.hostWindow = uint64_t(uintptr_t(parent));
+    config.errorBoxes = false;
+    configurePlatform(config);
+    EXPECT_EQ(displayWidth(), 120);
+    EXPECT_EQ(displayHeight(), 90);
+    ASSERT_TRUE(createGLWindow(displayWidth(), displayHeight()));
+    EXPECT_EQ(GetParent(hWnd), parent);
+    EXPECT_EQ(windowStyle() & (WS_CHILD | WS_VISIBLE), WS_CHILD | WS_VISIBLE);
+
+    InputState input;
+    pumpEvents(input);
+    tap(VK_ESCAPE);
+    SetCursorPos(3, 4);
+    pumpEvents(input);
+    EXPECT_FALSE(input.held(Key::Escape)) << "the keyboard is the window owner's";
+    EXPECT_EQ(input.cursorX, 60) << "the cursor rests mid-window";
+    EXPECT_EQ(input.cursorY, 45);
+
+    int width = 0, height = 0;
+    EXPECT_FALSE(takeResize(&width, &height));
+    SetWindowPos(parent, nullptr, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER);
+    pumpEvents(input);
+    ASSERT_TRUE(takeResize(&width, &height));
+    EXPECT_EQ(width, 200);
+    EXPECT_EQ(height, 150);
+    EXPECT_FALSE(closeRequested());
+    SendMessageW(hWnd, WM_KEYDOWN, VK_F11, 0);
+    EXPECT_EQ(windowStyle() & (WS_CHILD | WS_POPUP), WS_CHILD) << "F11 keeps it in its window";
+
+    DestroyWindow(parent);
+    pumpEvents(input);
+    EXPECT_TRUE(closeRequested());
+}

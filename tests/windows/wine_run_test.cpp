@@ -1,6 +1,7 @@
 // wine_run_test.cpp: cragfield.exe as a user runs it, under Wine on the X server that
 // scripts/windows.sh started: full screen at the screen's size, Escape from the keyboard,
-// the refused --headless, and its picture against the Linux build's for the same options.
+// the refused --headless, its picture against the Linux build's for the same options, and
+// cragfield.scr /s: full screen, ended by the mouse, or failing without a box.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -272,4 +273,49 @@ TEST_F(WineRun, DriverThatLacksSomethingIsNamedAtStartUpWithStatusOne) {
     // The smallest driver the program takes still runs.
     Outcome ok = runWindows("--window 64x36 --frames 1", "MESA_GL_VERSION_OVERRIDE=2.1");
     EXPECT_EQ(ok.status, 0) << why(ok);
+}
+
+// cragfield.scr beside the .exe: the same program under the screensaver's name.
+static std::string saverFile() {
+    std::string exe = fromEnvironment("CRAGFIELD_WINDOWS_EXE");
+    return exe.substr(0, exe.size() - 4) + ".scr";
+}
+
+TEST_F(WineRun, ScreensaverCoversTheScreenAndAMouseMovementEndsItWithStatusZero) {
+    // The cursor rests mid-screen; a helper waits for the window, measures it, notes that it
+    // is still there, then moves the mouse by 30 pixels each way.
+    ASSERT_EQ(std::system("xdotool mousemove 200 150"), 0);
+    std::string geometry = tempPath("saver-geometry"), alive = tempPath("saver-alive"),
+                helper = tempPath("saver-helper.sh");
+    std::remove(alive.c_str());
+    std::ofstream(helper) << "for i in $(seq 300); do\n"
+                             "  w=$(xdotool search --name 'Cragfield Terrain' 2>/dev/null | "
+                             "head -1)\n"
+                             "  [ -n \"$w\" ] && break; sleep 0.1\n"
+                             "done\n"
+                             "sleep 2\n"
+                             "xdotool getwindowgeometry --shell \"$w\" > "
+                          << geometry
+                          << "\nxdotool search --name 'Cragfield Terrain' >/dev/null && "
+                          << "touch " << alive << "\nxdotool mousemove_relative 30 30\n";
+    ASSERT_EQ(std::system(("sh " + helper + " &").c_str()), 0);
+    Outcome r = run("env wine " + saverFile(), "/s");
+    EXPECT_EQ(r.status, 0) << "124: still running when the timeout struck\n" << r.err;
+    EXPECT_TRUE(std::ifstream(alive).good()) << "it ended before the mouse moved\n" << r.err;
+    std::string g = readFile(geometry);
+    EXPECT_NE(g.find("WIDTH=" + std::to_string(screenWidth) + "\n"), std::string::npos) << g;
+    EXPECT_NE(g.find("HEIGHT=" + std::to_string(screenHeight) + "\n"), std::string::npos) << g;
+    EXPECT_NE(g.find("X=0\n"), std::string::npos) << g;
+    EXPECT_NE(g.find("Y=0\n"), std::string::npos) << g;
+}
+
+// A screensaver that cannot start says why on standard error and ends, status 1: never a box
+// waiting on a screen nobody watches (the environment's switch for boxes is taken away here).
+TEST_F(WineRun, ScreensaverWithoutASuitableDriverEndsWithStatusOneAndNoBox) {
+    Outcome r = run(
+        "env -u CRAGFIELD_NO_ERROR_BOXES MESA_GL_VERSION_OVERRIDE=1.5 wine " + saverFile(), "-S");
+    EXPECT_EQ(r.status, 1) << "124: a box or a hang\n" << r.err;
+    EXPECT_NE(r.err.find("ERROR: The graphics driver lacks what Cragfield needs."),
+              std::string::npos)
+        << r.err;
 }

@@ -1,0 +1,205 @@
+// screensaver_settings.cpp: the registry and the settings dialog of cragfield.scr. The dialog
+// is an ordinary window with its controls made in code: no resource template to keep in step.
+#include "platform/win32/screensaver_settings.h"
+
+#include <cstdio>
+#include <string>
+
+static const wchar_t* const keyPath = L"Software\\Cragfield";
+
+static bool readValue(HKEY key, const wchar_t* name, uint32_t* value) {
+    DWORD type = 0, data = 0, size = sizeof data;
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_DWORD || size != sizeof data)
+        return false;
+    *value = data;
+    return true;
+}
+
+SaverSettings readSaverSettings() {
+    SaverSettings settings;
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return settings;
+    uint32_t random = 1;
+    if (readValue(key, L"RandomSeed", &random)) settings.randomSeed = random != 0;
+    readValue(key, L"Seed", &settings.seed);
+    readValue(key, L"Speed", &settings.speed);
+    RegCloseKey(key);
+    return sanitizeSaverSettings(settings);
+}
+
+static bool writeValue(HKEY key, const wchar_t* name, uint32_t value) {
+    const DWORD data = value;
+    return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
+                          sizeof data) == ERROR_SUCCESS;
+}
+
+bool writeSaverSettings(const SaverSettings& settings) {
+    HKEY key;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return false;
+    const bool written = writeValue(key, L"RandomSeed", settings.randomSeed ? 1 : 0) &&
+                         writeValue(key, L"Seed", settings.seed) &&
+                         writeValue(key, L"Speed", settings.speed);
+    RegCloseKey(key);
+    return written;
+}
+
+namespace {
+
+struct Dialog {
+    HWND window = nullptr;
+    bool done = false;
+    int status = 0;
+};
+Dialog dialog;
+
+// A sent message (a click from another program) is handled inside GetMessageW, which then waits
+// on for a posted one: the posted WM_NULL lets the loop see that the dialog is done.
+void finish(HWND window) {
+    dialog.done = true;
+    PostMessageW(window, WM_NULL, 0, 0);
+}
+
+std::string controlText(HWND window, int id) {
+    wchar_t wide[64] = {};
+    GetDlgItemTextW(window, id, wide, 64);
+    std::string text;
+    for (const wchar_t* c = wide; *c; c++) text += *c < 128 ? char(*c) : '?';
+    return text;
+}
+
+void setControlNumber(HWND window, int id, uint32_t value) {
+    SetDlgItemTextW(window, id, std::to_wstring(value).c_str());
+}
+
+// The fields as typed, or a box saying what is wrong with them (the dialog stays open).
+void accept(HWND window) {
+    SaverSettings settings;
+    settings.randomSeed = IsDlgButtonChecked(window, saverRandomSeed) == BST_CHECKED;
+    std::string problem =
+        parseSaverNumber(controlText(window, saverSeedText), 0, UINT32_MAX, &settings.seed);
+    if (!problem.empty()) problem = "Seed: " + problem;
+    if (problem.empty()) {
+        problem = parseSaverNumber(controlText(window, saverSpeedText), minSaverSpeed,
+                                   maxSaverSpeed, &settings.speed);
+        if (!problem.empty()) problem = "Speed: " + problem;
+    }
+    if (!problem.empty()) {
+        const std::wstring wide(problem.begin(), problem.end());
+        MessageBoxW(window, wide.c_str(), saverSettingsTitle, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (!writeSaverSettings(settings)) {
+        std::fputs("cragfield: cannot store the settings under HKEY_CURRENT_USER\\"
+                   "Software\\Cragfield\n",
+                   stderr);
+        dialog.status = 1;
+    }
+    finish(window);
+}
+
+void showSeedField(HWND window) {
+    EnableWindow(GetDlgItem(window, saverSeedText),
+                 IsDlgButtonChecked(window, saverFixedSeed) == BST_CHECKED);
+}
+
+LRESULT CALLBACK settingsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            accept(window);
+            return 0;
+        case IDCANCEL:
+            finish(window);
+            return 0;
+        case saverRandomSeed:
+        case saverFixedSeed:
+            showSeedField(window);
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        finish(window);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND control(HWND parent, const wchar_t* type, const wchar_t* text, DWORD style, int x, int y,
+             int width, int height, int id) {
+    HWND made =
+        CreateWindowExW(std::wstring(type) == L"EDIT" ? WS_EX_CLIENTEDGE : 0, type, text,
+                        WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,
+                        reinterpret_cast<HMENU>(intptr_t(id)), GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(made, WM_SETFONT, WPARAM(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
+    return made;
+}
+
+} // namespace
+
+int runSaverSettingsDialog(HWND owner) {
+    const SaverSettings settings = readSaverSettings();
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = settingsProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = L"CragfieldSettings";
+    if (!RegisterClassW(&windowClass)) {
+        std::fputs("cragfield: cannot register the settings dialog's class\n", stderr);
+        return 1;
+    }
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME;
+    RECT frame = {0, 0, 300, 172};
+    AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    HWND window = CreateWindowExW(WS_EX_DLGMODALFRAME, L"CragfieldSettings", saverSettingsTitle,
+                                  style, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                                  (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
+                                  owner, nullptr, instance, nullptr);
+    if (!window) {
+        std::fputs("cragfield: cannot open the settings dialog\n", stderr);
+        return 1;
+    }
+    dialog.window = window;
+    control(window, L"BUTTON", L"A new world each time", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
+            12, 10, 276, 20, saverRandomSeed);
+    control(window, L"BUTTON", L"Always the world of this seed:", BS_AUTORADIOBUTTON, 12, 34, 180,
+            20, saverFixedSeed);
+    control(window, L"EDIT", L"", ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, 196, 34, 92,
+            22, saverSeedText);
+    const std::wstring speedLabel = L"Speed, percent (" + std::to_wstring(minSaverSpeed) + L" to " +
+                                    std::to_wstring(maxSaverSpeed) + L"):";
+    control(window, L"STATIC", speedLabel.c_str(), 0, 12, 72, 180, 20, 0);
+    control(window, L"EDIT", L"", ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP, 196, 70, 92, 22,
+            saverSpeedText);
+    control(window, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 112, 134, 84, 26, IDOK);
+    control(window, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 204, 134, 84, 26, IDCANCEL);
+    CheckRadioButton(window, saverRandomSeed, saverFixedSeed,
+                     settings.randomSeed ? saverRandomSeed : saverFixedSeed);
+    setControlNumber(window, saverSeedText, settings.seed);
+    setControlNumber(window, saverSpeedText, settings.speed);
+    showSeedField(window);
+
+    // Modal to its owner, as a dialog is.
+    if (owner) EnableWindow(owner, FALSE);
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    MSG message;
+    while (!dialog.done && GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // Tab between fields, Enter for OK, Escape for Cancel.
+        if (IsDialogMessageW(window, &message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    if (owner) EnableWindow(owner, TRUE);
+    DestroyWindow(window);
+    dialog.window = nullptr;
+    return dialog.status;
+}

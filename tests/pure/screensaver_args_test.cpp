@@ -1,0 +1,142 @@
+// screensaver_args_test.cpp: what Windows may pass cragfield.scr, and the program's options
+// each becomes with the stored settings.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/core/screensaver_args.h"
+#include "app/io/options.h"
+
+static SaverCommand parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "cragfield.scr");
+    return parseSaverArguments(int(args.size()), args.data());
+}
+
+TEST(SaverArguments, EachSpellingWindowsUsesIsUnderstood) {
+    const struct {
+        std::vector<const char*> args;
+        SaverMode mode;
+        uint64_t window;
+    } cases[] = {
+        {{"/s"}, SaverMode::fullScreen, 0},
+        {{"/S"}, SaverMode::fullScreen, 0},
+        {{"-s"}, SaverMode::fullScreen, 0},
+        {{"-S"}, SaverMode::fullScreen, 0},
+        {{"/p", "1234"}, SaverMode::preview, 1234},
+        {{"/P", "1234"}, SaverMode::preview, 1234},
+        {{"/p:1234"}, SaverMode::preview, 1234},
+        {{"-P:4294967295"}, SaverMode::preview, 4294967295u},
+        {{"/c"}, SaverMode::settings, 0},
+        {{"/C"}, SaverMode::settings, 0},
+        {{"/c:5678"}, SaverMode::settings, 5678},
+        {{"/c", "5678"}, SaverMode::settings, 5678},
+        {{}, SaverMode::settings, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string line = c.args.empty() ? "(none)" : c.args[0];
+        SaverCommand command = parse(c.args);
+        EXPECT_EQ(command.mode, c.mode) << line << ": " << command.problem;
+        EXPECT_EQ(command.window, c.window) << line;
+        EXPECT_EQ(command.problem, "") << line;
+    }
+}
+
+TEST(SaverArguments, AnythingElseIsRefusedWithWhatIsWrong) {
+    const struct {
+        std::vector<const char*> args;
+        const char* says;
+    } cases[] = {
+        {{"garbage"},
+         "expected /s (run), /p HWND (preview in that window) or /c (settings): "
+         "garbage"},
+        {{"/x"}, "expected /s (run), /p HWND"},
+        {{"/"}, "expected /s (run)"},
+        {{"/save"}, "expected /s (run)"},
+        {{"/s", "7"}, "/s takes no value: 7"},
+        {{"/s:7"}, "/s takes no value: 7"},
+        {{"/p"}, "/p needs the preview window's handle"},
+        {{"/p:"}, "/p: expected a window handle, a decimal number: "},
+        {{"/p", "0"}, "/p: expected a window handle"},
+        {{"/p", "12ab"}, "/p: expected a window handle, a decimal number: 12ab"},
+        {{"/p", "-5"}, "/p: expected a window handle"},
+        {{"/p", "4294967296"}, "/p: expected a window handle"},
+        {{"/c:x"}, "/c: expected a window handle"},
+        {{"/p", "1234", "extra"}, "unexpected argument: extra"},
+        {{"/s", "/p", "1"}, "unexpected argument: 1"},
+    };
+    for (const auto& c : cases) {
+        SaverCommand command = parse(c.args);
+        EXPECT_EQ(command.mode, SaverMode::bad) << c.args[0];
+        EXPECT_NE(command.problem.find(c.says), std::string::npos)
+            << c.args[0] << ": " << command.problem;
+    }
+}
+
+TEST(SaverArguments, OnlyAnScrFileNameMakesAScreensaver) {
+    EXPECT_TRUE(isSaverFileName("C:\\Windows\\System32\\cragfield.scr"));
+    EXPECT_TRUE(isSaverFileName("C:\\Games\\CRAGFIELD.SCR"));
+    EXPECT_TRUE(isSaverFileName("x.Scr"));
+    EXPECT_FALSE(isSaverFileName("C:\\Games\\cragfield.exe"));
+    EXPECT_FALSE(isSaverFileName("cragfield.scr.exe"));
+    EXPECT_FALSE(isSaverFileName("scr"));
+}
+
+TEST(SaverArguments, RunAndPreviewBecomeTheProgramsOwnOptions) {
+    SaverCommand run = parse({"/s"}), preview = parse({"/p", "1234"});
+    SaverSettings random;
+    using Args = std::vector<std::string>;
+    EXPECT_EQ(saverProgramArguments(run, random, "cragfield.scr"),
+              (Args{"cragfield.scr", "--no-error-boxes", "--screensaver"}));
+    EXPECT_EQ(saverProgramArguments(preview, random, "cragfield.scr"),
+              (Args{"cragfield.scr", "--no-error-boxes", "--window-id", "1234"}));
+    SaverSettings fixed;
+    fixed.randomSeed = false;
+    fixed.seed = 4242;
+    fixed.speed = 250;
+    EXPECT_EQ(saverProgramArguments(run, fixed, "s"),
+              (Args{"s", "--no-error-boxes", "--screensaver", "--seed", "4242"}));
+    EXPECT_EQ(saverProgramArguments(parse({"/c"}), fixed, "s"), Args{}) << "no run to start";
+}
+
+// Whatever the seed does, the rest of the command line is one the program takes today.
+TEST(SaverArguments, TheOptionsWithoutTheSeedAreAcceptedByTheProgram) {
+    for (const char* line : {"/s", "/p:77"}) {
+        std::vector<std::string> args =
+            saverProgramArguments(parse({line}), SaverSettings{}, "cragfield.scr");
+        std::vector<const char*> argv;
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        Options options;
+        testing::internal::CaptureStderr();
+        const int status = parseOptions(int(argv.size()), argv.data(), &options);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, -1) << line << ": " << err;
+        EXPECT_TRUE(options.noErrorBoxes) << line;
+        EXPECT_EQ(options.screensaver, line[1] == 's') << line;
+        EXPECT_EQ(options.hostWindow, line[1] == 'p' ? 77u : 0u) << line;
+    }
+}
+
+TEST(SaverSettingsValues, TypedNumbersAndStoredValuesStayInRange) {
+    uint32_t value = 9;
+    EXPECT_EQ(parseSaverNumber("0", 0, 4294967295u, &value), "");
+    EXPECT_EQ(value, 0u);
+    EXPECT_EQ(parseSaverNumber("4294967295", 0, 4294967295u, &value), "");
+    EXPECT_EQ(value, 4294967295u);
+    const char* refused[] = {"", " 5", "5 ", "-1", "+1", "1.5", "x", "4294967296"};
+    for (const char* text : refused) {
+        value = 9;
+        EXPECT_NE(parseSaverNumber(text, 0, 4294967295u, &value), "") << text;
+        EXPECT_EQ(value, 9u) << text;
+    }
+    EXPECT_EQ(parseSaverNumber("9", minSaverSpeed, maxSaverSpeed, &value),
+              "out of range: expected a whole number from 10 to 400");
+
+    SaverSettings wild;
+    wild.speed = 0;
+    EXPECT_EQ(sanitizeSaverSettings(wild).speed, minSaverSpeed);
+    wild.speed = 100000;
+    EXPECT_EQ(sanitizeSaverSettings(wild).speed, maxSaverSpeed);
+    wild.speed = 150;
+    EXPECT_EQ(sanitizeSaverSettings(wild).speed, 150u);
+}

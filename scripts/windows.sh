@@ -50,7 +50,7 @@ for _ in $(seq 50); do
     xvfb=$!
     for _ in $(seq 200); do
       kill -0 "$xvfb" 2>/dev/null || break
-      [ "$(tr -d ' \n' <"/tmp/.X$number-lock" 2>/dev/null)" = "$xvfb" ] &&
+      [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$number-lock")" = "$xvfb" ] &&
         DISPLAY=":$number" xdotool getdisplaygeometry >/dev/null 2>&1 && break 2
       sleep 0.05
     done

@@ -502,8 +502,11 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
     if (saver && vsync.empty()) options->vsync = true;
     if (seed == "random" || (saver && seed.empty())) {
         options->seed = uint32_t(std::random_device{}());
-        std::printf("Seed: %u\n", unsigned(options->seed));
-        std::fflush(stdout);
+        // Asked for: said. A screensaver's own pick goes nowhere: it has no one to tell.
+        if (seed == "random") {
+            std::printf("Seed: %u\n", unsigned(options->seed));
+            std::fflush(stdout);
+        }
     }
     options->frames = long(count);
     // A headless screenshot with no end is the one frame it names.

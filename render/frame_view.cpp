@@ -2,6 +2,7 @@
 // roundings have always been taken.
 #include "render/frame_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -29,4 +30,9 @@ FrameView buildFrameView(const Vec3d& position, const Mat4& rotation, float aspe
         translateProjection(projectionTimesCamera(perspective.matrix, rotation), view.cameraFrac);
     view.frustum = extractFrustumPlanes(view.projectionMatrix);
     return view;
+}
+
+int scaledSide(int side, float scale) {
+    const long rounded = std::lround(double(side) * double(scale));
+    return int(std::max(1L, rounded));
 }

@@ -17,6 +17,9 @@ constexpr float gridSize = 2.0f;
 // float rounding of the small cameraFrac.
 void snapCameraToGrid(Vec3d pos, double gridSize, Vec3d* cameraInt, Vec3* cameraFrac);
 
+// The side of a drawn image at a drawing scale: rounded, at least one pixel.
+int scaledSide(int side, float scale);
+
 struct FrameView {
     Mat4 projectionMatrix; // perspective x camera rotation x translation by cameraFrac
     Mat4 cameraMatrix;     // world to view rotation

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/core/scale_controller.h"
 #include "platform/platform.h"
 #include "render/renderer.h"
 

@@ -18,11 +18,6 @@ constexpr double farOver = 1.3; // far over: a sudden slowdown, answered after m
 constexpr int firstUpHold = 12; // frames at a step before trying the next one up
 constexpr int maxUpHold = 3840;
 
-int scaledSide(int side, float scale) {
-    const long rounded = std::lround(double(side) * double(scale));
-    return int(std::max(1L, rounded));
-}
-
 float ScaleController::scale() const {
     if (levels <= 1) return maxScale;
     const float t = float(level) / float(levels - 1);

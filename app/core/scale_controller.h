@@ -4,9 +4,6 @@
 // more reluctantly each time a step up had to be taken back. Pure: no GL, no clock.
 #pragma once
 
-// The side of a drawn image at this scale: rounded, at least one pixel.
-int scaledSide(int side, float scale);
-
 struct ScaleController {
     static constexpr int window = 8; // frames averaged
 

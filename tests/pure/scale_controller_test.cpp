@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/core/scale_controller.h"
+#include "render/frame_view.h"
 
 namespace {
 

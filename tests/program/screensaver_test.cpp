@@ -183,7 +183,8 @@ TEST_F(Screensaver, DrawsIntoTheWindowHandedOverFollowsItsSizeAndEndsWithIt) {
     // Hex, as xscreensaver writes window ids; the single-dash spelling, as its hacks take it.
     char id[32];
     std::snprintf(id, sizeof id, "0x%lx", window);
-    const pid_t pid = spawn({CRAGFIELD_EXE, "-window-id", id},
+    // The designed world: a random one may open on a slope that hides the sky.
+    const pid_t pid = spawn({CRAGFIELD_EXE, "-window-id", id, "--seed", "2323"},
                             {"DISPLAY=" + x.name, "CRAGFIELD_NO_ERROR_BOXES=1"}, log("hack.log"));
     ASSERT_TRUE(
         waitFor([&] { return drawnShare(grab(x.display, window), background) > 0.99; }, 60s))
@@ -216,8 +217,8 @@ TEST_F(Screensaver, EndsWithStatusZeroOnSigtermAndSigint) {
         XClearWindow(x.display, root);
         XSync(x.display, False);
         const pid_t pid =
-            spawn({CRAGFIELD_EXE, "--root"}, {"DISPLAY=" + x.name, "CRAGFIELD_NO_ERROR_BOXES=1"},
-                  log("signal.log"));
+            spawn({CRAGFIELD_EXE, "--root", "--seed", "2323"},
+                  {"DISPLAY=" + x.name, "CRAGFIELD_NO_ERROR_BOXES=1"}, log("signal.log"));
         ASSERT_TRUE(waitFor([&] { return looksLikeTheLandscape(grab(x.display, root)); }, 60s));
         kill(pid, signal);
         EXPECT_EQ(statusWithin(pid, 30s), 0);
@@ -257,7 +258,7 @@ TEST_F(Screensaver, TheScreensaverModeEndsOnAKeyAButtonOrAMouseMoveWithStatusZer
         XWarpPointer(x.display, None, root, 0, 0, 0, 0, 160, 100);
         XSync(x.display, False);
         const pid_t pid =
-            spawn({CRAGFIELD_EXE, "--screensaver"},
+            spawn({CRAGFIELD_EXE, "--screensaver", "--seed", "2323"},
                   {"DISPLAY=" + x.name, "CRAGFIELD_NO_ERROR_BOXES=1"}, log("screensaver.log"));
         ASSERT_TRUE(waitFor([&] { return looksLikeTheLandscape(grab(x.display, root)); }, 60s));
         const std::string stir = "DISPLAY=" + x.name + " xdotool " + c.stir;
@@ -290,15 +291,16 @@ TEST_F(Screensaver, XscreensaverRunsItWhenActivatedAndEndsItWhenDeactivated) {
     const fs::path home = work / "home";
     fs::create_directories(home);
     fs::copy_file(CRAGFIELD_EXE, home / "cragfield");
-    std::ofstream(home / ".xscreensaver") << "mode:\t\tone\n"
-                                             "selected:\t0\n"
-                                             "timeout:\t0:30:00\n"
-                                             "lock:\t\tFalse\n"
-                                             "fade:\t\tFalse\n"
-                                             "unfade:\t\tFalse\n"
-                                             "splash:\t\tFalse\n"
-                                             "programs:\tGL: "
-                                          << (home / "cragfield").string() << " --root \\n\\\n\n";
+    std::ofstream(home / ".xscreensaver")
+        << "mode:\t\tone\n"
+           "selected:\t0\n"
+           "timeout:\t0:30:00\n"
+           "lock:\t\tFalse\n"
+           "fade:\t\tFalse\n"
+           "unfade:\t\tFalse\n"
+           "splash:\t\tFalse\n"
+           "programs:\tGL: "
+        << (home / "cragfield").string() << " --root --seed 2323 \\n\\\n\n";
     fs::permissions(work, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
     ASSERT_EQ(std::system(("chown -R " + std::string(user) + " " + home.string()).c_str()), 0);

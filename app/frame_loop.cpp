@@ -147,8 +147,6 @@ void drawFrame(App& app) {
         buildFrameView(app.camera.position, app.camera.rotation, app.aspectRatio);
     const bool lines = app.input.state.held(Key::Shift); // the mesh view
     if (lines) noteFrameKey(app.flight, flightShift);
-    describeFrame(app.renderer.redrawText, sizeof app.renderer.redrawText, app.seed, app.camera,
-                  frameTicks, app.renderer.width, app.renderer.height);
 
     beginFrame(app.renderer);
     markPass(stats, &times.terrainStart);
@@ -220,6 +218,12 @@ void followFrameTime(App& app, FrameLoop& loop) {
 // run must stop there (a recording with a hole is no recording).
 bool saveFrameFiles(App& app, FrameLoop& loop, long frame, bool last, int* status) {
     const Options& options = loop.options;
+    // Every PNG carries the command line that redraws it; written only for a frame that is saved.
+    const bool saving = (last && !options.screenshot.empty()) || !options.recordDir.empty() ||
+                        app.input.state.held(Key::F12);
+    if (saving)
+        describeFrame(app.renderer.redrawText, sizeof app.renderer.redrawText, app.seed, app.camera,
+                      app.flight.frameTicks, app.renderer.width, app.renderer.height);
     if (last && !options.screenshot.empty() && !saveFrame(app.renderer, options.screenshot.c_str()))
         *status = 1;
     if (!options.recordDir.empty()) {

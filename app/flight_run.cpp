@@ -31,6 +31,7 @@ int prepareFlightRun(FlightRun& run, const Options& options) {
     run.personCanTouch =
         !options.headless && !options.screensaver && !options.hostWindow && !options.hostRoot;
     run.autopilotIdleMs = uint32_t(std::lround(options.autopilotIdleS * 1000));
+    run.autopilotSpeed = options.autopilotSpeed;
     if (!options.recordFlight.empty() && !openFlightWriter(run.writer, options.recordFlight))
         return 1;
     return -1;
@@ -41,6 +42,7 @@ RunStart readRunStart(FlightRun& run, const CameraStart& camera, const InputStat
     run.seed = seed;
     if (run.replaying) return {run.flight.startTicks, run.flight.startCursor, run.flight.camera};
     RunStart start{tickCount(), {machine.cursorX, machine.cursorY}, camera};
+    run.flightClock = startPacedClock(start.ticks);
     if (run.writer.file)
         writeFlightHeader(run.writer, seed, displayWidth(), displayHeight(), camera, start.ticks,
                           start.cursor);
@@ -70,7 +72,10 @@ uint32_t readFrameTicks(FlightRun& run, InputState& frameInput) {
         frameInput.pressed[uint8_t(Key::Shift)] = false;
         return run.frameTicks = frame.ticks;
     }
-    const uint32_t ticks = run.frameTicks = tickCount();
+    // A person who took over flies at the usual pace.
+    const bool autopilotFlies = run.autopilot && (run.takeOver.flying || !run.takeOver.touched);
+    const double speed = autopilotFlies ? run.autopilotSpeed : 1;
+    const uint32_t ticks = run.frameTicks = pacedTicks(run.flightClock, tickCount(), speed);
     if (run.writer.file) writeFlightFrame(run.writer, ticks);
     return ticks;
 }

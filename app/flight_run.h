@@ -8,6 +8,7 @@
 
 #include "app/core/autopilot.h"
 #include "app/core/camera.h"
+#include "app/core/timing.h"
 #include "app/io/flight.h"
 #include "app/io/options.h"
 #include "platform/input_state.h"
@@ -28,6 +29,8 @@ struct FlightRun {
     bool autopilot = false;
     bool personCanTouch = false; // a window: its mouse and keys take over
     uint32_t autopilotIdleMs = 0;
+    double autopilotSpeed = 1; // while it flies, the frames' clock runs this times as fast
+    PacedClock flightClock;    // the live frames' tick readings
     uint32_t seed = 0;
     AutopilotState pilot;
     TakeOver takeOver;
@@ -48,8 +51,9 @@ struct RunStart {
 RunStart readRunStart(FlightRun& run, const CameraStart& camera, const InputState& machine,
                       uint32_t seed);
 
-// Each frame's tick reading. A replay also produces the frame's Shift, as the recording saw
-// it, in the frame's input state.
+// Each frame's tick reading: the machine's, faster or slower while the autopilot flies at
+// another speed; recorded as read, so that a replay flies the same. A replay also produces the
+// frame's Shift, as the recording saw it, in the frame's input state.
 uint32_t readFrameTicks(FlightRun& run, InputState& frameInput);
 
 // In a replay, the next recorded camera step's input; false when the step reads the frame's

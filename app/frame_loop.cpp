@@ -305,6 +305,7 @@ void reportBenchmark(const App& app, FrameLoop& loop, int* status) {
     summary.frameMs = options.frameMs;
     summary.flight = nullptr;
     summary.autopilot = options.autopilot;
+    summary.autopilotSpeed = options.autopilotSpeed;
     summary.seed = app.seed;
     const std::vector<FlightFrame>& recorded = app.flight.flight.frames;
     if (app.flight.replaying) {

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 static std::string lower(std::string text) {
@@ -109,6 +110,12 @@ std::vector<std::string> saverProgramArguments(const SaverCommand& command,
         return {};
     }
     for (const std::string& option : saverSeedOptions(settings)) args.push_back(option);
+    if (settings.speed != 100) {
+        char factor[16];
+        std::snprintf(factor, sizeof factor, "%g", settings.speed / 100.0);
+        args.push_back("--autopilot-speed");
+        args.push_back(factor);
+    }
     return args;
 }
 

@@ -42,8 +42,8 @@ std::string parseSaverNumber(const std::string& text, uint32_t min, uint32_t max
 std::vector<std::string> saverSeedOptions(const SaverSettings& settings);
 
 // The program's whole command line (program first) for /s or /p. Errors go to standard error
-// only: a box would wait on a screen nobody is looking at. The speed is kept in the settings
-// but has no option to become yet.
+// only: a box would wait on a screen nobody is looking at. A speed other than 100 % becomes
+// --autopilot-speed.
 std::vector<std::string> saverProgramArguments(const SaverCommand& command,
                                                const SaverSettings& settings,
                                                const std::string& program);

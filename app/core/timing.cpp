@@ -2,6 +2,8 @@
 // carrying the unused remainder from frame to frame.
 #include "app/core/timing.h"
 
+#include <cmath>
+
 int cameraStepsDue(StepClock& clock, uint32_t frameTicks) {
     // Signed difference: a counter that wrapped past 2^32 still gives the true small interval.
     const int32_t elapsed = int32_t(frameTicks - clock.lastTick);
@@ -16,4 +18,19 @@ int cameraStepsDue(StepClock& clock, uint32_t frameTicks) {
         clock.stepAccumulator -= 0.6f;
     }
     return steps;
+}
+
+PacedClock startPacedClock(uint32_t reading) {
+    return {reading, reading, 0};
+}
+
+uint32_t pacedTicks(PacedClock& clock, uint32_t reading, double speed) {
+    // Signed, as above: the clock read may wrap past 2^32 between frames.
+    const int32_t elapsed = int32_t(reading - clock.lastReading);
+    clock.lastReading = reading;
+    const double scaled = double(elapsed) * speed + clock.carry;
+    const double whole = std::floor(scaled);
+    clock.carry = scaled - whole;
+    clock.ticks += uint32_t(int64_t(whole));
+    return clock.ticks;
 }

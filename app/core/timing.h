@@ -12,3 +12,15 @@ struct StepClock {
 // Takes this frame's tick reading and returns how many camera steps are due. The elapsed
 // time is a signed 32-bit difference, so the counter's wrap after 2^32 ms is harmless.
 int cameraStepsDue(StepClock& clock, uint32_t frameTicks);
+
+// A clock that runs `speed` times as fast as the one it reads: --autopilot-speed plays the
+// flight, the clouds and the water faster or slower, like a film. At speed 1 it reads exactly
+// what it is given; otherwise the fractions of a millisecond carry over, so no time is lost.
+struct PacedClock {
+    uint32_t lastReading = 0; // of the clock read
+    uint32_t ticks = 0;       // this clock's
+    double carry = 0;         // milliseconds not yet whole, below 1
+};
+
+PacedClock startPacedClock(uint32_t reading);
+uint32_t pacedTicks(PacedClock& clock, uint32_t reading, double speed);

@@ -129,7 +129,12 @@ void printBenchmark(std::FILE* out, const BenchmarkSummary& s) {
         std::fprintf(out, "Flight:        %s, %ld frames, %.3g ms apart on average\n", s.flight,
                      s.frames, s.frameMs);
     } else {
-        std::fprintf(out, "Flight:        %s\n", s.autopilot ? "autopilot" : "built-in path");
+        if (!s.autopilot)
+            std::fprintf(out, "Flight:        built-in path\n");
+        else if (s.autopilotSpeed == 1)
+            std::fprintf(out, "Flight:        autopilot\n");
+        else
+            std::fprintf(out, "Flight:        autopilot at %g times its speed\n", s.autopilotSpeed);
         std::fprintf(out, "Frames:        %ld, %.3g ms apart on the virtual clock\n", s.frames,
                      s.frameMs);
     }
@@ -206,8 +211,8 @@ bool writeBenchmarkJson(const char* path, const BenchmarkRun& run, const Benchma
         writeJsonString(out, s.flight);
     else
         std::fprintf(out, "null");
-    std::fprintf(out, ", \"autopilot\": %s, \"seed\": %u", s.autopilot ? "true" : "false",
-                 unsigned(s.seed));
+    std::fprintf(out, ", \"autopilot\": %s, \"autopilotSpeed\": %g, \"seed\": %u",
+                 s.autopilot ? "true" : "false", s.autopilotSpeed, unsigned(s.seed));
     std::fprintf(out,
                  "},\n  \"scale\": %g,\n  \"targetFps\": %d,\n  \"scaleMin\": %g,\n"
                  "  \"medianScale\": %g,\n  \"vsync\": %s",

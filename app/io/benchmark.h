@@ -64,9 +64,10 @@ struct BenchmarkSummary {
     double frameMs;     // on average, for a recorded flight
     const char* flight; // the recorded flight's file; null: the built-in path
     bool autopilot;     // the autopilot flew it
-    uint32_t seed;      // the world's
-    float scale;        // the largest, the targets' size
-    int targetFps;      // 0: the scale stays
+    double autopilotSpeed;
+    uint32_t seed; // the world's
+    float scale;   // the largest, the targets' size
+    int targetFps; // 0: the scale stays
     float scaleMin;
     bool vsync;
     StartupTimes startup;

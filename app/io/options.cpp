@@ -243,6 +243,10 @@ const std::vector<OptionEntry>& optionTable() {
          "The camera flies itself; a touch of the mouse or a key takes over"},
         {"--autopilot-idle", "S",
          "Seconds without a touch before the autopilot flies on (default 10)"},
+        {"--autopilot-speed", "X",
+         numberText("With --autopilot or a screensaver: fly X times as fast, from %g to %g "
+                    "(default 1); the clouds and the water keep pace, like a film run faster",
+                    minAutopilotSpeed, maxAutopilotSpeed)},
         {"--redraw", "FILE.png",
          "Draw again, headless, the frame a PNG of this program shows (from its text chunk); "
          "with --screenshot OUT"},
@@ -328,8 +332,9 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
                       &benchmarkFlight = text["--benchmark"], &replaySpeed = text["--replay-speed"],
                       &fpsVideo = text["--fps-video"], &windowId = text["--window-id"],
                       &seed = text["--seed"], &autopilotIdle = text["--autopilot-idle"],
-                      &scale = text["--scale"], &targetFps = text["--target-fps"],
-                      &scaleMin = text["--scale-min"], &vsync = text["--vsync"];
+                      &autopilotSpeed = text["--autopilot-speed"], &scale = text["--scale"],
+                      &targetFps = text["--target-fps"], &scaleMin = text["--scale-min"],
+                      &vsync = text["--vsync"];
 
     std::vector<std::string> args = joinNegativeValues(argc, argv);
     std::reverse(args.begin(), args.end()); // CLI11 takes a reversed vector
@@ -461,6 +466,13 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
     if (problem.empty() && hosted && (options->headless || !window.empty()))
         problem = "--root and --window-id draw into a window given: not with --headless or "
                   "--window";
+    if (!autopilotSpeed.empty()) {
+        check("--autopilot-speed", parseNumber(autopilotSpeed, minAutopilotSpeed, maxAutopilotSpeed,
+                                               &options->autopilotSpeed));
+        if (problem.empty() && !options->autopilot && !options->screensaver && !hosted)
+            problem = "--autopilot-speed goes with --autopilot (or a screensaver: --screensaver, "
+                      "--root, --window-id)";
+    }
     if (problem.empty() && options->screensaver &&
         (options->headless || !window.empty() || hosted || options->benchmark ||
          !options->replay.empty() || !options->recordFlight.empty()))

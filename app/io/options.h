@@ -40,6 +40,7 @@ struct Options {
     uint32_t seed = latticeSeed; // the designed world unless --seed says otherwise
     bool autopilot = false;      // the camera flies itself until a person touches a control
     double autopilotIdleS = 10;  // seconds without a touch before it flies on
+    double autopilotSpeed = 1;   // its flight's pace against the usual one
     std::string redraw;          // the PNG whose redraw text chunk gave these options
     float scale = 1;             // the passes draw at this times the window's pixels
     int targetFps = 0;           // 0: the scale stays; otherwise it follows the frame time
@@ -48,6 +49,7 @@ struct Options {
 };
 
 constexpr double maxAutopilotIdleS = 1.0e6;
+constexpr double minAutopilotSpeed = 0.1, maxAutopilotSpeed = 4;
 constexpr double minScale = 0.25, maxScale = 4;
 constexpr int maxTargetFps = 1000;
 

@@ -120,6 +120,18 @@ xscreensaver)
     CRAGFIELD_NO_ERROR_BOXES=1 timeout 120 "$build/cragfield" --headless --size 32x18 \
       --frames 1 $args >/dev/null 2>&1 || fail "the program refuses '$args'"
   done
+  # Every slider's value, at both ends and its default, is taken too (headless, the autopilot
+  # standing in for the screensaver's --root).
+  for slider in $(xmllint --xpath '//number/@id' "$config" | sed 's/ id="\([^"]*\)"/\1\n/g'); do
+    arg=$(xmllint --xpath "string(//number[@id='$slider']/@arg)" "$config")
+    for end in low high default; do
+      value=$(xmllint --xpath "string(//number[@id='$slider']/@$end)" "$config")
+      [ -n "$value" ] || fail "slider $slider has no $end"
+      CRAGFIELD_NO_ERROR_BOXES=1 timeout 120 "$build/cragfield" --headless --autopilot \
+        --size 32x18 --frames 1 ${arg//%/$value} >/dev/null 2>&1 ||
+        fail "the program refuses '${arg//%/$value}' (slider $slider, $end)"
+    done
+  done
 
   add="$source_dir/packaging/xscreensaver/add-to-xscreensaver.sh"
   # No list of the user's own: one is started, with only this entry.

@@ -954,6 +954,45 @@ TEST(Autopilot, FliesTheSameFlightEveryRunAndReportsItsPosesAndSeed) {
     EXPECT_EQ(r.out.rfind("Seed: ", 0), 0u) << r.out;
 }
 
+// --autopilot-speed runs the flight's clock faster or slower: X times the speed over frames
+// 40 ms apart is the flight at speed 1 over frames 40 X ms apart, frame for frame, clouds and
+// water included (the PNG's redraw text names the camera and the clock: files equal byte for
+// byte).
+TEST(Autopilot, ItsSpeedPlaysTheSameFlightFasterOrSlower) {
+    const std::string folder = tempPath("autopilot-speed");
+    ASSERT_EQ(std::system(("rm -rf " + folder + " && mkdir -p " + folder).c_str()), 0);
+    const std::string common = "--headless --autopilot --seed 7 --size 48x27 --frames 25 ";
+    RunResult usual = run("", common + "--frame-ms 40 --screenshot " + folder + "/usual.png");
+    ASSERT_EQ(usual.status, 0) << usual.err;
+    const struct {
+        const char* speed;
+        const char* frameMs;
+    } cases[] = {{"2", "20"}, {"0.5", "80"}, {"4", "10"}};
+    for (const auto& c : cases) {
+        const std::string shot = folder + "/speed-" + c.speed + ".png";
+        RunResult r = run("", common + "--autopilot-speed " + c.speed + " --frame-ms " + c.frameMs +
+                                  " --screenshot " + shot);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_FALSE(readFile(shot).empty()) << c.speed;
+        EXPECT_TRUE(readFile(shot) == readFile(folder + "/usual.png")) << "speed " << c.speed;
+    }
+    // And faster is farther: at speed 2 over the same frames the camera is elsewhere.
+    RunResult fast =
+        run("", common + "--autopilot-speed 2 --frame-ms 40 --screenshot " + folder + "/fast.png");
+    ASSERT_EQ(fast.status, 0) << fast.err;
+    EXPECT_FALSE(readFile(folder + "/fast.png") == readFile(folder + "/usual.png"));
+    // A benchmark of it says at what speed it flew, for comparisons.
+    const std::string json = folder + "/fast.json";
+    RunResult bench = run("", "--headless --autopilot --size 16x9 --autopilot-speed 2.5 "
+                              "--benchmark --frames 3 --benchmark-json " +
+                                  json);
+    ASSERT_EQ(bench.status, 0) << bench.err;
+    EXPECT_NE(bench.out.find("Flight:        autopilot at 2.5 times its speed\n"),
+              std::string::npos)
+        << bench.out;
+    EXPECT_EQ(nlohmann::json::parse(readFile(json))["flight"]["autopilotSpeed"], 2.5);
+}
+
 TEST(Redraw, EveryWrittenFrameIsRedrawnByteForByteFromItsChunk) {
     const std::string folder = tempPath("redraw");
     ASSERT_EQ(std::system(("rm -rf " + folder + " && mkdir -p " + folder).c_str()), 0);
@@ -993,27 +1032,35 @@ TEST(Redraw, EveryWrittenFrameIsRedrawnByteForByteFromItsChunk) {
     }
 }
 
+// At the usual speed and faster: the recording holds the flight's own clock.
 TEST_F(WindowTest, AutopilotFlightInAWindowReplaysHeadlessToTheSameLastFrame) {
-    const std::string folder = tempPath("autopilot-window");
-    ASSERT_EQ(std::system(("rm -rf " + folder + " && mkdir -p " + folder).c_str()), 0);
-    const std::string flight = folder + "/auto.flight", live = folder + "/live.png";
-    RunResult flown = run(env(), "--window 64x36 --autopilot --seed 7 --frame-ms 40 --frames 60 "
-                                 "--record-flight " +
-                                     flight + " --screenshot " + live);
-    ASSERT_EQ(flown.status, 0) << flown.err;
-    const std::string text = readFile(flight);
-    EXPECT_NE(text.find("seed 7\n"), std::string::npos);
-    EXPECT_NE(text.find(" W+"), std::string::npos) << "the autopilot holds W and Space";
-    const std::string replayShot = folder + "/replay.png";
-    RunResult replay = run("", "--headless --replay " + flight + " --screenshot " + replayShot);
-    ASSERT_EQ(replay.status, 0) << replay.err;
-    ASSERT_FALSE(endCamera(flown).empty()) << flown.out;
-    EXPECT_EQ(endCamera(replay), endCamera(flown));
-    // The window rounds a little differently (WindowedFrameIsTheHeadlessFrame).
-    Image a = loadPng(live), b = loadPng(replayShot);
-    ASSERT_EQ(a.width, 64);
-    EXPECT_GE(largestDifference(a, b), 0);
-    EXPECT_LE(largestDifference(a, b), 2);
+    for (const std::string speed : {"1", "3"}) {
+        SCOPED_TRACE("speed " + speed);
+        const std::string folder = tempPath(("autopilot-window-" + speed).c_str());
+        ASSERT_EQ(std::system(("rm -rf " + folder + " && mkdir -p " + folder).c_str()), 0);
+        const std::string flight = folder + "/auto.flight", live = folder + "/live.png";
+        RunResult flown =
+            run(env(), "--window 64x36 --autopilot --seed 7 --frame-ms 40 "
+                       "--frames 60 --autopilot-speed " +
+                           speed + " --record-flight " + flight + " --screenshot " + live);
+        ASSERT_EQ(flown.status, 0) << flown.err;
+        const std::string text = readFile(flight);
+        EXPECT_NE(text.find("seed 7\n"), std::string::npos);
+        EXPECT_NE(text.find(" W+"), std::string::npos) << "the autopilot holds W and Space";
+        // 60 frames 40 ms apart, the flight's clock running `speed` times as fast.
+        EXPECT_NE(text.find("\nf " + std::to_string(std::stoi(speed) * 40 * 60) + "\n"),
+                  std::string::npos);
+        const std::string replayShot = folder + "/replay.png";
+        RunResult replay = run("", "--headless --replay " + flight + " --screenshot " + replayShot);
+        ASSERT_EQ(replay.status, 0) << replay.err;
+        ASSERT_FALSE(endCamera(flown).empty()) << flown.out;
+        EXPECT_EQ(endCamera(replay), endCamera(flown));
+        // The window rounds a little differently (WindowedFrameIsTheHeadlessFrame).
+        Image a = loadPng(live), b = loadPng(replayShot);
+        ASSERT_EQ(a.width, 64);
+        EXPECT_GE(largestDifference(a, b), 0);
+        EXPECT_LE(largestDifference(a, b), 2);
+    }
 }
 
 // One channel of a frame as floats, rows bottom first as GL draws them.

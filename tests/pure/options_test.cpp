@@ -251,6 +251,10 @@ TEST(Options, BadInputExitsTwoNamingTheProblem) {
         {{"--autopilot", "--autopilot-idle", "soon"}, "--autopilot-idle: expected a number"},
         {{"--autopilot-idle", "5"}, "--autopilot-idle goes with --autopilot"},
         {{"--autopilot", "--replay", "x.flight"}, "--autopilot and --replay exclude each other"},
+        {{"--autopilot-speed", "2"}, "--autopilot-speed goes with --autopilot"},
+        {{"--autopilot", "--autopilot-speed", "0.05"}, "--autopilot-speed: must be at least 0.1"},
+        {{"--screensaver", "--autopilot-speed", "5"}, "--autopilot-speed: out of range, at most 4"},
+        {{"--root", "--autopilot-speed", "fast"}, "--autopilot-speed: expected a number: fast"},
         {{"--seed", "5", "--replay", "x.flight"}, "--seed and --replay exclude each other"},
         {{"--redraw", "x.png"}, "--redraw needs --screenshot OUT"},
         {{"--redraw", "x.png", "--screenshot", "y.png", "--size", "9x9"},
@@ -289,6 +293,14 @@ TEST(Options, SeedAutopilotAndTheirDefaults) {
     EXPECT_EQ(flying.autopilotIdleS, 10);
     ASSERT_EQ(parse({"--autopilot", "--autopilot-idle", "0.5"}, &flying, &errors), -1) << errors;
     EXPECT_EQ(flying.autopilotIdleS, 0.5);
+    EXPECT_EQ(flying.autopilotSpeed, 1);
+    ASSERT_EQ(parse({"--autopilot", "--autopilot-speed", "0.1"}, &flying, &errors), -1) << errors;
+    EXPECT_EQ(flying.autopilotSpeed, 0.1);
+    Options saver;
+    ASSERT_EQ(parse({"--window-id", "0x1a", "--autopilot-speed", "4"}, &saver, &errors), -1)
+        << errors;
+    EXPECT_TRUE(saver.autopilot);
+    EXPECT_EQ(saver.autopilotSpeed, 4);
 }
 
 // --redraw takes its options from the PNG's text chunk, nothing else.

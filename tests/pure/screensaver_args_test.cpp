@@ -95,26 +95,39 @@ TEST(SaverArguments, RunAndPreviewBecomeTheProgramsOwnOptions) {
     fixed.seed = 4242;
     fixed.speed = 250;
     EXPECT_EQ(saverProgramArguments(run, fixed, "s"),
-              (Args{"s", "--no-error-boxes", "--screensaver", "--seed", "4242"}));
+              (Args{"s", "--no-error-boxes", "--screensaver", "--seed", "4242", "--autopilot-speed",
+                    "2.5"}));
+    for (const auto& [percent, factor] :
+         {std::pair{10u, "0.1"}, std::pair{33u, "0.33"}, std::pair{400u, "4"}}) {
+        random.speed = percent;
+        EXPECT_EQ(
+            saverProgramArguments(preview, random, "s"),
+            (Args{"s", "--no-error-boxes", "--window-id", "1234", "--autopilot-speed", factor}));
+    }
     EXPECT_EQ(saverProgramArguments(parse({"/c"}), fixed, "s"), Args{}) << "no run to start";
 }
 
-// Whatever the seed does, the rest of the command line is one the program takes today.
+// Whatever the seed does, the rest of the command line is one the program takes today, at
+// either end of the speed's range.
 TEST(SaverArguments, TheOptionsWithoutTheSeedAreAcceptedByTheProgram) {
-    for (const char* line : {"/s", "/p:77"}) {
-        std::vector<std::string> args =
-            saverProgramArguments(parse({line}), SaverSettings{}, "cragfield.scr");
-        std::vector<const char*> argv;
-        for (const std::string& a : args) argv.push_back(a.c_str());
-        Options options;
-        testing::internal::CaptureStderr();
-        const int status = parseOptions(int(argv.size()), argv.data(), &options);
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(status, -1) << line << ": " << err;
-        EXPECT_TRUE(options.noErrorBoxes) << line;
-        EXPECT_EQ(options.screensaver, line[1] == 's') << line;
-        EXPECT_EQ(options.hostWindow, line[1] == 'p' ? 77u : 0u) << line;
-    }
+    for (const char* line : {"/s", "/p:77"})
+        for (uint32_t speed : {minSaverSpeed, 100u, maxSaverSpeed}) {
+            SaverSettings settings;
+            settings.speed = speed;
+            std::vector<std::string> args =
+                saverProgramArguments(parse({line}), settings, "cragfield.scr");
+            std::vector<const char*> argv;
+            for (const std::string& a : args) argv.push_back(a.c_str());
+            Options options;
+            testing::internal::CaptureStderr();
+            const int status = parseOptions(int(argv.size()), argv.data(), &options);
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(status, -1) << line << ": " << err;
+            EXPECT_TRUE(options.noErrorBoxes) << line;
+            EXPECT_EQ(options.screensaver, line[1] == 's') << line;
+            EXPECT_EQ(options.hostWindow, line[1] == 'p' ? 77u : 0u) << line;
+            EXPECT_EQ(options.autopilotSpeed, speed / 100.0) << line;
+        }
 }
 
 TEST(SaverSettingsValues, TypedNumbersAndStoredValuesStayInRange) {

@@ -102,4 +102,35 @@ TEST(CameraTiming, StallRunsAllMissedStepsAtOnce) {
     }
 }
 
+// The autopilot's speed: a clock that runs faster or slower than the one it reads.
+TEST(PacedClock, AtSpeedOneItReadsWhatItIsGivenEvenAcrossTheWrap) {
+    PacedClock paced = startPacedClock(4294967000u);
+    for (uint32_t reading : {4294967000u, 4294967016u, 4294967295u, 5u, 1000u, 999u})
+        EXPECT_EQ(pacedTicks(paced, reading, 1), reading);
+}
+
+TEST(PacedClock, OtherSpeedsScaleTheTimeAndLoseNoFraction) {
+    const struct {
+        double speed;
+        int frameMs, frames;
+        uint32_t elapsed; // worked out by hand: speed x frameMs x frames
+    } cases[] = {{2, 16, 100, 3200}, {0.1, 16, 1000, 1600}, {0.33, 7, 300, 693}, {4, 33, 10, 1320}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        // Started just before the counter wraps: the scaled clock wraps too, harmlessly.
+        const uint32_t start = 4294967295u - 500;
+        PacedClock paced = startPacedClock(start);
+        uint32_t last = start, ticks = start;
+        for (int frame = 1; frame <= c.frames; frame++) {
+            ticks = pacedTicks(paced, start + uint32_t(frame * c.frameMs), c.speed);
+            // Never backwards, never more than a frame's scaled time plus the carried fraction.
+            EXPECT_LE(uint32_t(ticks - last), uint32_t(c.speed * c.frameMs) + 1);
+            last = ticks;
+        }
+        // Whole milliseconds: within one of the true total, below it (the carry is kept).
+        EXPECT_NEAR(double(uint32_t(ticks - start)), double(c.elapsed), 1.0);
+        EXPECT_LT(paced.carry, 1.0);
+    }
+}
+
 } // namespace

@@ -257,6 +257,10 @@ TEST(SaverSettingsDialog, OkStoresWhatWasTypedAndTheRunsReadIt) {
     ASSERT_NE(seed, args.end());
     ASSERT_NE(seed + 1, args.end());
     EXPECT_EQ(seed[1], "4242");
+    const auto speed = std::find(args.begin(), args.end(), "--autopilot-speed");
+    ASSERT_NE(speed, args.end());
+    ASSERT_NE(speed + 1, args.end());
+    EXPECT_EQ(speed[1], "2.5");
 
     // Opened again from a settings page (its owner, kept disabled meanwhile), the dialog shows
     // them; Cancel, after typing, stores nothing.

@@ -287,7 +287,8 @@ TEST_F(Screensaver, XscreensaverRunsItWhenActivatedAndEndsItWhenDeactivated) {
     const passwd* account = getpwnam(user);
     ASSERT_NE(account, nullptr);
 
-    // The user's home holds the settings and a copy of the program the user may run.
+    // The user's home holds the settings and a copy of the program the user may run. The
+    // entry is what the settings dialog writes with the speed slider moved.
     const fs::path home = work / "home";
     fs::create_directories(home);
     fs::copy_file(CRAGFIELD_EXE, home / "cragfield");
@@ -300,7 +301,7 @@ TEST_F(Screensaver, XscreensaverRunsItWhenActivatedAndEndsItWhenDeactivated) {
            "unfade:\t\tFalse\n"
            "splash:\t\tFalse\n"
            "programs:\tGL: "
-        << (home / "cragfield").string() << " --root --seed 2323 \\n\\\n\n";
+        << (home / "cragfield").string() << " --root --seed 2323 --autopilot-speed 2.0 \\n\\\n\n";
     fs::permissions(work, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
     ASSERT_EQ(std::system(("chown -R " + std::string(user) + " " + home.string()).c_str()), 0);

@@ -164,7 +164,14 @@ void drawFrame(App& app) {
 
 bool pollScreenshotKey(Renderer& renderer, const InputState& input) {
     if (!input.held(Key::F12)) return false;
-    saveFrameUnderNewName(renderer);
+    std::string problem;
+    if (!saveFrameUnderNewName(renderer, &problem)) {
+        std::error_code unknown;
+        const std::string folder = std::filesystem::current_path(unknown).string();
+        const std::string what =
+            "F12 could not save the frame in " + (folder.empty() ? "this folder" : folder);
+        showNotice(what.c_str(), problem.c_str());
+    }
     return true;
 }
 

@@ -161,9 +161,13 @@ void abandonOutput(OutputFile& out) {
 bool flushStandardOutput() {
     static bool failed = false;
     if (failed) return false;
+    // A write that failed inside printf (more than a buffer's worth) left its reason in errno;
+    // the buffer is dropped then, and fflush has nothing left to fail on.
+    int code = std::ferror(stdout) ? errno : 0;
     errno = 0;
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
-    const int code = errno ? errno : EIO;
+    if (errno) code = errno;
+    if (code == 0) code = EIO;
     failed = true;
     std::fprintf(stderr, "cragfield: write error: standard output: %s\n", reason(code).c_str());
     return false;

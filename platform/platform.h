@@ -80,6 +80,12 @@ uint32_t tickCount();
 // standard error.
 void showErrorBox(const char* text);
 
+// Something a person should know that does not end the program (F12 could not save the
+// frame): on standard error, and where nothing shows standard error (not a terminal: started
+// from a menu) also in a modal box captioned "Cragfield", unless boxes are off. As
+// "cragfield: WHAT: WHY".
+void showNotice(const char* what, const char* why);
+
 // One line for the debugger (standard error here).
 void debugOutput(const char* line);
 

@@ -3,6 +3,8 @@
 // error text.
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <unistd.h>
 
 #include "platform/platform_internal.h"
 
@@ -100,5 +102,13 @@ uint32_t tickCount() {
 void showErrorBox(const char* text) {
     std::fprintf(stderr, "ERROR: %s\n", text);
     // A modal box waits forever where nobody can answer it: tests and scripts turn boxes off.
-    if (platformConfig.errorBoxes && active().showErrorBox) active().showErrorBox(text);
+    if (platformConfig.errorBoxes && active().showBox) active().showBox("ERROR", text);
+}
+
+void showNotice(const char* what, const char* why) {
+    std::fprintf(stderr, "cragfield: %s: %s\n", what, why);
+    if (!platformConfig.errorBoxes || !active().showBox || isatty(fileno(stderr))) return;
+    // The reason on a line of its own: a box does not wrap a long path.
+    const std::string text = std::string(what) + ":\n\n" + why;
+    active().showBox("Cragfield", text.c_str());
 }

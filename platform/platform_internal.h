@@ -21,7 +21,7 @@ struct PlatformBackend {
     bool (*keyDown)(Key key); // down now, or (Windows) pressed since the last pump
     void (*cursorPosition)(int32_t* x, int32_t* y);
     void (*setCursorPosition)(int32_t x, int32_t y);
-    void (*showErrorBox)(const char* text); // null: this backend never shows a box
+    void (*showBox)(const char* caption, const char* text); // null: it never shows a box
     bool (*takeResize)(int* width, int* height);
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/gl.h"
@@ -137,10 +138,12 @@ void reserveFrameCapture(Renderer& renderer);
 
 // Writes the frame just drawn, not yet presented, as an 8-bit RGB PNG to path: after
 // presenting, a double-buffered window's back buffer is undefined, and llvmpipe keeps no front
-// buffer to read. exclusive: never replace an existing file. False, with the reason on
-// standard error, when the file cannot be written.
-bool saveFrame(Renderer& renderer, const char* path, bool exclusive = false);
+// buffer to read. exclusive: never replace an existing file. False when the file cannot be
+// written, with the reason in *problem, or on standard error when problem is null.
+bool saveFrame(Renderer& renderer, const char* path, bool exclusive = false,
+               std::string* problem = nullptr);
 
 // Saves the frame in the current folder as cragfield-YYYYMMDD-HHMMSS.png (with -2, -3, ...
-// where that name is taken) and says where on standard output.
-bool saveFrameUnderNewName(Renderer& renderer);
+// where that name is taken) and says where on standard output; false with the reason in
+// *problem when it cannot.
+bool saveFrameUnderNewName(Renderer& renderer, std::string* problem);

@@ -41,7 +41,16 @@ static void writeToFile(void* context, void* data, int size) {
     std::fwrite(bytes + pngHeaderEnd, 1, size_t(size) - pngHeaderEnd, out.file);
 }
 
-bool saveFrame(Renderer& renderer, const char* path, bool exclusive) {
+// The reason a write failed: to the caller when it asked for it, else to standard error.
+static bool failed(std::string* problem, const std::string& text) {
+    if (problem)
+        *problem = text;
+    else
+        std::fprintf(stderr, "cragfield: %s\n", text.c_str());
+    return false;
+}
+
+bool saveFrame(Renderer& renderer, const char* path, bool exclusive, std::string* problem) {
     const int captureWidth = renderer.width, captureHeight = renderer.height;
     std::vector<unsigned char>& capture = renderer.capture;
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
@@ -58,14 +67,12 @@ bool saveFrame(Renderer& renderer, const char* path, bool exclusive) {
         out.file = std::fopen(path, "wbx");
         if (!out.file) {
             // A taken name is the caller's to handle when it asked for a new file.
-            if (errno != EEXIST)
-                std::fprintf(stderr, "cragfield: cannot write %s: %s\n", path,
-                             std::strerror(errno));
-            return false;
+            if (errno == EEXIST) return false;
+            return failed(problem,
+                          "cannot write " + std::string(path) + ": " + std::strerror(errno));
         }
     } else if (!openOutput(out, path, &error)) {
-        std::fprintf(stderr, "cragfield: cannot write %s\n", error.c_str());
-        return false;
+        return failed(problem, "cannot write " + error);
     }
     const int stride = captureWidth * 3;
     const unsigned char* topRow = capture.data() + size_t(captureHeight - 1) * stride;
@@ -78,19 +85,17 @@ bool saveFrame(Renderer& renderer, const char* path, bool exclusive) {
             abandonOutput(out);
             error = std::string(path) + ": the PNG could not be encoded";
         }
-        std::fprintf(stderr, "cragfield: cannot write %s\n", error.c_str());
-        return false;
+        return failed(problem, "cannot write " + error);
     }
     written = !std::ferror(out.file) && written;
     if (std::fclose(out.file) != 0) written = false;
-    if (!written) {
-        std::fprintf(stderr, "cragfield: cannot write %s: %s\n", path, std::strerror(errno));
-        std::remove(path);
-    }
-    return written;
+    if (written) return true;
+    const std::string reason = std::strerror(errno);
+    std::remove(path);
+    return failed(problem, "cannot write " + std::string(path) + ": " + reason);
 }
 
-bool saveFrameUnderNewName(Renderer& renderer) {
+bool saveFrameUnderNewName(Renderer& renderer, std::string* problem) {
     char stamp[32];
     std::time_t now = std::time(nullptr);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
@@ -101,12 +106,13 @@ bool saveFrameUnderNewName(Renderer& renderer) {
         else
             std::snprintf(path, sizeof path, "cragfield-%s-%d.png", stamp, n);
         errno = 0;
-        if (saveFrame(renderer, path, true)) {
+        if (saveFrame(renderer, path, true, problem)) {
             std::printf("Saved %s\n", path);
             flushStandardOutput();
             return true;
         }
         if (errno != EEXIST) return false;
     }
+    *problem = "every name for this second's frame is taken, up to " + std::string(path);
     return false;
 }

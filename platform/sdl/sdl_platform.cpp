@@ -368,11 +368,17 @@ static void setCursorPosition(int32_t x, int32_t y) {
     if (window) SDL_WarpMouseInWindow(window, x, y);
 }
 
-static void showErrorBox(const char* text) {
+static void showBox(const char* caption, const char* text) {
     // A box needs a display; without one SDL would run zenity, which fails with errors of its
     // own. The text is on standard error already.
     if (!displayNamed()) return;
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "ERROR", text, nullptr);
+    // Over the program's window where there is one, full screen included; and with the mouse
+    // free to reach its button.
+    if (window) takeMouse(false);
+    const int cursorShown = SDL_ShowCursor(SDL_QUERY);
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, window);
+    SDL_ShowCursor(cursorShown);
 }
 
 } // namespace sdl
@@ -380,6 +386,6 @@ static void showErrorBox(const char* text) {
 const PlatformBackend sdlBackend = {
     sdl::displayWidth, sdl::displayHeight,  sdl::createGLWindow,    sdl::disableVSync,
     sdl::enableVSync,  sdl::presentFrame,   sdl::pumpEvents,        sdl::closeRequested,
-    sdl::keyDown,      sdl::cursorPosition, sdl::setCursorPosition, sdl::showErrorBox,
+    sdl::keyDown,      sdl::cursorPosition, sdl::setCursorPosition, sdl::showBox,
     sdl::takeResize,
 };

@@ -63,10 +63,11 @@ static void widen(const char* text, wchar_t* out, int capacity) {
     out[written > 0 ? written : 0] = L'\0';
 }
 
-static void showErrorBox(const char* text) {
-    wchar_t wide[1024];
+static void showBox(const char* caption, const char* text) {
+    wchar_t wideCaption[64], wide[1024];
+    widen(caption, wideCaption, 64);
     widen(text, wide, 1024);
-    MessageBoxW(nullptr, wide, L"ERROR", MB_OK | MB_ICONEXCLAMATION);
+    MessageBoxW(nullptr, wide, wideCaption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 static bool fail(const char* text) {
@@ -417,7 +418,7 @@ const PlatformBackend& chooseBackend(const PlatformConfig&) {
     static const PlatformBackend backend = {
         win32::displayWidth, win32::displayHeight,  win32::createGLWindow,    win32::disableVSync,
         win32::enableVSync,  win32::presentFrame,   win32::pumpEvents,        win32::closeRequested,
-        win32::keyDown,      win32::cursorPosition, win32::setCursorPosition, win32::showErrorBox,
+        win32::keyDown,      win32::cursorPosition, win32::setCursorPosition, win32::showBox,
         win32::takeResize,
     };
     return backend;

@@ -858,6 +858,53 @@ TEST_F(WindowTest, AFlightThatCannotBeWrittenEndsTheRunAtOnce) {
     EXPECT_FALSE(lastFrameDrawn) << "the run went on to its last frame";
 }
 
+// Started from a menu nobody reads standard error: F12's failure shows in a box over the
+// window, and the flight goes on once it is closed. A read-only folder of the test's own (root
+// writes anywhere else).
+TEST_F(WindowTest, F12ThatCannotSaveSaysWhyInABoxWhenThereIsNoTerminal) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a read-only tmpfs needs root";
+    const std::string folder = tempPath("f12-read-only"), seen = tempPath("f12-box");
+    const std::string script = tempPath("f12-box.sh");
+    ASSERT_EQ(std::system(("mkdir -p " + folder + " && mount -t tmpfs -o ro,size=64k tmpfs " +
+                           folder + " && rm -f " + seen)
+                              .c_str()),
+              0);
+    // The box is a window of its own captioned "Cragfield", in a name xdotool cannot read.
+    std::ofstream(script)
+        << findWindow
+        << "box() { xwininfo -root -tree | awk '/\"Cragfield\": /{print $1}'; }\n"
+           "sleep 0.5\n"
+           "xdotool key --window \"$w\" F12\n"
+           "for i in $(seq 100); do\n"
+           "  b=$(box); [ -n \"$b\" ] && break; sleep 0.1\n"
+           "done\n"
+           "[ -n \"$b\" ] && echo box >"
+        << seen
+        << "\n"
+           "sleep 0.3; xdotool windowfocus \"$b\"; sleep 0.3; xdotool key Return\n"
+           // Closed, it is gone, and the window takes Escape again.
+           "for i in $(seq 50); do\n"
+           "  [ -z \"$(box)\" ] && break; sleep 0.1\n"
+           "done\n"
+           "[ -z \"$(box)\" ] && echo closed >>"
+        << seen
+        << "\n"
+           "sleep 0.3; xdotool windowfocus \"$w\"; xdotool key Escape\n";
+    ASSERT_EQ(std::system(("DISPLAY=" + display + " sh " + script + " &").c_str()), 0);
+    // A box left open keeps the program waiting: KILL follows TERM.
+    RunResult r = shell("cd " + folder + " && env -u CRAGFIELD_NO_ERROR_BOXES " + env() +
+                        " timeout -k 5 60 " CRAGFIELD_EXE " --window 160x90 --frame-ms 16 "
+                        "</dev/null");
+    std::system(("umount " + folder).c_str());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(readFile(seen), "box\nclosed\n") << r.out;
+    EXPECT_NE(r.out.find("cragfield: F12 could not save the frame in " + folder +
+                         ": cannot write cragfield-"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(".png: Read-only file system\n"), std::string::npos) << r.out;
+}
+
 TEST(Flight, BenchmarkFliesARecordedFlight) {
     RunResult r = run("", "--headless --size 64x36 --benchmark " + tourFlight + " --frames 20");
     ASSERT_EQ(r.status, 0) << r.err;

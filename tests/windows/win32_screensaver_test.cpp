@@ -210,9 +210,12 @@ TEST(SaverArguments, BadOnesEndWithStatusTwoAndOnlyTheScrNameMakesAScreensaver) 
     }
 }
 
-// Finds the dialog of the process, then its control.
+// The dialog, once shown: it is made hidden and shown only when its fields are filled in and
+// its owner disabled. A test that took it earlier raced its set-up (seen under load: the owner
+// still enabled).
 HWND settingsDialog() {
-    return FindWindowW(L"CragfieldSettings", saverSettingsTitle);
+    HWND dialog = FindWindowW(L"CragfieldSettings", saverSettingsTitle);
+    return dialog && IsWindowVisible(dialog) ? dialog : nullptr;
 }
 
 std::wstring text(HWND dialog, int id) {

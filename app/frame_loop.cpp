@@ -48,15 +48,8 @@ bool startUp(App& app, const Options& options) {
                              "interval; frames are presented as soon as they are drawn\n");
     times.windowMs = float((now() - times.begin) * 1000);
 
-    RendererStartTimes renderer{};
     const RendererSetup setup{app.seed, options.scale, options.targetFps > 0};
-    if (!createRenderer(app.renderer, width, height, setup, &renderer)) return false;
-    times.shadersMs = renderer.shadersMs;
-    times.gridMs = renderer.gridMs;
-    times.gridUploadMs = renderer.gridUploadMs;
-    times.positionBufferMs = renderer.positionBufferMs;
-    times.latticeMs = renderer.latticeMs;
-    times.latticeUploadMs = renderer.latticeUploadMs;
+    if (!createRenderer(app.renderer, width, height, setup, &times.renderer)) return false;
     app.aspectRatio = float(width) / float(height);
 
     app.source = app.flight.replaying                      ? InputSource::replay

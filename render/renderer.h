@@ -10,6 +10,7 @@
 #include "platform/gl.h"
 #include "render/frame_view.h"
 #include "render/scaled_target.h"
+#include "render/start_times.h"
 #include "terrain/patch_grid.h"
 
 // One patch's static buffers and the attribute locations found while uploading it.
@@ -51,12 +52,6 @@ struct Renderer {
 };
 
 // ---- Start-up (renderer.cpp) ----
-
-// Where the renderer's start-up time goes, in milliseconds: the driver's (shader compilation,
-// uploads) and our own (grid, lattice).
-struct RendererStartTimes {
-    float shadersMs, gridMs, gridUploadMs, positionBufferMs, latticeMs, latticeUploadMs;
-};
 
 // On the current context, for a window of width x height: checks that the driver offers what
 // the renderer needs, then builds the programs, the patch grid and its buffers, the position

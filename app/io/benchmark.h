@@ -9,14 +9,16 @@
 
 #include "app/core/benchmark_stats.h"
 #include "math/matrix.h"
+#include "render/start_times.h"
 
 // Where start-up time goes, in milliseconds: the driver's (window, shader compilation, uploads)
 // and our own (grid, lattice); firstFrameMs runs from the start of start-up to the first
 // presented frame, which includes the driver's code generation for the first draws.
 struct StartupTimes {
     double begin; // seconds, steady clock
-    float windowMs, shadersMs, gridMs, gridUploadMs, positionBufferMs, latticeMs, latticeUploadMs,
-        firstFrameMs;
+    float windowMs;
+    RendererStartTimes renderer;
+    float firstFrameMs;
 };
 
 // The JSON report's layout, named and numbered in the file: 2 added the machine, the flight,

@@ -1,91 +1,45 @@
-// flight_run.h: where the frame loop's readings of the machine come from and go to. Live, they
-// come from the clock, the keyboard and the mouse, and --record-flight writes them down as they
-// are read; in a replay (--replay, --benchmark FILE) they come from the flight file instead.
+// flight_run.h: a run's flight files: the replayed flight, read whole before the window opens,
+// the recording that --record-flight writes frame by frame from what the simulation read, the
+// wall-clock pace of a replay in a window, and how a replay's irregular frames fill a video.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "app/core/autopilot.h"
-#include "app/core/camera.h"
-#include "app/core/timing.h"
+#include "app/core/run_plan.h"
+#include "app/core/simulation.h"
 #include "app/io/flight.h"
-#include "app/io/options.h"
-#include "platform/input_state.h"
 
-struct FlightRun {
-    Flight flight; // the replayed one, read whole before the window opens
-    bool replaying = false;
-    size_t nextFrame = 0, nextStep = 0;
-    FlightWriter writer; // recording while writer.file is open
-    uint8_t frameKeys = 0;
-    // A replay in a window keeps the recorded pace on the wall clock, sped up by this; 0 draws
-    // as fast as it can (headless, benchmarks).
-    double pace = 0;
-    double speed = 1;        // the recorded times are divided by this, also for --video
-    double wallStart = -1;   // seconds, when the first frame was read
-    uint32_t frameTicks = 0; // this frame's reading
-    // --autopilot: it gives the steps' input until a person touches a control.
-    bool autopilot = false;
-    bool personCanTouch = false; // a window: its mouse and keys take over
-    uint32_t autopilotIdleMs = 0;
-    double autopilotSpeed = 1; // while it flies, the frames' clock runs this times as fast
-    PacedClock flightClock;    // the live frames' tick readings
-    uint32_t seed = 0;
-    AutopilotState pilot;
-    TakeOver takeOver;
+// --replay FILE: read and checked; false after the reason is on standard error (status 2).
+bool readReplayedFlight(const std::string& path, Flight* flight);
+
+// --record-flight: the file's header, once the run's start is known. False after a message.
+bool startFlightRecording(FlightWriter& writer, const RunPlan& plan, int screenWidth,
+                          int screenHeight, uint32_t ticks, CursorPoint cursor);
+
+// The frame as the simulation and the output read it (its keys, Shift, F12 and Escape), then
+// flushed; false when it cannot be written (the reason already on standard error).
+bool recordFlightFrame(FlightWriter& writer, const FrameLog& log);
+
+// Ends the recording (false if it could not be written) and, for a recorded or replayed
+// flight, prints where the camera ended, as a --camera value.
+bool finishFlights(FlightWriter& writer, bool replayed, const Camera& camera);
+
+// A replay in a window keeps the recorded pace on the wall clock.
+struct ReplayPacer {
+    double wallStart = -1; // seconds, when the first frame was due
 };
-
-// Before the window opens: reads the replayed file (a bad one: status 2, its message already
-// on standard error) or creates the recording (status 1 if it cannot be written). Returns -1
-// to go on.
-int prepareFlightRun(FlightRun& run, const Options& options);
-
-// At start-up, read just before the camera starts: the tick count, and the cursor of the
-// machine's first input state.
-struct RunStart {
-    uint32_t ticks;
-    CursorPoint cursor;
-    CameraStart camera;
-};
-RunStart readRunStart(FlightRun& run, const CameraStart& camera, const InputState& machine,
-                      uint32_t seed);
-
-// Each frame's tick reading: the machine's, faster or slower while the autopilot flies at
-// another speed; recorded as read, so that a replay flies the same. A replay also produces the
-// frame's Shift, as the recording saw it, in the frame's input state.
-uint32_t readFrameTicks(FlightRun& run, InputState& frameInput);
-
-// In a replay, the next recorded camera step's input; false when the step reads the frame's
-// input state instead.
-bool takeReplayedStep(FlightRun& run, CameraInput* input);
 
 // Milliseconds after the first frame's reading at which the frame with this tick reading is
 // due, at speed times the recorded pace.
 double replayDueMs(uint32_t firstTicks, uint32_t ticks, double speed);
 
-// --autopilot: the step's input from the autopilot, given what the machine's step reads and the
-// camera as it is, until a person touches a control; then the person's (machine) until they
-// leave it alone for the idle time.
-CameraInput takeAutopilotStep(FlightRun& run, const Camera& camera, const CameraInput& machine,
-                              int screenWidth, int screenHeight);
-// What the step did with the cursor: moved there by the program, when wrapped.
-void noteCameraStep(FlightRun& run, const CameraInput& input, bool moved, CursorPoint movedTo);
+// Waits until recorded frame n (from 1) is due at pace times the recorded pace.
+void waitForRecordedFrame(ReplayPacer& pacer, const Flight& flight, long frame, double pace);
 
-// Shift (as the terrain pass read it), F12 or Escape, as the frame loop read them.
-void noteFrameKey(FlightRun& run, FlightKey key);
-// Writes the frame's keys and flushes the recording; false when it cannot be written (the
-// reason already on standard error).
-bool endRunFrame(FlightRun& run);
+// How many frames of a --video at fps recorded frame n (from 1) makes: 1, except in a replay,
+// whose frames came at the recorded times while the video's come at a steady rate.
+long videoCopiesOfFrame(const Flight* flight, double speed, long frame, int fps, bool last);
 
-// Ends the recording (false if it could not be written) and, for a recorded or replayed
-// flight, prints where the camera ended, as a --camera value.
-bool finishFlightRun(FlightRun& run, const Camera& camera);
-
-// How many frames of a --video at fps the frame just read makes: 1, except in a replay, whose
-// frames came at the recorded times while the video's come at a steady rate.
-long videoCopiesOfFrame(const FlightRun& run, int fps, bool last);
-
-// The video's length in frames for a run of at most `frames` frames (0: no limit); 0 when it
-// is not known in advance.
-long videoFrameTotal(const FlightRun& run, int fps, long frames);
+// The video's length in frames for a run of `frames` frames (0: no limit); 0 when not known.
+long videoFrameTotal(const Flight* flight, double speed, int fps, long frames);

@@ -1,25 +1,20 @@
-// frame_loop.cpp: start-up in its fixed order, then the frame: its input, fixed camera steps,
-// the view, the terrain pass into the position buffer, the shading pass into the window,
-// present; and what a frame leaves behind: files, F12, the FPS line, the benchmark's record.
+// frame_loop.cpp: start-up in its fixed order, then the frame in three steps: simulate (no GL),
+// draw (render/), output: one read-back of the finished frame for every sink of pixels (the
+// screenshot, --record, the video, F12), present, then the sinks of figures (the benchmark's
+// record, the FPS line, the flight file). Which sinks there are is the plan's choice.
 #include "app/frame_loop.h"
 
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
 #include "app/core/scale_controller.h"
+#include "app/flight_run.h"
 #include "app/io/stop_signals.h"
 #include "app/io/video.h"
 #include "platform/output_file.h"
 #include "platform/platform.h"
 #include "platform/system_info.h"
-
-static double now() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+#include "render/gl_requirements.h"
 
 // Creates the folder if need be and proves it writable, before any window opens. The probe is
 // a temporary file of our own: no file of the user's is opened.
@@ -33,139 +28,62 @@ static bool prepareRecordFolder(const std::string& folder) {
     return false;
 }
 
-bool startUp(App& app, const Options& options) {
-    if (!options.recordDir.empty() && !prepareRecordFolder(options.recordDir)) return false;
+bool startUp(App& app, const RunPlan& plan) {
+    if (!plan.outputs.recordDir.empty() && !prepareRecordFolder(plan.outputs.recordDir))
+        return false;
 
-    StartupTimes& times = app.stats.startup;
-    times.begin = now();
+    StartupTimes& times = app.startup;
+    times.begin = passClock();
     const int width = displayWidth();
     const int height = displayHeight();
     if (!createGLWindow(width, height)) return false;
-    if (!options.vsync)
+    // A screensaver asks for vsync on its own; only the user's own request is worth a word.
+    if (!plan.vsync)
         disableVSync();
-    else if (enableVSync() == VSync::Refused)
+    else if (enableVSync() == VSync::Refused && plan.vsyncTyped)
         std::fprintf(stderr, "cragfield: --vsync on: the graphics driver refuses a swap "
                              "interval; frames are presented as soon as they are drawn\n");
-    times.windowMs = float((now() - times.begin) * 1000);
+    times.windowMs = float((passClock() - times.begin) * 1000);
 
-    const RendererSetup setup{app.seed, options.scale, options.targetFps > 0};
+    const RendererSetup setup{plan.seed, plan.scale, plan.targetFps > 0};
     if (!createRenderer(app.renderer, width, height, setup, &times.renderer)) return false;
     app.aspectRatio = float(width) / float(height);
 
-    app.source = app.flight.replaying                      ? InputSource::replay
-                 : options.benchmark && !options.autopilot ? InputSource::benchmarkPath
-                                                           : InputSource::machine;
     pumpEvents(app.machine);
-    const RunStart start = readRunStart(
-        app.flight, options.hasCamera ? options.camera : CameraStart{}, app.machine, app.seed);
-    app.clock = {start.ticks, 0};
-    app.camera = resetCamera(start.camera, start.cursor);
+    startSimulation(app.sim, plan, &app.flight, terrainHeightAt, tickCount(),
+                    {app.machine.cursorX, app.machine.cursorY});
+    if (app.recording.file)
+        writeFlightHeader(app.recording, plan.seed, displayWidth(), displayHeight(), plan.camera,
+                          simulationStartTicks(app.sim),
+                          {app.machine.cursorX, app.machine.cursorY});
     return true;
-}
-
-bool runCameraStep(Camera& camera, FrameInput& input, FlightRun& flight, InputSource source) {
-    CameraInput step;
-    if (!takeReplayedStep(flight, &step)) {
-        step = takeStepInput(input);
-        if (flight.autopilot) {
-            // Off-screen there is no person: the machine's resting cursor is no touch.
-            const CameraInput machine = flight.personCanTouch ? step : CameraInput{};
-            step = takeAutopilotStep(flight, camera, machine, input.state.screenWidth,
-                                     input.state.screenHeight);
-            // The cursor goes where the hand would have put it: a person's move shows against it.
-            moveFrameCursor(input, step.cursor);
-            if (flight.personCanTouch && source == InputSource::machine)
-                setCursorPosition(step.cursor.x, step.cursor.y);
-        }
-    }
-    const bool wrapped = cameraStep(camera, step);
-    if (wrapped) {
-        moveFrameCursor(input, camera.lastCursor);
-        // Only the machine's own cursor is moved: a replay's or the benchmark's is not the user's,
-        // nor an autopilot's that no person can take over.
-        if (source == InputSource::machine && (!flight.autopilot || flight.personCanTouch))
-            setCursorPosition(camera.lastCursor.x, camera.lastCursor.y);
-    }
-    noteCameraStep(flight, step, wrapped, camera.lastCursor);
-    return wrapped;
-}
-
-void advanceCamera(App& app, uint32_t frameTicks) {
-    Camera& camera = app.camera;
-    for (int steps = cameraStepsDue(app.clock, frameTicks); steps > 0; steps--)
-        runCameraStep(camera, app.input, app.flight, app.source);
-    clampPitch(camera);
-    rebuildCameraMatrix(camera);
-    clampToGround(camera);
-}
-
-void produceFrameInput(App& app, long frame) {
-    if (app.source == InputSource::benchmarkPath) {
-        // The path carries on from the cursor where the last frame's steps left it.
-        InputState scripted = app.input.state;
-        scriptBenchmarkFrame(scripted, frame, app.machine.screenWidth, app.machine.screenHeight);
-        beginFrameInput(app.input, scripted);
-    } else {
-        beginFrameInput(app.input, app.machine);
-    }
-}
-
-// With timePasses set, waits for the GL to finish and reads the CPU clock.
-static void markPass(const FrameStats& stats, double* time) {
-    if (!stats.timePasses) return;
-    glFinish();
-    *time = now();
 }
 
 void describeFrame(char* text, size_t size, uint32_t seed, const Camera& camera, uint32_t ticks,
-                   int width, int height) {
+                   int width, int height, float scale) {
     const Vec3d& p = camera.position;
+    char scaleOption[32] = "";
+    if (scale != 1) std::snprintf(scaleOption, sizeof scaleOption, " --scale %.9g", double(scale));
     // A still virtual clock at the frame's reading: the camera stays where it is put, and the
     // clouds and water stand as they were. Seventeen digits give every double back.
     std::snprintf(text, size,
-                  "cragfield --headless --seed %u --size %dx%d --camera "
+                  "cragfield --headless --seed %u --size %dx%d%s --camera "
                   "%.17g,%.17g,%.17g,%.9g,%.9g,%.9g --ticks %u --frame-ms 0 --frames 1",
-                  unsigned(seed), width, height, p.x, p.y, p.z, double(camera.yaw),
+                  unsigned(seed), width, height, scaleOption, p.x, p.y, p.z, double(camera.yaw),
                   double(camera.pitch), double(camera.roll), unsigned(ticks));
 }
 
-void drawFrame(App& app) {
-    FrameStats& stats = app.stats;
-    PassTimes& times = stats.passes;
-    if (stats.timePasses) times.frameStart = now();
-
-    const uint32_t frameTicks = readFrameTicks(app.flight, app.input.state);
-    advanceCamera(app, frameTicks);
-    const FrameView view =
-        buildFrameView(app.camera.position, app.camera.rotation, app.aspectRatio);
-    const bool lines = app.input.state.held(Key::Shift); // the mesh view
-    if (lines) noteFrameKey(app.flight, flightShift);
-
-    beginFrame(app.renderer);
-    markPass(stats, &times.terrainStart);
-    stats.patchesDrawn = drawTerrainPass(app.renderer, view, lines);
-    markPass(stats, &times.terrainEnd);
-    drawShadingPass(app.renderer, view, frameTicks);
-    markPass(stats, &times.shadingEnd);
-    endShadingPass();
-    times.filterEnd = times.shadingEnd;
-    if (app.renderer.scaled.offscreen) {
-        drawFilterPass(app.renderer);
-        markPass(stats, &times.filterEnd);
-    }
-}
-
-bool pollScreenshotKey(Renderer& renderer, const InputState& input) {
-    if (!input.held(Key::F12)) return false;
-    std::string problem;
-    if (!saveFrameUnderNewName(renderer, &problem)) {
-        std::error_code unknown;
-        const std::string folder = std::filesystem::current_path(unknown).string();
-        const std::string what =
-            "F12 could not save the frame in " + (folder.empty() ? "this folder" : folder);
-        showNotice(what.c_str(), problem.c_str());
-    }
-    return true;
+FrameView drawStillFrame(App& app, const CameraStart& camera, uint32_t ticks) {
+    RunPlan still;
+    still.surface = Surface::headless;
+    still.camera = camera;
+    still.clock.kind = ClockKind::steady;
+    still.clock.startTicks = ticks;
+    startSimulation(app.sim, still, nullptr, terrainHeightAt, 0, app.sim.camera.lastCursor);
+    const SimulatedFrame frame = simulateFrame(app.sim, still, app.machine, 1, 0, app.aspectRatio);
+    drawFrame(app.renderer, frame.view, frame.ticks, frame.lines, nullptr);
+    waitForGL();
+    return frame.view;
 }
 
 namespace {
@@ -178,9 +96,9 @@ struct FpsCounter {
 
     // False when standard output cannot be written.
     bool count() {
-        if (start < 0) start = now();
+        if (start < 0) start = passClock();
         frames++;
-        double elapsed = now() - start;
+        double elapsed = passClock() - start;
         if (elapsed < 1.0) return true;
         std::printf("%ld frames in %.1f seconds = %.3f FPS\n", frames, elapsed,
                     double(frames) / elapsed);
@@ -190,22 +108,26 @@ struct FpsCounter {
     }
 };
 
-// What a run keeps besides the App: the benchmark's records and the frame-rate count.
+// The run's sinks and what the loop keeps besides the App, opened once before the first frame.
 struct FrameLoop {
-    const Options& options;
-    BenchmarkRun benchmark;
-    FpsCounter fps;
+    const RunPlan& plan;
+    const Flight* replayed; // null unless the input is a replay
+    BenchmarkRun benchmark{};
+    PassTimes passes{};
+    int patchesDrawn = 0; // by the last frame's terrain pass
+    FpsCounter fps{};
     char recordPath[4096] = {};
-    VideoOut video;
+    char redrawText[512] = {};
+    VideoOut video{};
+    ReplayPacer pacer{};
     // --target-fps: the scale follows the time from one present to the next.
-    bool scaleFollows = false;
-    ScaleController scaleControl;
+    ScaleController scaleControl{};
     double lastPresent = -1;
 };
 
 // After presenting: the frame's time to the controller, and its scale to the renderer.
 void followFrameTime(App& app, FrameLoop& loop) {
-    const double presented = now();
+    const double presented = passClock();
     const double previous = loop.lastPresent;
     loop.lastPresent = presented;
     if (previous < 0) return; // the first frame's time is mostly start-up
@@ -213,157 +135,178 @@ void followFrameTime(App& app, FrameLoop& loop) {
     if (scale != app.renderer.scaled.scale) setDrawScale(app.renderer, scale, app.aspectRatio);
 }
 
-// Before presenting, while the frame can still be read: --screenshot on the last frame,
-// --record on every frame, F12. A file that cannot be written sets status 1; false when the
-// run must stop there (a recording with a hole is no recording).
-bool saveFrameFiles(App& app, FrameLoop& loop, long frame, bool last, int* status) {
-    const Options& options = loop.options;
+// F12, read from the frame's input: the frame about to be presented, under a new name in the
+// current folder. A failure is told where the person will see it.
+void saveScreenshotKeyFrame(const FrameCapture& frame, const char* redrawText) {
+    std::string problem;
+    if (saveFramePngUnderNewName(frame, redrawText, &problem)) return;
+    std::error_code unknown;
+    const std::string folder = std::filesystem::current_path(unknown).string();
+    const std::string what =
+        "F12 could not save the frame in " + (folder.empty() ? "this folder" : folder);
+    showNotice(what.c_str(), problem.c_str());
+}
+
+// Before presenting, while the frame can still be read: one read-back for --screenshot on the
+// last frame, --record on every frame, the video and F12. A file that cannot be written sets
+// status 1; false when the run must stop there (a recording with a hole is no recording).
+bool outputPixels(App& app, FrameLoop& loop, const SimulatedFrame& frame, long n, bool last,
+                  int* status) {
+    const PlanOutputs& out = loop.plan.outputs;
+    const bool screenshot = last && !out.screenshot.empty();
+    const bool record = !out.recordDir.empty();
+    const bool f12 = app.sim.input.state.held(Key::F12);
+    if (f12) app.sim.log.keys |= flightF12;
+    const long copies =
+        loop.video.pipe
+            ? videoCopiesOfFrame(loop.replayed, loop.plan.clock.replaySpeed, n, out.fpsVideo, last)
+            : 0;
+    if (!screenshot && !record && !f12 && copies == 0) return true;
+
+    const FrameCapture& pixels = readBackFrame(app.renderer);
     // Every PNG carries the command line that redraws it; written only for a frame that is saved.
-    const bool saving = (last && !options.screenshot.empty()) || !options.recordDir.empty() ||
-                        app.input.state.held(Key::F12);
-    if (saving)
-        describeFrame(app.renderer.redrawText, sizeof app.renderer.redrawText, app.seed, app.camera,
-                      app.flight.frameTicks, app.renderer.width, app.renderer.height);
-    if (last && !options.screenshot.empty() && !saveFrame(app.renderer, options.screenshot.c_str()))
-        *status = 1;
-    if (!options.recordDir.empty()) {
+    if (screenshot || record || f12)
+        describeFrame(loop.redrawText, sizeof loop.redrawText, loop.plan.seed, app.sim.camera,
+                      frame.ticks, app.renderer.width, app.renderer.height,
+                      app.renderer.scaled.scale);
+    if (screenshot && !saveFramePng(pixels, out.screenshot.c_str(), loop.redrawText)) *status = 1;
+    if (record) {
         std::snprintf(loop.recordPath, sizeof loop.recordPath, "%s/frame-%06ld.png",
-                      options.recordDir.c_str(), frame);
-        if (!saveFrame(app.renderer, loop.recordPath)) {
+                      out.recordDir.c_str(), n);
+        if (!saveFramePng(pixels, loop.recordPath, loop.redrawText)) {
             *status = 1;
             return false;
         }
     }
-    if (loop.video.pipe &&
-        !writeVideoFrame(loop.video, videoCopiesOfFrame(app.flight, options.fpsVideo, last))) {
+    if (copies > 0 && !writeVideoFrame(loop.video, pixels, copies)) {
         *status = 1;
         return false;
     }
-    if (pollScreenshotKey(app.renderer, app.input.state)) noteFrameKey(app.flight, flightF12);
+    if (f12) saveScreenshotKeyFrame(pixels, loop.redrawText);
     return true;
 }
 
 // After presenting: the first frame's start-up time, the benchmark's record, the FPS line.
 // False when the FPS line cannot be written.
-bool notePresentedFrame(App& app, FrameLoop& loop, long frame, double presentStart) {
-    FrameStats& stats = app.stats;
+bool outputFigures(App& app, FrameLoop& loop, long frame, double presentStart) {
     if (frame == 1) {
-        glFinish();
-        stats.startup.firstFrameMs = float((now() - stats.startup.begin) * 1000);
+        waitForGL();
+        app.startup.firstFrameMs = float((passClock() - app.startup.begin) * 1000);
     }
-    if (stats.timePasses) {
-        glFinish();
-        const double end = now();
-        const PassTimes& t = stats.passes;
+    if (loop.plan.outputs.benchmark) {
+        waitForGL();
+        const double end = passClock();
+        const PassTimes& t = loop.passes;
         float terrain = float((t.terrainEnd - t.terrainStart) * 1000);
         float shading = float((t.shadingEnd - t.terrainEnd) * 1000);
         float filter = float((t.filterEnd - t.shadingEnd) * 1000);
         float rest = float((t.terrainStart - t.frameStart + end - presentStart) * 1000);
-        const Camera& c = app.camera;
+        const Camera& c = app.sim.camera;
         recordBenchmarkFrame(loop.benchmark, frame,
                              {terrain + shading + filter + rest, terrain, shading, rest,
-                              stats.patchesDrawn, filter, app.renderer.scaled.scale, end,
-                              c.position, c.yaw, c.pitch, c.roll});
+                              loop.patchesDrawn, filter, app.renderer.scaled.scale, end, c.position,
+                              c.yaw, c.pitch, c.roll});
     }
-    return !loop.options.fps || loop.fps.count();
+    return !loop.plan.outputs.fpsLine || loop.fps.count();
 }
 
 // A run that ended before its last frame says what its streams hold; a signal's status is
 // 128 + the signal, as shells report it, unless a failure set one already.
-void noteEarlyStop(const FrameLoop& loop, const FlightRun& flight, long frames, int* status) {
+void noteEarlyStop(const FrameLoop& loop, const FlightWriter& recording, long frames, int* status) {
     const int signal = stopSignal();
     if (loop.video.written > 0)
         std::fprintf(stderr, "cragfield: stopped after %ld frames; %s holds them\n",
                      loop.video.written, loop.video.path.c_str());
-    else if (signal && flight.writer.frames > 0)
+    else if (signal && recording.frames > 0)
         std::fprintf(stderr, "cragfield: stopped after %ld frames; %s holds them\n",
-                     flight.writer.frames, flight.writer.path.c_str());
+                     recording.frames, recording.path.c_str());
     else if (signal)
         std::fprintf(stderr, "cragfield: stopped after %ld frames\n", frames);
     if (signal && *status == 0) *status = 128 + signal;
 }
 
 void reportBenchmark(const App& app, FrameLoop& loop, int* status) {
-    const Options& options = loop.options;
+    const RunPlan& plan = loop.plan;
     BenchmarkSummary summary{};
-    const char* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
-    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    summary.vendor = vendor ? vendor : "?";
-    summary.renderer = renderer ? renderer : "?";
-    summary.version = version ? version : "?";
+    const GLNames gl = readGLNames();
+    summary.vendor = gl.vendor.c_str();
+    summary.renderer = gl.renderer.c_str();
+    summary.version = gl.version.c_str();
     summary.cpu = cpuModel();
     summary.threads = cpuThreads();
     summary.system = operatingSystem();
     summary.date = utcDateTime();
-    summary.scale = options.scale;
-    summary.targetFps = options.targetFps;
-    summary.scaleMin = options.scaleMin;
-    summary.vsync = options.vsync;
+    summary.scale = plan.scale;
+    summary.targetFps = plan.targetFps;
+    summary.scaleMin = plan.scaleMin;
+    summary.vsync = plan.vsync;
     summary.width = app.renderer.width;
     summary.height = app.renderer.height;
-    summary.frameMs = options.frameMs;
+    summary.frameMs = plan.clock.frameMs;
     summary.flight = nullptr;
-    summary.autopilot = options.autopilot;
-    summary.autopilotSpeed = options.autopilotSpeed;
-    summary.seed = app.seed;
-    const std::vector<FlightFrame>& recorded = app.flight.flight.frames;
-    if (app.flight.replaying) {
-        summary.flight = options.replay.c_str();
+    summary.autopilot = plan.input.autopilot;
+    summary.autopilotSpeed = plan.input.autopilotSpeed;
+    summary.seed = plan.seed;
+    if (loop.replayed) {
+        const std::vector<FlightFrame>& recorded = loop.replayed->frames;
+        summary.flight = plan.replay.c_str();
         if (recorded.size() > 1)
             summary.frameMs = double(recorded.back().ticks - recorded.front().ticks) /
                               double(recorded.size() - 1);
     }
-    summary.startup = app.stats.startup;
+    summary.startup = app.startup;
     summarizeBenchmark(loop.benchmark, &summary);
     printBenchmark(stdout, summary);
     if (!flushStandardOutput()) *status = 1;
-    if (!options.benchmarkJson.empty() &&
-        !writeBenchmarkJson(options.benchmarkJson.c_str(), loop.benchmark, summary))
+    if (!plan.outputs.benchmarkJson.empty() &&
+        !writeBenchmarkJson(plan.outputs.benchmarkJson.c_str(), loop.benchmark, summary))
         *status = 1;
 }
 
 } // namespace
 
-int runFrameLoop(App& app, const Options& options) {
+int runFrameLoop(App& app, const RunPlan& plan) {
     int status = 0;
-    FrameLoop loop{options, {}, {}, {}, {}, false, {}, -1};
-    FlightRun& flight = app.flight;
-    // A replay ends with its flight, or earlier at --frames.
-    const long frames = flight.replaying && (options.frames == 0 ||
-                                             size_t(options.frames) > flight.flight.frames.size())
-                            ? long(flight.flight.frames.size())
-                            : options.frames;
-    app.stats.timePasses = options.benchmark;
-    loop.scaleFollows = options.targetFps > 0;
-    if (loop.scaleFollows)
-        loop.scaleControl =
-            makeScaleController(1000.0 / options.targetFps, options.scaleMin, options.scale);
-    if (options.benchmark) beginBenchmark(loop.benchmark, frames);
+    FrameLoop loop{.plan = plan,
+                   .replayed = plan.input.source == InputSource::replay ? &app.flight : nullptr};
+    const long frames = plan.end.frames;
+    if (plan.targetFps > 0)
+        loop.scaleControl = makeScaleController(1000.0 / plan.targetFps, plan.scaleMin, plan.scale);
+    if (plan.outputs.benchmark) beginBenchmark(loop.benchmark, frames);
+    const PlanOutputs& out = plan.outputs;
     const bool videoReady =
-        options.video.empty() ||
-        openVideo(loop.video, options.video, app.renderer.width, app.renderer.height,
-                  options.fpsVideo, videoFrameTotal(flight, options.fpsVideo, frames));
+        out.video.empty() ||
+        openVideo(loop.video, out.video, app.renderer.width, app.renderer.height, out.fpsVideo,
+                  videoFrameTotal(loop.replayed, plan.clock.replaySpeed, out.fpsVideo, frames));
     if (!videoReady) status = 1;
     catchStopSignals();
 
     // Where the cursor rested when the screensaver started.
     const CursorPoint rest{app.machine.cursorX, app.machine.cursorY};
+    PassTimes* passes = plan.outputs.benchmark ? &loop.passes : nullptr;
     long frame = 1;
-    bool early = false; // ended before its last frame: a signal, Escape or the close button
+    bool early = false;
     for (; videoReady; frame++) {
-        produceFrameInput(app, frame);
-        drawFrame(app);
+        if (plan.clock.replayPace > 0)
+            waitForRecordedFrame(loop.pacer, app.flight, frame, plan.clock.replayPace);
+        if (passes) passes->frameStart = passClock();
+
+        const SimulatedFrame simulated =
+            simulateFrame(app.sim, plan, app.machine, frame, tickCount(), app.aspectRatio);
+        if (simulated.moveCursor) setCursorPosition(simulated.cursor.x, simulated.cursor.y);
+
+        loop.patchesDrawn =
+            drawFrame(app.renderer, simulated.view, simulated.ticks, simulated.lines, passes);
 
         const bool last = frames > 0 && frame >= frames;
-        if (!saveFrameFiles(app, loop, frame, last, &status)) break;
-        const double presentStart = now();
+        if (!outputPixels(app, loop, simulated, frame, last, &status)) break;
+        const double presentStart = passClock();
         presentFrame();
-        if (!notePresentedFrame(app, loop, frame, presentStart)) {
+        if (!outputFigures(app, loop, frame, presentStart)) {
             status = 1;
             break;
         }
-        if (loop.scaleFollows) followFrameTime(app, loop);
+        if (plan.targetFps > 0) followFrameTime(app, loop);
 
         pumpEvents(app.machine);
         int width, height;
@@ -371,28 +314,22 @@ int runFrameLoop(App& app, const Options& options) {
             app.aspectRatio = float(width) / float(height);
             resizeRenderer(app.renderer, width, height, app.aspectRatio);
         }
-        // Escape is read after presenting: the frame in progress is always shown. The
-        // benchmark's path stands in for the whole keyboard.
-        const bool escape =
-            app.source != InputSource::benchmarkPath && app.machine.held(Key::Escape);
-        if (escape) noteFrameKey(flight, flightEscape);
-        if (!endRunFrame(flight)) {
+        const RunEnd end = checkRunEnd(plan.end, app.machine, rest, frame, stopSignal());
+        if (end.escape) app.sim.log.keys |= flightEscape;
+        if (!recordFlightFrame(app.recording, app.sim.log)) {
             status = 1;
             break;
         }
-        if (options.benchmark) showBenchmarkProgress(loop.benchmark, frame);
-        const bool stirred = options.screensaver && screensaverStirred(app.machine, rest);
-        early = !last && (escape || stirred || closeRequested() || stopSignal());
-        if (early || last) break;
+        if (plan.outputs.benchmark) showBenchmarkProgress(loop.benchmark, frame);
+        early = end.early;
+        if (end.ends) break;
     }
     if (!closeVideo(loop.video)) status = 1;
-    // A screensaver ends its hack with SIGTERM: for a hack that is the normal end.
-    const bool hosted = options.hostWindow || options.hostRoot;
-    if (early && status == 0 && !hosted && !options.screensaver)
-        noteEarlyStop(loop, flight, frame, &status);
-    if (!finishFlightRun(flight, app.camera)) status = 1;
+    if (early && status == 0 && plan.end.reportsEarly)
+        noteEarlyStop(loop, app.recording, frame, &status);
+    if (!finishFlights(app.recording, loop.replayed != nullptr, app.sim.camera)) status = 1;
     // An interrupted benchmark has no figures to report.
-    if (options.benchmark && !stopSignal()) reportBenchmark(app, loop, &status);
+    if (plan.outputs.benchmark && !stopSignal()) reportBenchmark(app, loop, &status);
     releaseRenderer(app.renderer);
     if (!flushStandardOutput()) status = 1;
     return status;

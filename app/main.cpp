@@ -1,13 +1,38 @@
-// main.cpp: the program from the command line on: options, the platform's configuration,
-// start-up, frame loop. The platform's entry point (main, or WinMain) calls cragfieldMain.
+// main.cpp: the program from the command line on: parse, plan, check the outputs, start, loop.
+// The platform's entry point (main, or WinMain) calls cragfieldMain.
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 
+#include "app/core/run_plan.h"
+#include "app/flight_run.h"
 #include "app/frame_loop.h"
-#include "app/io/benchmark.h"
 #include "app/io/video.h"
 #include "app/main.h"
 #include "platform/output_file.h"
 #include "platform/platform.h"
+
+// What the platform is asked for, from the plan.
+static PlatformConfig platformConfigFor(const RunPlan& plan) {
+    PlatformConfig config;
+    config.headless = plan.surface == Surface::headless;
+    config.width = plan.width;
+    config.height = plan.height;
+    config.hostWindow = plan.hostWindow;
+    config.hostRoot = plan.hostRoot;
+    config.screensaver = plan.surface == Surface::screensaver;
+    config.errorBoxes = plan.errorBoxes;
+    return config;
+}
+
+// ffmpeg is found, output paths checked and the flight recording created, before any window
+// opens. False after saying why.
+static bool openOutputs(App& app, const Options& options, const RunPlan& plan) {
+    if (!plan.outputs.video.empty() && !findFfmpeg()) return false;
+    if (!checkOutputPaths(options)) return false;
+    return plan.outputs.recordFlight.empty() ||
+           openFlightWriter(app.recording, plan.outputs.recordFlight);
+}
 
 int cragfieldMain(int argc, const char* const* argv) {
     Options options;
@@ -16,36 +41,20 @@ int cragfieldMain(int argc, const char* const* argv) {
 
     // The whole program's state: the renderer's objects are large, and live until exit.
     static App app;
-    // ffmpeg is found, output paths checked, and flight files read or created, before any
-    // window opens.
-    if (!options.video.empty() && !findFfmpeg()) return 1;
-    if (!checkOutputPaths(options)) return 1;
-    status = prepareFlightRun(app.flight, options);
-    if (status >= 0) return status;
-    // A replay flies in the world it was recorded in.
-    app.seed = app.flight.replaying ? app.flight.flight.seed : options.seed;
-
-    PlatformConfig config;
-    config.headless = options.headless;
-    if (options.headless) {
-        const Flight& flight = app.flight.flight;
-        const bool recordedSize = app.flight.replaying && !options.hasSize;
-        config.width = recordedSize ? flight.screenWidth : options.width;
-        config.height = recordedSize ? flight.screenHeight : options.height;
-    } else {
-        config.width = options.windowWidth;
-        config.height = options.windowHeight;
+    if (!options.replay.empty() && !readReplayedFlight(options.replay, &app.flight)) return 2;
+    RunEnvironment environment;
+    environment.noErrorBoxes = std::getenv("CRAGFIELD_NO_ERROR_BOXES") != nullptr;
+    environment.flight = &app.flight;
+    if (wantsRandomSeed(options)) environment.randomSeed = uint32_t(std::random_device{}());
+    const RunPlan plan = planRun(options, environment);
+    // Asked for: said. A screensaver's own pick goes nowhere: it has no one to tell.
+    if (options.seedRandom) {
+        std::printf("Seed: %u\n", unsigned(plan.seed));
+        std::fflush(stdout);
     }
-    config.hostWindow = options.hostWindow;
-    config.hostRoot = options.hostRoot;
-    config.screensaver = options.screensaver;
-    config.virtualClock = options.virtualClock;
-    config.startTicks = options.ticks;
-    config.frameMs = options.frameMs;
-    // Tests and scripts that run without a user set this: a modal box would wait forever.
-    config.errorBoxes = !options.noErrorBoxes && !std::getenv("CRAGFIELD_NO_ERROR_BOXES");
-    configurePlatform(config);
 
-    if (!startUp(app, options)) exitProcess(1);
-    exitProcess(runFrameLoop(app, options));
+    if (!openOutputs(app, options, plan)) return 1;
+    configurePlatform(platformConfigFor(plan));
+    if (!startUp(app, plan)) exitProcess(1);
+    exitProcess(runFrameLoop(app, plan));
 }

@@ -131,13 +131,12 @@ int main(int argc, char** argv) {
     config.headless = true;
     config.width = width;
     config.height = height;
-    config.virtualClock = true;
     config.errorBoxes = false;
     configurePlatform(config);
-    Options options;
-    options.headless = true;
+    RunPlan plan;
+    plan.surface = Surface::headless;
     static App app;
-    if (!startUp(app, options)) return 1;
+    if (!startUp(app, plan)) return 1;
     reference::quantiseLattice();
 
     if (views.empty()) {
@@ -179,14 +178,8 @@ int main(int argc, char** argv) {
     std::printf("%-14s %9s %9s %9s %11s %9s\n", "view", "sky mean", "terr mean", "terr p99",
                 "<= 8/255 %", "terrain %");
     for (const View& view : views) {
-        config.startTicks = view.ticks;
-        configurePlatform(config);
-        app.clock = {view.ticks, 0};
-        app.camera = resetCamera({view.position, view.yaw, view.pitch, 0}, app.camera.lastCursor);
-        drawFrame(app);
-        glFinish();
         const FrameView drawn =
-            buildFrameView(app.camera.position, app.camera.rotation, app.aspectRatio);
+            drawStillFrame(app, {view.position, view.yaw, view.pitch, 0}, view.ticks);
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, app.renderer.PositionBuffer);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, positions.data());
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
@@ -197,7 +190,8 @@ int main(int argc, char** argv) {
             std::string file = view.name;
             std::replace(file.begin(), file.end(), ' ', '-');
             std::replace(file.begin(), file.end(), ',', '_');
-            saveFrame(app.renderer, (pngFolder + "/" + file + ".png").c_str());
+            saveFramePng(readBackFrame(app.renderer), (pngFolder + "/" + file + ".png").c_str(),
+                         nullptr);
         }
         if (!other.empty()) colours = other;
 

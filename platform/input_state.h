@@ -26,6 +26,7 @@ struct InputState {
     // Some key or mouse button went down since the previous reading, whichever: what ends a
     // screensaver.
     bool anyPress = false;
+    bool closeRequested = false; // the window's close button, or the window system, asks to end
 
     // A key counts for the frame when it is held or was pressed since the last reading.
     bool held(Key key) const { return down[uint8_t(key)] || pressed[uint8_t(key)]; }

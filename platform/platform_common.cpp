@@ -68,6 +68,7 @@ void pumpEvents(InputState& input) {
     active().cursorPosition(&input.cursorX, &input.cursorY);
     input.screenWidth = active().displayWidth();
     input.screenHeight = active().displayHeight();
+    input.closeRequested = active().closeRequested();
 }
 
 bool closeRequested() {

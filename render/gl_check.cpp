@@ -9,6 +9,18 @@ static std::string glText(GLenum name) {
     return text ? reinterpret_cast<const char*>(text) : "";
 }
 
+GLNames readGLNames() {
+    auto named = [](GLenum name) {
+        const std::string text = glText(name);
+        return text.empty() ? std::string("?") : text;
+    };
+    GLNames names;
+    names.vendor = named(GL_VENDOR);
+    names.renderer = named(GL_RENDERER);
+    names.version = named(GL_VERSION);
+    return names;
+}
+
 GLDriverFacts readGLDriverFacts() {
     GLDriverFacts facts;
     facts.version = glText(GL_VERSION);

@@ -63,3 +63,10 @@ struct RenderTargetLimits {
 // for it (outOfMemory: the driver answered GL_OUT_OF_MEMORY); empty when neither is the case.
 std::string renderTargetSizeTrouble(int width, int height, const RenderTargetLimits& limits,
                                     bool outOfMemory);
+
+// The driver's own names for itself, for a report: GL_VENDOR, GL_RENDERER and GL_VERSION ("?"
+// where it names none). On the current context.
+struct GLNames {
+    std::string vendor, renderer, version;
+};
+GLNames readGLNames();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gl.h"
+#include "render/frame_capture.h"
 #include "render/frame_view.h"
 #include "render/scaled_target.h"
 #include "render/start_times.h"
@@ -46,9 +47,7 @@ struct Renderer {
     bool routedShading = false; // pixels shaded by class, routed through the stencil buffer
     GLuint classifyProgram = 0; // marks each pixel's class
     GLuint classPrograms[pixelClasses] = {}; // by class: the stencil value is the index
-    std::vector<unsigned char> capture;      // RGB read-back of a frame, sized once
-    // The command line that draws the current frame again; every PNG written carries it.
-    char redrawText[512] = {};
+    FrameCapture capture;                    // the finished frame's read-back, sized once
 };
 
 // ---- Start-up (renderer.cpp) ----
@@ -110,7 +109,27 @@ void resizeRenderer(Renderer& renderer, int width, int height, float aspectRatio
 // Deletes the lattice texture; the rest goes with the process.
 void releaseRenderer(Renderer& renderer);
 
-// ---- The frame (terrain_pass.cpp, shading_pass.cpp) ----
+// ---- The frame (draw_frame.cpp, terrain_pass.cpp, shading_pass.cpp) ----
+
+// The CPU clock, in seconds, at each pass boundary of a frame drawn with its passes timed: the
+// benchmark's split of a frame.
+struct PassTimes {
+    double frameStart, terrainStart, terrainEnd, shadingEnd;
+    double filterEnd; // the scaled picture filtered into the window; shadingEnd when unscaled
+};
+
+// The frame's passes for a view: terrain, shading and, when scaled, the filter into the
+// window, up to and not including presenting it. ticks drives the water and the clouds; lines
+// draws the mesh. With times given, it waits for the GL at each pass boundary and notes the
+// CPU clock there. Returns how many patches the terrain pass drew.
+int drawFrame(Renderer& renderer, const FrameView& view, uint32_t ticks, bool lines,
+              PassTimes* times);
+
+// Waits until the GL has finished everything asked of it: a frame's true end for a clock.
+void waitForGL();
+
+// The CPU clock in seconds, as PassTimes reads it.
+double passClock();
 
 // Clear colour and viewport for the frame.
 void beginFrame(const Renderer& renderer);
@@ -126,19 +145,12 @@ void drawShadingPass(const Renderer& renderer, const FrameView& view, uint32_t f
 // Leaves no program and no texture bound.
 void endShadingPass();
 
-// ---- Saved frames (screenshot.cpp) ----
+// ---- The finished frame (screenshot.cpp) ----
 
 // The read-back buffer, allocated once at start-up so no frame allocates it.
 void reserveFrameCapture(Renderer& renderer);
 
-// Writes the frame just drawn, not yet presented, as an 8-bit RGB PNG to path: after
-// presenting, a double-buffered window's back buffer is undefined, and llvmpipe keeps no front
-// buffer to read. exclusive: never replace an existing file. False when the file cannot be
-// written, with the reason in *problem, or on standard error when problem is null.
-bool saveFrame(Renderer& renderer, const char* path, bool exclusive = false,
-               std::string* problem = nullptr);
-
-// Saves the frame in the current folder as cragfield-YYYYMMDD-HHMMSS.png (with -2, -3, ...
-// where that name is taken) and says where on standard output; false with the reason in
-// *problem when it cannot.
-bool saveFrameUnderNewName(Renderer& renderer, std::string* problem);
+// Reads the frame just drawn, not yet presented, into renderer.capture, once for every sink
+// that wants its pixels: after presenting, a double-buffered window's back buffer is
+// undefined, and llvmpipe keeps no front buffer to read.
+const FrameCapture& readBackFrame(Renderer& renderer);

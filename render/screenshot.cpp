@@ -1,5 +1,6 @@
-// screenshot.cpp: frames to PNG files. GL reads rows bottom first; PNG wants the top row first,
-// so the rows are handed over in reverse through a negative stride.
+// screenshot.cpp: the finished frame read back once, and frames to PNG files. GL reads rows
+// bottom first; PNG wants the top row first, so the rows are handed over in reverse through a
+// negative stride.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +16,19 @@
 #include "render/renderer.h"
 
 void reserveFrameCapture(Renderer& renderer) {
-    renderer.capture.resize(size_t(renderer.width) * renderer.height * 3);
+    FrameCapture& capture = renderer.capture;
+    capture.width = renderer.width;
+    capture.height = renderer.height;
+    capture.rgb.resize(size_t(renderer.width) * renderer.height * 3);
+}
+
+const FrameCapture& readBackFrame(Renderer& renderer) {
+    FrameCapture& capture = renderer.capture;
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, capture.width, capture.height, GL_RGB, GL_UNSIGNED_BYTE, capture.rgb.data());
+    return capture;
 }
 
 struct PngOut {
@@ -50,13 +63,8 @@ static bool failed(std::string* problem, const std::string& text) {
     return false;
 }
 
-bool saveFrame(Renderer& renderer, const char* path, bool exclusive, std::string* problem) {
-    const int captureWidth = renderer.width, captureHeight = renderer.height;
-    std::vector<unsigned char>& capture = renderer.capture;
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, captureWidth, captureHeight, GL_RGB, GL_UNSIGNED_BYTE, capture.data());
+bool saveFramePng(const FrameCapture& frame, const char* path, const char* redrawText,
+                  bool exclusive, std::string* problem) {
 
     // A new name ("x": fail rather than replace a file that appeared since the name was chosen)
     // is ours to remove if the write fails; any other path goes through a temporary file.
@@ -74,10 +82,10 @@ bool saveFrame(Renderer& renderer, const char* path, bool exclusive, std::string
     } else if (!openOutput(out, path, &error)) {
         return failed(problem, "cannot write " + error);
     }
-    const int stride = captureWidth * 3;
-    const unsigned char* topRow = capture.data() + size_t(captureHeight - 1) * stride;
-    PngOut png{out.file, renderer.redrawText};
-    bool written = stbi_write_png_to_func(writeToFile, &png, captureWidth, captureHeight, 3, topRow,
+    const int stride = frame.width * 3;
+    const unsigned char* topRow = frame.rgb.data() + size_t(frame.height - 1) * stride;
+    PngOut png{out.file, redrawText ? redrawText : ""};
+    bool written = stbi_write_png_to_func(writeToFile, &png, frame.width, frame.height, 3, topRow,
                                           -stride) != 0;
     if (!exclusive) {
         if (written && finishOutput(out, &error)) return true;
@@ -95,7 +103,8 @@ bool saveFrame(Renderer& renderer, const char* path, bool exclusive, std::string
     return failed(problem, "cannot write " + std::string(path) + ": " + reason);
 }
 
-bool saveFrameUnderNewName(Renderer& renderer, std::string* problem) {
+bool saveFramePngUnderNewName(const FrameCapture& frame, const char* redrawText,
+                              std::string* problem) {
     char stamp[32];
     std::time_t now = std::time(nullptr);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
@@ -106,7 +115,7 @@ bool saveFrameUnderNewName(Renderer& renderer, std::string* problem) {
         else
             std::snprintf(path, sizeof path, "cragfield-%s-%d.png", stamp, n);
         errno = 0;
-        if (saveFrame(renderer, path, true, problem)) {
+        if (saveFramePng(frame, path, redrawText, true, problem)) {
             std::printf("Saved %s\n", path);
             flushStandardOutput();
             return true;

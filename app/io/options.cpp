@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -507,40 +506,12 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
         return 2;
     }
 
-    // A screensaver flies by itself over a new world each time, unless told which.
-    const bool saver = options->screensaver || options->hostWindow || options->hostRoot;
-    if (saver) options->autopilot = true;
-    // Hours of frames at the display's pace, where the driver allows it.
-    if (saver && vsync.empty()) options->vsync = true;
-    if (seed == "random" || (saver && seed.empty())) {
-        options->seed = uint32_t(std::random_device{}());
-        // Asked for: said. A screensaver's own pick goes nowhere: it has no one to tell.
-        if (seed == "random") {
-            std::printf("Seed: %u\n", unsigned(options->seed));
-            std::fflush(stdout);
-        }
-    }
+    options->seedRandom = seed == "random";
+    options->hasVsync = !vsync.empty();
     options->frames = long(count);
-    // A headless screenshot with no end is the one frame it names.
-    if (options->headless && !ends) options->frames = 1;
-    // A recorded flight ends with its file.
-    if (!hasFrames && options->benchmark && options->replay.empty())
-        options->frames = benchmarkDefaultFrames;
     options->ticks = uint32_t(firstTick);
-    // Headless, benchmark and recorded runs always use the virtual clock: a frame is then a
-    // pure function of the options, whatever the machine's speed.
-    bool recording = !options->recordDir.empty();
-    bool video = !options->video.empty();
-    options->virtualClock =
-        options->headless || options->benchmark || recording || video || hasTicks || hasFrameMs;
-    if (!hasFrameMs) {
-        if (video)
-            options->frameMs = 1000.0 / options->fpsVideo;
-        else if (recording)
-            options->frameMs = recordDefaultFrameMs;
-        else if (options->benchmark)
-            options->frameMs = benchmarkDefaultFrameMs;
-    }
+    options->hasTicks = hasTicks;
+    options->hasFrameMs = hasFrameMs;
     return -1;
 }
 

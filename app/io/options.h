@@ -13,11 +13,11 @@ struct Options {
     bool headless = false;
     int windowWidth = 0, windowHeight = 0; // 0: full screen
     int width = 1280, height = 720;        // off-screen image size
-    long frames = 0;                       // 0: until Escape
+    long frames = 0;                       // 0: not given
     std::string screenshot;
     bool hasCamera = false;
     CameraStart camera;
-    bool virtualClock = false;
+    bool hasTicks = false, hasFrameMs = false; // a virtual clock asked for
     uint32_t ticks = 0;
     double frameMs = 0;
     bool noErrorBoxes = false;
@@ -37,6 +37,7 @@ struct Options {
     bool screensaver = false;    // full screen until a key, a button or the mouse stirs
     double replaySpeed = 1;      // a replay's pace against the recorded one
     bool hasSeed = false;        // --seed given; a replay takes its flight's seed otherwise
+    bool seedRandom = false;     // --seed random: the caller draws one
     uint32_t seed = latticeSeed; // the designed world unless --seed says otherwise
     bool autopilot = false;      // the camera flies itself until a person touches a control
     double autopilotIdleS = 10;  // seconds without a touch before it flies on
@@ -45,7 +46,8 @@ struct Options {
     float scale = 1;             // the passes draw at this times the window's pixels
     int targetFps = 0;           // 0: the scale stays; otherwise it follows the frame time
     float scaleMin = 0.25f;      // with targetFps: the lowest scale
-    bool vsync = false;          // a swap interval of 1
+    bool hasVsync = false;       // --vsync given
+    bool vsync = false;          // --vsync on: a swap interval of 1
 };
 
 constexpr double maxAutopilotIdleS = 1.0e6;

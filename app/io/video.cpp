@@ -1,4 +1,4 @@
-// video.cpp: the pipe into ffmpeg, the frames' read-back and the progress line.
+// video.cpp: the pipe into ffmpeg and the progress line.
 #include "app/io/video.h"
 
 #include <cerrno>
@@ -13,8 +13,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #endif
-
-#include "platform/gl.h"
 
 #ifdef _WIN32
 #define popen _popen
@@ -127,7 +125,6 @@ bool openVideo(VideoOut& video, const std::string& path, int width, int height, 
     video.width = width;
     video.height = height;
     video.total = total;
-    video.rgb.resize(size_t(width) * size_t(height) * 3);
     // GL's rows come bottom first; yuv420p needs even sides, so an odd one gets a black edge.
     const char* codec = endsWith(path, ".webm")
                             ? "-c:v libvpx-vp9 -b:v 0 -crf 34 -row-mt 1 -deadline good -cpu-used 4"
@@ -169,14 +166,10 @@ static void showProgress(VideoOut& video, bool final) {
     std::fflush(stderr);
 }
 
-bool writeVideoFrame(VideoOut& video, long copies) {
-    if (copies <= 0) return true;
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, video.width, video.height, GL_RGB, GL_UNSIGNED_BYTE, video.rgb.data());
+bool writeVideoFrame(VideoOut& video, const FrameCapture& frame, long copies) {
+    const std::vector<unsigned char>& rgb = frame.rgb;
     for (long i = 0; i < copies; i++) {
-        if (std::fwrite(video.rgb.data(), 1, video.rgb.size(), video.pipe) != video.rgb.size()) {
+        if (std::fwrite(rgb.data(), 1, rgb.size(), video.pipe) != rgb.size()) {
             if (video.progress) std::fputc('\n', stderr);
             std::fprintf(stderr, "cragfield: --video: ffmpeg stopped taking frames for %s: %s\n",
                          video.path.c_str(), std::strerror(errno));

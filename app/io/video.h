@@ -1,5 +1,5 @@
-// video.h: --video: every frame, as it is about to be presented, piped as raw RGB into the
-// ffmpeg program, which encodes it (H.264 into .mp4, VP9 into .webm).
+// video.h: --video: every frame's read-back, as it is about to be presented, piped as raw RGB
+// into the ffmpeg program, which encodes it (H.264 into .mp4, VP9 into .webm).
 #pragma once
 
 #include <cstdint>
@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "render/frame_capture.h"
+
 struct VideoOut {
     std::FILE* pipe = nullptr;
     int process = 0; // ffmpeg's shell, where the pipe is not popen's
     std::string path;
     int width = 0, height = 0;
-    std::vector<unsigned char> rgb; // one frame, sized once
-    long written = 0, total = 0;    // total 0: not known in advance
-    bool progress = false;          // a progress line on standard error, a terminal
-    double started = 0, shown = 0;  // steady clock, seconds
+    long written = 0, total = 0;   // total 0: not known in advance
+    bool progress = false;         // a progress line on standard error, a terminal
+    double started = 0, shown = 0; // steady clock, seconds
 };
 
 // Whether the ffmpeg program is on the PATH; a message on standard error when it is not.
@@ -25,10 +26,9 @@ bool findFfmpeg();
 bool openVideo(VideoOut& video, const std::string& path, int width, int height, int fps,
                long total);
 
-// Reads the frame about to be presented from the window's back buffer and hands it to ffmpeg
-// copies times (0: the frame is not in the video). False, with a message, when ffmpeg no
-// longer takes frames.
-bool writeVideoFrame(VideoOut& video, long copies);
+// Hands the finished frame to ffmpeg copies times (0: the frame is not in the video). False,
+// with a message, when ffmpeg no longer takes frames.
+bool writeVideoFrame(VideoOut& video, const FrameCapture& frame, long copies);
 
 // Ends the input and waits for ffmpeg to finish the file; false if it failed.
 bool closeVideo(VideoOut& video);

@@ -15,14 +15,7 @@ App& glTestApp() {
 }
 
 FrameView drawFrameFrom(Vec3d position, float yaw, float pitch, float roll, uint32_t ticks) {
-    // The clock stands still at ticks, and the step clock starts there: no step is due.
-    testConfig.startTicks = ticks;
-    configurePlatform(testConfig);
-    app.clock = {ticks, 0};
-    app.camera = resetCamera({position, yaw, pitch, roll}, app.camera.lastCursor);
-    drawFrame(app);
-    glFinish();
-    return buildFrameView(app.camera.position, app.camera.rotation, app.aspectRatio);
+    return drawStillFrame(app, {position, yaw, pitch, roll}, ticks);
 }
 
 std::vector<float> readPositions() {
@@ -47,12 +40,11 @@ int main(int argc, char** argv) {
     testConfig.headless = true;
     testConfig.width = glTestWidth;
     testConfig.height = glTestHeight;
-    testConfig.virtualClock = true; // frameMs 0: no camera step ever runs on its own
     testConfig.errorBoxes = false;
     configurePlatform(testConfig);
-    Options options;
-    options.headless = true;
-    if (!startUp(app, options)) {
+    RunPlan plan;
+    plan.surface = Surface::headless;
+    if (!startUp(app, plan)) {
         std::fprintf(stderr, "gl_tests: headless start-up failed\n");
         return 1;
     }

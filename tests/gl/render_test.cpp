@@ -90,7 +90,7 @@ Frame render(const View& view) {
 }
 
 Frame renderLines(const View& view) {
-    InputState& input = glTestApp().input.state;
+    InputState& input = glTestApp().machine;
     input.down[uint8_t(Key::Shift)] = true;
     Frame f = render(view);
     input.down[uint8_t(Key::Shift)] = false;

@@ -102,7 +102,7 @@ TEST_F(RoutingTest, RoutedProgramsDrawThePictureOfTheFullPrograms) {
         for (const View& v : views) {
             SCOPED_TRACE(testing::Message()
                          << "view at x " << v.position.x << (lines ? ", lines" : ""));
-            InputState& input = glTestApp().input.state;
+            InputState& input = glTestApp().machine;
             input.down[uint8_t(Key::Shift)] = lines != 0;
             const std::vector<unsigned char> plain = draw(v, false);
             const std::vector<float> positions = readPositions();

@@ -37,10 +37,11 @@ TEST(ScreenshotKey, EachPressWritesANewFileAndNoneIsReplaced) {
 
     drawFrameFrom({0, 40, 0}, 0, -30);
     testing::internal::CaptureStdout();
-    InputState input;
-    pollScreenshotKey(glTestApp().renderer, input); // no press: nothing
-    input.pressed[uint8_t(Key::F12)] = true;        // a press already over by the reading
-    for (int press = 0; press < 3; press++) pollScreenshotKey(glTestApp().renderer, input);
+    const FrameCapture& frame = readBackFrame(glTestApp().renderer);
+    for (int press = 0; press < 3; press++) {
+        std::string problem;
+        EXPECT_TRUE(saveFramePngUnderNewName(frame, "", &problem)) << problem;
+    }
     std::string said = testing::internal::GetCapturedStdout();
 
     std::set<std::string> saved;
@@ -66,7 +67,7 @@ TEST(SavedFrame, IsTheRightWayUp) {
     const std::vector<unsigned char> window = readColours(); // bottom row first, RGBA
     const fs::path file =
         fs::path(testing::TempDir()) / ("upright-" + std::to_string(::getpid()) + ".png");
-    ASSERT_TRUE(saveFrame(glTestApp().renderer, file.c_str()));
+    ASSERT_TRUE(saveFramePng(readBackFrame(glTestApp().renderer), file.c_str(), nullptr));
 
     int width = 0, height = 0, channels = 0;
     unsigned char* png = stbi_load(file.c_str(), &width, &height, &channels, 3);

@@ -227,17 +227,22 @@ TEST_F(AutopilotTest, StepInputHandsOverToThePersonAndBack) {
     frame.state.cursorY = kHeight / 2;
     frame.state.screenWidth = kWidth;
     frame.state.screenHeight = kHeight;
-    FlightRun run;
-    run.autopilot = true;
-    run.personCanTouch = true;
-    run.autopilotIdleMs = 1000;
-    Camera camera = resetCamera(CameraStart{}, {kWidth / 2, kHeight / 2});
+    RunPlan plan;
+    plan.input.autopilot = true;
+    plan.input.personCanTouch = true;
+    plan.input.autopilotIdleS = 1;
+    Simulation sim;
+    sim.ground = terrainHeightAt;
+    sim.input = frame;
+    Camera& camera = sim.camera;
+    camera = resetCamera(CameraStart{}, {kWidth / 2, kHeight / 2});
     std::vector<bool> autopilotSteps;
     for (uint32_t ticks = 12; ticks <= 3000; ticks += 12) {
-        run.frameTicks = ticks;
+        sim.log.ticks = ticks;
         frame.state.down[uint8_t(Key::D)] = ticks >= 600 && ticks < 900;
+        sim.input.state = frame.state;
         const CameraInput machine = takeStepInput(frame);
-        const CameraInput input = takeAutopilotStep(run, camera, machine, kWidth, kHeight);
+        const CameraInput input = takeAutopilotStep(sim, plan, machine);
         moveFrameCursor(frame, input.cursor);
         // The autopilot's input holds W and Space; the person's here holds only D.
         autopilotSteps.push_back(input.moveZ == -1 && input.boost);

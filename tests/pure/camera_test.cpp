@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/camera.h"
-#include "app/frame_loop.h"
+#include "app/core/simulation.h"
 #include "terrain/noise.h"
 
 namespace {
@@ -20,10 +20,11 @@ constexpr double kDegree = 3.14159265358979323846 / 180.0;
 
 // The camera under test, stepped the way the frame loop steps it: each step reads the frame's
 // input state (cursor, screen size, keys), and a wrap moves the state's cursor.
-Camera cam;
-FrameInput input;
-FlightRun noFlight;
-int cursorMoves; // wraps seen since the last restart
+Simulation sim;
+Camera& cam = sim.camera;
+FrameInput& input = sim.input;
+const RunPlan byHand; // the machine's input, no autopilot
+int cursorMoves;      // wraps seen since the last restart
 int screenWidth = kWidth, screenHeight = kHeight;
 
 void configureScreen(int width, int height) {
@@ -32,7 +33,9 @@ void configureScreen(int width, int height) {
 }
 
 void cameraStep() {
-    cursorMoves += runCameraStep(cam, input, noFlight, InputSource::machine);
+    SimulatedFrame frame;
+    sim.log.steps.clear();
+    cursorMoves += runCameraStep(sim, byHand, frame);
 }
 
 // Fresh camera at the start state with the cursor resting at (x, y), no keys held, the

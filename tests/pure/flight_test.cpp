@@ -282,8 +282,9 @@ TEST(Flight, AWindowReplayKeepsTheRecordedPaceAndHeadlessTheVirtualClock) {
     EXPECT_DOUBLE_EQ(replayDueMs(1000, 1480, 0.5), 960);
     EXPECT_DOUBLE_EQ(replayDueMs(4294967000u, 704, 1), 1000) << "across the clock's wrap";
 
-    std::string file = testing::TempDir() + "pace-" + std::to_string(getpid()) + ".flight";
-    std::ofstream(file, std::ios::binary) << goodFlight;
+    Flight flight;
+    std::string error;
+    ASSERT_TRUE(parseFlight(goodFlight, "pace", &flight, &error)) << error;
     struct Case {
         bool headless, benchmark;
         double speed, pace;
@@ -296,16 +297,17 @@ TEST(Flight, AWindowReplayKeepsTheRecordedPaceAndHeadlessTheVirtualClock) {
     };
     for (const Case& c : cases) {
         Options options;
-        options.replay = file;
+        options.replay = "pace.flight";
         options.headless = c.headless;
         options.benchmark = c.benchmark;
         options.replaySpeed = c.speed;
-        FlightRun run;
-        ASSERT_EQ(prepareFlightRun(run, options), -1);
-        EXPECT_EQ(run.pace, c.pace) << c.headless << c.benchmark << c.speed;
-        EXPECT_EQ(run.speed, c.speed);
+        RunEnvironment environment;
+        environment.flight = &flight;
+        const RunPlan plan = planRun(options, environment);
+        EXPECT_EQ(plan.clock.kind, ClockKind::flight);
+        EXPECT_EQ(plan.clock.replayPace, c.pace) << c.headless << c.benchmark << c.speed;
+        EXPECT_EQ(plan.clock.replaySpeed, c.speed);
     }
-    std::remove(file.c_str());
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/frame_loop.h"
+#include "app/core/run_plan.h"
+#include "app/core/simulation.h"
+#include "app/flight_run.h"
 #include "platform/platform.h"
 #include "terrain/noise.h"
 
@@ -15,47 +17,72 @@ namespace {
 constexpr int kFrames = 400; // long enough for the cursor to wrap at the left edge
 constexpr int kWidth = 320, kHeight = 180;
 
-// Flies the camera part of the frame loop for kFrames frames 40 ms apart on the virtual clock.
-Camera fly(App& app, InputSource source) {
-    configurePlatform({.headless = true,
-                       .width = kWidth,
-                       .height = kHeight,
-                       .virtualClock = true,
-                       .startTicks = 1000,
-                       .frameMs = 40});
-    app.source = source;
-    pumpEvents(app.machine);
-    const RunStart start = readRunStart(app.flight, CameraStart{}, app.machine, latticeSeed);
-    app.clock = {start.ticks, 0};
-    app.camera = resetCamera(start.camera, start.cursor);
+// Flies the simulation step of the frame loop, with no GL, for kFrames frames 40 ms apart on
+// the steady clock, writing what each frame read into the recording when there is one.
+Camera fly(Simulation& sim, const RunPlan& plan, const Flight* flight, FlightWriter* recording) {
+    configurePlatform({.headless = true, .width = kWidth, .height = kHeight});
+    InputState machine;
+    pumpEvents(machine);
+    const CursorPoint cursor{machine.cursorX, machine.cursorY};
+    startSimulation(sim, plan, flight, terrainHeightAt, 0, cursor);
+    if (recording)
+        writeFlightHeader(*recording, plan.seed, kWidth, kHeight, plan.camera,
+                          simulationStartTicks(sim), cursor);
     for (long frame = 1; frame <= kFrames; frame++) {
-        produceFrameInput(app, frame);
-        advanceCamera(app, readFrameTicks(app.flight, app.input.state));
-        endRunFrame(app.flight);
-        pumpEvents(app.machine);
+        simulateFrame(sim, plan, machine, frame, 0, float(kWidth) / kHeight);
+        if (recording) {
+            EXPECT_TRUE(recordFlightFrame(*recording, sim.log));
+        }
+        pumpEvents(machine);
     }
-    return app.camera;
+    return sim.camera;
+}
+
+// The benchmark's path on a steady clock from 1000, 40 ms a frame, as the command line plans it.
+Options scriptedOptions() {
+    Options options;
+    options.headless = true;
+    options.benchmark = true;
+    options.hasTicks = options.hasFrameMs = true;
+    options.ticks = 1000;
+    options.frameMs = 40;
+    options.frames = kFrames;
+    return options;
 }
 
 TEST(InputProducers, TheBenchmarkPathAndItsReplayFlyToTheSamePose) {
     ASSERT_TRUE(NoiseLattice || buildNoiseLattice()); // the ground clamp reads the height
     const std::string path =
         testing::TempDir() + "cragfield-producers-" + std::to_string(getpid()) + ".flight";
-    static App scripted;
-    ASSERT_TRUE(openFlightWriter(scripted.flight.writer, path));
-    const Camera flown = fly(scripted, InputSource::benchmarkPath);
-    ASSERT_TRUE(closeFlightWriter(scripted.flight.writer));
-    static App replayed;
+    const RunPlan scripted = planRun(scriptedOptions(), {});
+    ASSERT_EQ(scripted.input.source, InputSource::benchmarkPath);
+    ASSERT_EQ(scripted.clock.kind, ClockKind::steady);
+    FlightWriter recording;
+    ASSERT_TRUE(openFlightWriter(recording, path));
+    static Simulation flownSim;
+    const Camera flown = fly(flownSim, scripted, nullptr, &recording);
+    ASSERT_TRUE(closeFlightWriter(recording));
+
+    Flight flight;
     std::string error;
-    ASSERT_TRUE(readFlightFile(path, &replayed.flight.flight, &error)) << error;
+    ASSERT_TRUE(readFlightFile(path, &flight, &error)) << error;
     // The path turned left all the way, and the cursor wrapped at the screen's edge.
     EXPECT_GT(flown.yaw, 70.0f + 30.0f);
     int wraps = 0;
-    for (const FlightStep& step : replayed.flight.flight.steps) wraps += step.moved;
+    for (const FlightStep& step : flight.steps) wraps += step.moved;
     EXPECT_GT(wraps, 0);
-    replayed.flight.replaying = true;
-    const Camera again = fly(replayed, InputSource::replay);
-    EXPECT_EQ(replayed.flight.nextFrame, size_t(kFrames));
+
+    Options replayOptions;
+    replayOptions.headless = true;
+    replayOptions.replay = path;
+    RunEnvironment environment;
+    environment.flight = &flight;
+    const RunPlan replay = planRun(replayOptions, environment);
+    ASSERT_EQ(replay.input.source, InputSource::replay);
+    ASSERT_EQ(replay.end.frames, kFrames);
+    static Simulation replayed;
+    const Camera again = fly(replayed, replay, &flight, nullptr);
+    EXPECT_EQ(replayed.nextFrame, size_t(kFrames));
     EXPECT_EQ(again.position.x, flown.position.x);
     EXPECT_EQ(again.position.y, flown.position.y);
     EXPECT_EQ(again.position.z, flown.position.z);

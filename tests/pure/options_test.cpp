@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/run_plan.h"
 #include "app/io/options.h"
 
 static int parse(std::vector<const char*> args, Options* options, std::string* errors) {
@@ -21,13 +22,19 @@ static int parse(std::vector<const char*> args, Options* options, std::string* e
     return status;
 }
 
+// What the options make of a run, as the program plans it.
+static RunPlan planOf(const Options& options) {
+    return planRun(options, {});
+}
+
 TEST(Options, NoOptionsRunsFullScreenOnTheRealClock) {
     Options options;
     std::string errors;
     EXPECT_EQ(parse({}, &options, &errors), -1);
     EXPECT_FALSE(options.headless);
     EXPECT_EQ(options.windowWidth, 0);
-    EXPECT_FALSE(options.virtualClock);
+    EXPECT_EQ(planOf(options).clock.kind, ClockKind::wall);
+    EXPECT_EQ(planOf(options).surface, Surface::fullScreen);
     EXPECT_FALSE(options.hasCamera);
     EXPECT_EQ(options.frames, 0);
 }
@@ -51,7 +58,8 @@ TEST(Options, GoodValuesAreTakenAsWritten) {
     EXPECT_FLOAT_EQ(options.camera.yaw, 70);
     EXPECT_FLOAT_EQ(options.camera.pitch, -5);
     EXPECT_FLOAT_EQ(options.camera.roll, 0);
-    EXPECT_TRUE(options.virtualClock);
+    EXPECT_EQ(planOf(options).clock.kind, ClockKind::steady);
+    EXPECT_EQ(planOf(options).clock.startTicks, 100u);
     EXPECT_EQ(options.ticks, 100u);
     EXPECT_EQ(options.frameMs, 16u);
 
@@ -60,16 +68,18 @@ TEST(Options, GoodValuesAreTakenAsWritten) {
     EXPECT_EQ(windowed.windowWidth, 800);
     EXPECT_EQ(windowed.windowHeight, 600);
     EXPECT_FLOAT_EQ(windowed.camera.roll, 6);
-    EXPECT_FALSE(windowed.virtualClock) << "a window keeps the real clock unless asked";
+    EXPECT_EQ(planOf(windowed).clock.kind, ClockKind::wall)
+        << "a window keeps the real clock unless asked";
 }
 
 TEST(Options, HeadlessAlwaysRunsOnTheVirtualClock) {
     Options options;
     std::string errors;
     ASSERT_EQ(parse({"--headless", "--frames", "2"}, &options, &errors), -1) << errors;
-    EXPECT_TRUE(options.virtualClock);
-    EXPECT_EQ(options.ticks, 0u);
-    EXPECT_EQ(options.frameMs, 0u);
+    const RunPlan plan = planOf(options);
+    EXPECT_EQ(plan.clock.kind, ClockKind::steady);
+    EXPECT_EQ(plan.clock.startTicks, 0u);
+    EXPECT_EQ(plan.clock.frameMs, 0u);
 }
 
 // Headless there is no key to end a run: what ends it, or the one frame a screenshot names.
@@ -103,7 +113,7 @@ TEST(Options, HeadlessRunsEndByThemselvesOrAreRefused) {
                       0u)
                 << errors;
         else
-            EXPECT_EQ(options.frames, c.frames) << line;
+            EXPECT_EQ(planOf(options).end.frames, c.frames) << line;
     }
 }
 
@@ -139,8 +149,8 @@ TEST(Options, ValuesAtTheEdgesOfTheirRangesAreTaken) {
         -1)
         << errors;
     EXPECT_EQ(still.windowWidth, 16384);
-    EXPECT_TRUE(still.virtualClock);
-    EXPECT_EQ(still.frameMs, 0);
+    EXPECT_EQ(planOf(still).clock.kind, ClockKind::steady);
+    EXPECT_EQ(planOf(still).clock.frameMs, 0);
     EXPECT_EQ(still.frames, 1000000);
 }
 
@@ -299,8 +309,8 @@ TEST(Options, SeedAutopilotAndTheirDefaults) {
     Options saver;
     ASSERT_EQ(parse({"--window-id", "0x1a", "--autopilot-speed", "4"}, &saver, &errors), -1)
         << errors;
-    EXPECT_TRUE(saver.autopilot);
-    EXPECT_EQ(saver.autopilotSpeed, 4);
+    EXPECT_TRUE(planOf(saver).input.autopilot) << "a screensaver flies by itself";
+    EXPECT_EQ(planOf(saver).input.autopilotSpeed, 4);
 }
 
 // --redraw takes its options from the PNG's text chunk, nothing else.

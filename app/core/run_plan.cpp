@@ -1,0 +1,138 @@
+// run_plan.cpp: the command line and its environment turned into one plan.
+#include "app/core/run_plan.h"
+
+#include "app/core/frame_input.h"
+
+bool wantsRandomSeed(const Options& options) {
+    // A screensaver flies over a new world each time, unless told which.
+    const bool saver = options.screensaver || options.hostWindow || options.hostRoot;
+    return options.seedRandom || (saver && !options.hasSeed);
+}
+
+static Surface chooseSurface(const Options& options) {
+    if (options.headless) return Surface::headless;
+    if (options.hostWindow || options.hostRoot) return Surface::hostedWindow;
+    if (options.screensaver) return Surface::screensaver;
+    return options.windowWidth > 0 ? Surface::window : Surface::fullScreen;
+}
+
+static PlanClock chooseClock(const Options& options, bool replaying) {
+    PlanClock clock;
+    if (replaying) {
+        clock.kind = ClockKind::flight;
+        clock.replaySpeed = options.replaySpeed;
+        // Headless there is no one watching: as fast as frames are drawn.
+        if (!options.headless && !options.benchmark) clock.replayPace = options.replaySpeed;
+        return clock;
+    }
+    // Headless, benchmark and recorded runs always use the steady clock: a frame is then a
+    // pure function of the command line, whatever the machine's speed.
+    const bool recording = !options.recordDir.empty(), video = !options.video.empty();
+    const bool steady = options.headless || options.benchmark || recording || video ||
+                        options.hasTicks || options.hasFrameMs;
+    if (!steady) return clock;
+    clock.kind = ClockKind::steady;
+    clock.startTicks = options.ticks;
+    clock.frameMs = options.frameMs;
+    if (!options.hasFrameMs) {
+        if (video)
+            clock.frameMs = 1000.0 / options.fpsVideo;
+        else if (recording)
+            clock.frameMs = recordDefaultFrameMs;
+        else if (options.benchmark)
+            clock.frameMs = benchmarkDefaultFrameMs;
+    }
+    return clock;
+}
+
+static long countFrames(const Options& options, const Flight* flight) {
+    // A replay ends with its flight, or earlier at --frames.
+    if (flight) {
+        const long recorded = long(flight->frames.size());
+        return options.frames == 0 || options.frames > recorded ? recorded : options.frames;
+    }
+    if (options.frames > 0) return options.frames;
+    if (options.benchmark) return benchmarkDefaultFrames;
+    // Headless with nothing else to end it: the one frame its screenshot names.
+    return options.headless ? 1 : 0;
+}
+
+RunPlan planRun(const Options& options, const RunEnvironment& environment) {
+    // A replay's flight is read before planning; without it, a flight with no frames.
+    static const Flight none;
+    const Flight* flight = options.replay.empty() ? nullptr
+                           : environment.flight   ? environment.flight
+                                                  : &none;
+    RunPlan plan;
+    plan.surface = chooseSurface(options);
+    const bool hosted = plan.surface == Surface::hostedWindow;
+    const bool saver = hosted || plan.surface == Surface::screensaver;
+    if (plan.surface == Surface::headless) {
+        // A headless replay draws at the recorded size unless told otherwise.
+        const bool recordedSize = flight && !options.hasSize;
+        plan.width = recordedSize ? flight->screenWidth : options.width;
+        plan.height = recordedSize ? flight->screenHeight : options.height;
+    } else {
+        plan.width = options.windowWidth;
+        plan.height = options.windowHeight;
+    }
+    plan.hostWindow = options.hostWindow;
+    plan.hostRoot = options.hostRoot;
+    plan.errorBoxes = !options.noErrorBoxes && !environment.noErrorBoxes;
+    // Hours of frames at the display's pace, where the driver allows it.
+    plan.vsyncTyped = options.hasVsync && options.vsync;
+    plan.vsync = options.hasVsync ? options.vsync : saver;
+
+    // A replay flies in the world it was recorded in, from where it was recorded.
+    plan.seed = flight                     ? flight->seed
+                : wantsRandomSeed(options) ? environment.randomSeed
+                                           : options.seed;
+    plan.camera = flight ? flight->camera : options.hasCamera ? options.camera : CameraStart{};
+    plan.replay = options.replay;
+    plan.scale = options.scale;
+    plan.targetFps = options.targetFps;
+    plan.scaleMin = options.scaleMin;
+
+    PlanInput& input = plan.input;
+    input.autopilot = (options.autopilot || saver) && !flight;
+    input.source = flight                                  ? InputSource::replay
+                   : options.benchmark && !input.autopilot ? InputSource::benchmarkPath
+                                                           : InputSource::machine;
+    // A screensaver's person does not take over: a touch ends it, or the screensaver does.
+    input.personCanTouch = !saver && plan.surface != Surface::headless;
+    input.movesCursor =
+        input.source == InputSource::machine && (!input.autopilot || input.personCanTouch);
+    input.autopilotIdleS = options.autopilotIdleS;
+    input.autopilotSpeed = options.autopilotSpeed;
+
+    plan.clock = chooseClock(options, flight != nullptr);
+
+    plan.end.frames = countFrames(options, flight);
+    plan.end.escape = input.source != InputSource::benchmarkPath;
+    plan.end.stir = plan.surface == Surface::screensaver;
+    // A screensaver ends its hack with a signal: for a hack that is the normal end.
+    plan.end.reportsEarly = !saver;
+
+    PlanOutputs& out = plan.outputs;
+    out.screenshot = options.screenshot;
+    out.recordDir = options.recordDir;
+    out.recordFlight = options.recordFlight;
+    out.video = options.video;
+    out.fpsVideo = options.fpsVideo;
+    out.benchmark = options.benchmark;
+    out.benchmarkJson = options.benchmarkJson;
+    out.fpsLine = options.fps;
+    return plan;
+}
+
+RunEnd checkRunEnd(const PlanEnd& end, const InputState& machine, CursorPoint rest, long frame,
+                   int signal) {
+    RunEnd result;
+    const bool last = end.frames > 0 && frame >= end.frames;
+    // Escape is read after presenting: the frame in progress is always shown.
+    result.escape = end.escape && machine.held(Key::Escape);
+    const bool stirred = end.stir && screensaverStirred(machine, rest);
+    result.early = !last && (result.escape || stirred || machine.closeRequested || signal != 0);
+    result.ends = last || result.early;
+    return result;
+}

@@ -16,10 +16,7 @@
 struct PlatformConfig {
     bool headless = false;     // draw off-screen, no display and no input
     int width = 0, height = 0; // window or off-screen size; 0 x 0 = full screen at desktop size
-    bool virtualClock = false; // ticks advance by frameMs per reading instead of real time
-    uint32_t startTicks = 0;
-    double frameMs = 0;     // may be fractional: 1000/30 records at 30 frames a second
-    bool errorBoxes = true; // false: errors go to standard error only, never to a modal box
+    bool errorBoxes = true;    // false: errors go to standard error only, never to a modal box
     // A window another program hands over to be drawn into, at its size, reading no input: a
     // screensaver's (Linux: an X window; Windows: an HWND, drawn into through a child window).
     // hostRoot: the screen's root window, Linux only.
@@ -73,7 +70,7 @@ bool takeResize(int* width, int* height);
 // Puts the cursor at screen pixel (x, y): the camera's wrap at the screen edges.
 void setCursorPosition(int32_t x, int32_t y);
 
-// Milliseconds since program start, or the virtual clock's next reading.
+// Milliseconds since program start.
 uint32_t tickCount();
 
 // Shows text in a modal box captioned "ERROR" (unless boxes are off); always also written to

@@ -1,6 +1,5 @@
 // platform_common.cpp: the parts of the platform layer that are the same on every backend:
-// configuration and the choice of backend, the frame's input state, the virtual clock and
-// error text.
+// configuration and the choice of backend, the frame's input state, the clock and error text.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -13,11 +12,9 @@ PlatformConfig platformConfig;
 static const PlatformBackend* backend;
 static bool pressedSincePump[256]; // noted by the backends from key events
 static bool anyPressSincePump;
-static uint64_t virtualReadings; // readings so far; the n-th is start + floor(n * frameMs)
 
 void configurePlatform(const PlatformConfig& config) {
     platformConfig = config;
-    virtualReadings = 0;
     backend = &chooseBackend(config);
 }
 
@@ -93,10 +90,6 @@ void setCursorPosition(int32_t x, int32_t y) {
 }
 
 uint32_t tickCount() {
-    if (platformConfig.virtualClock) {
-        double offset = std::floor(double(virtualReadings++) * platformConfig.frameMs);
-        return platformConfig.startTicks + uint32_t(uint64_t(offset));
-    }
     return systemTickCount();
 }
 

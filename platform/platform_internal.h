@@ -1,7 +1,7 @@
 // platform_internal.h: what the backends share and what each supplies. A backend is a table of
 // the window-system functions; the common part (platform_common.cpp) picks one at
 // configurePlatform and answers everything else itself: the frame's input state from the
-// backend's keys and cursor, the virtual clock and the error text.
+// backend's keys and cursor, the clock and the error text.
 #pragma once
 
 #include "platform/platform.h"
@@ -35,6 +35,5 @@ void notePress(Key key);
 // Any other key or a mouse button went down.
 void noteAnyPress();
 
-// The system's own millisecond clock, counted from program start (tickCount adds the virtual
-// clock on top).
+// The system's own millisecond clock, counted from program start: what tickCount answers.
 uint32_t systemTickCount();

@@ -3,19 +3,15 @@
 
 #include <cmath>
 
-uint32_t steadyTicks(const PlanClock& clock, uint64_t reading) {
-    const double offset = std::floor(double(reading) * clock.frameMs);
-    return clock.startTicks + uint32_t(uint64_t(offset));
-}
-
 void startSimulation(Simulation& sim, const RunPlan& plan, const Flight* flight,
                      GroundHeight ground, uint32_t wallTicks, CursorPoint cursor) {
     sim.flight = plan.input.source == InputSource::replay ? flight : nullptr;
     sim.ground = ground;
     sim.log.steps.reserve(64);
-    const uint32_t ticks = sim.flight                             ? sim.flight->startTicks
-                           : plan.clock.kind == ClockKind::steady ? steadyTicks(plan.clock, 0)
-                                                                  : wallTicks;
+    const uint32_t ticks = sim.flight ? sim.flight->startTicks
+                           : plan.clock.kind == ClockKind::steady
+                               ? steadyTicks(plan.clock.startTicks, plan.clock.frameMs, 0)
+                               : wallTicks;
     if (sim.flight) cursor = sim.flight->startCursor;
     sim.flightClock = startPacedClock(ticks);
     sim.steps = {ticks, 0};
@@ -56,7 +52,9 @@ static uint32_t readFrameClock(Simulation& sim, const RunPlan& plan, long frame,
         return recorded.ticks;
     }
     const uint32_t reading =
-        plan.clock.kind == ClockKind::steady ? steadyTicks(plan.clock, uint64_t(frame)) : wallTicks;
+        plan.clock.kind == ClockKind::steady
+            ? steadyTicks(plan.clock.startTicks, plan.clock.frameMs, uint64_t(frame))
+            : wallTicks;
     // A person who took over flies at the usual pace.
     const bool autopilotFlies =
         plan.input.autopilot && (sim.takeOver.flying || !sim.takeOver.touched);

@@ -45,9 +45,6 @@ void startSimulation(Simulation& sim, const RunPlan& plan, const Flight* flight,
 uint32_t simulationStartTicks(const Simulation& sim);
 CursorPoint simulationStartCursor(const Simulation& sim, CursorPoint machine);
 
-// Reading n (from 0, the start) of the steady clock.
-uint32_t steadyTicks(const PlanClock& clock, uint64_t reading);
-
 struct SimulatedFrame {
     uint32_t ticks = 0; // drives the water and the clouds
     bool lines = false; // Shift: the mesh view

@@ -20,6 +20,11 @@ int cameraStepsDue(StepClock& clock, uint32_t frameTicks) {
     return steps;
 }
 
+uint32_t steadyTicks(uint32_t start, double frameMs, uint64_t reading) {
+    const double offset = std::floor(double(reading) * frameMs);
+    return start + uint32_t(uint64_t(offset));
+}
+
 PacedClock startPacedClock(uint32_t reading) {
     return {reading, reading, 0};
 }

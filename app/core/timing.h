@@ -23,4 +23,9 @@ struct PacedClock {
 };
 
 PacedClock startPacedClock(uint32_t reading);
+
+// The steady (virtual) clock of headless, recorded and benchmark runs: reading n (from 0, the
+// start) is start + floor(n * frameMs), so a frame's reading depends on its number alone and a
+// fractional frame time never accumulates rounding.
+uint32_t steadyTicks(uint32_t start, double frameMs, uint64_t reading);
 uint32_t pacedTicks(PacedClock& clock, uint32_t reading, double speed);

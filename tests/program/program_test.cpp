@@ -1052,7 +1052,15 @@ TEST(Redraw, EveryWrittenFrameIsRedrawnByteForByteFromItsChunk) {
                                "--record " +
                                    folder + "/rec");
     ASSERT_EQ(record.status, 0) << record.err;
-    for (const std::string name : {"shot.png", "rec/frame-000006.png", "rec/frame-000003.png"}) {
+    // Frames drawn at another scale: the scale decides the pixels as much as the camera does.
+    for (const char* scale : {"2", "0.5", "0.75"}) {
+        RunResult scaled =
+            run("", std::string("--headless --size 48x30 --frames 1 --scale ") + scale +
+                        " --screenshot " + folder + "/scale-" + scale + ".png");
+        ASSERT_EQ(scaled.status, 0) << scaled.err;
+    }
+    for (const std::string name : {"shot.png", "rec/frame-000006.png", "rec/frame-000003.png",
+                                   "scale-2.png", "scale-0.5.png", "scale-0.75.png"}) {
         const std::string original = folder + "/" + name, again = folder + "/again.png";
         std::remove(again.c_str());
         RunResult r = run("", "--redraw " + original + " --screenshot " + again);

@@ -1,5 +1,5 @@
 // platform_test.cpp: the platform layer's own rules, without a display: the input state a
-// reading fills, the virtual clock, and the embedded shader texts.
+// reading fills and the embedded shader texts.
 #include <gtest/gtest.h>
 
 #include "platform/platform_internal.h"
@@ -25,30 +25,6 @@ TEST(InputState, APressBetweenTwoReadingsCountsInTheNextStateOnly) {
 
     pumpEvents(state);
     EXPECT_FALSE(state.held(Key::Escape)) << "the press belonged to the previous reading";
-}
-
-TEST(VirtualClock, StartsAtTicksAndAdvancesByFrameMsPerReading) {
-    configurePlatform(PlatformConfig{.headless = true,
-                                     .width = 64,
-                                     .height = 64,
-                                     .virtualClock = true,
-                                     .startTicks = 0xFFFFFFF0u,
-                                     .frameMs = 16});
-    EXPECT_EQ(tickCount(), 0xFFFFFFF0u);
-    EXPECT_EQ(tickCount(), 0u) << "the 32-bit counter wraps";
-    EXPECT_EQ(tickCount(), 16u);
-
-    // A fractional frame time (30 frames a second) never accumulates rounding: reading n is
-    // start + floor(n x 1000/30), worked out here in integers as floor(100 n / 3).
-    configurePlatform(PlatformConfig{.headless = true,
-                                     .width = 64,
-                                     .height = 64,
-                                     .virtualClock = true,
-                                     .startTicks = 500,
-                                     .frameMs = 1000.0 / 30});
-    for (uint32_t n = 0; n < 10000; n++) {
-        ASSERT_EQ(tickCount(), 500 + 100 * n / 3) << "reading " << n;
-    }
 }
 
 TEST(EmbeddedResources, ShaderTextsComeBackByteForByte) {

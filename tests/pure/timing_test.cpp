@@ -103,6 +103,19 @@ TEST(CameraTiming, StallRunsAllMissedStepsAtOnce) {
 }
 
 // The autopilot's speed: a clock that runs faster or slower than the one it reads.
+TEST(SteadyClock, StartsAtTicksAndAdvancesByFrameMsPerReading) {
+    EXPECT_EQ(steadyTicks(0xFFFFFFF0u, 16, 0), 0xFFFFFFF0u);
+    EXPECT_EQ(steadyTicks(0xFFFFFFF0u, 16, 1), 0u) << "the 32-bit counter wraps";
+    EXPECT_EQ(steadyTicks(0xFFFFFFF0u, 16, 2), 16u);
+    // A fractional frame time (30 frames a second) never accumulates rounding: reading n is
+    // start + floor(n x 1000/30), worked out here in integers as floor(100 n / 3), and frame n
+    // is the same reading whichever frames came before it.
+    for (uint32_t n = 0; n < 10000; n++) {
+        ASSERT_EQ(steadyTicks(500, 1000.0 / 30, n), 500 + 100 * n / 3) << "reading " << n;
+    }
+    EXPECT_EQ(steadyTicks(0, 1000.0 / 30, 3000000), 100000000u) << "far into a long video";
+}
+
 TEST(PacedClock, AtSpeedOneItReadsWhatItIsGivenEvenAcrossTheWrap) {
     PacedClock paced = startPacedClock(4294967000u);
     for (uint32_t reading : {4294967000u, 4294967016u, 4294967295u, 5u, 1000u, 999u})

@@ -1,0 +1,331 @@
+// run_plan_test.cpp: what each kind of command line makes of a run, decided once: the surface,
+// where the input comes from, the clock, what ends it. A table of command lines and the plan
+// each gives.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/core/run_plan.h"
+
+namespace {
+
+RunPlan planOf(std::vector<const char*> args, const RunEnvironment& environment = {}) {
+    args.insert(args.begin(), "cragfield");
+    Options options;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    const int status = parseOptions(int(args.size()), args.data(), &options);
+    testing::internal::GetCapturedStdout();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, -1) << errors;
+    return planRun(options, environment);
+}
+
+TEST(RunPlan, EachKindOfRunIsOneChoiceOfSurfaceInputClockAndEnd) {
+    const auto wall = ClockKind::wall, steady = ClockKind::steady, flight = ClockKind::flight;
+    const auto machine = InputSource::machine, path = InputSource::benchmarkPath,
+               replay = InputSource::replay;
+    const struct Case {
+        std::vector<const char*> args;
+        Surface surface;
+        InputSource source;
+        bool autopilot, personCanTouch, movesCursor;
+        ClockKind clock;
+        double frameMs;
+        long frames;
+        bool escape, stir, reportsEarly, vsync;
+    } cases[] = {
+        // The designed program: full screen, the machine's keys and mouse, the wall clock.
+        {{}, Surface::fullScreen, machine, false, true, true, wall, 0, 0, true, false, true, false},
+        {{"--window", "640x360"},
+         Surface::window,
+         machine,
+         false,
+         true,
+         true,
+         wall,
+         0,
+         0,
+         true,
+         false,
+         true,
+         false},
+        {{"--window", "640x360", "--autopilot"},
+         Surface::window,
+         machine,
+         true,
+         true,
+         true,
+         wall,
+         0,
+         0,
+         true,
+         false,
+         true,
+         false},
+        // Headless: no person, a steady clock that stands still unless told, one frame.
+        {{"--headless", "--screenshot", "a.png"},
+         Surface::headless,
+         machine,
+         false,
+         false,
+         true,
+         steady,
+         0,
+         1,
+         true,
+         false,
+         true,
+         false},
+        {{"--headless", "--autopilot", "--frames", "9"},
+         Surface::headless,
+         machine,
+         true,
+         false,
+         false,
+         steady,
+         0,
+         9,
+         true,
+         false,
+         true,
+         false},
+        {{"--headless", "--video", "a.webm", "--frames", "3"},
+         Surface::headless,
+         machine,
+         false,
+         false,
+         true,
+         steady,
+         1000.0 / 30,
+         3,
+         true,
+         false,
+         true,
+         false},
+        {{"--headless", "--record", "d", "--frames", "3"},
+         Surface::headless,
+         machine,
+         false,
+         false,
+         true,
+         steady,
+         1000.0 / 30,
+         3,
+         true,
+         false,
+         true,
+         false},
+        // The benchmark's path stands in for the whole keyboard, Escape too.
+        {{"--benchmark"},
+         Surface::fullScreen,
+         path,
+         false,
+         true,
+         false,
+         steady,
+         16,
+         600,
+         false,
+         false,
+         true,
+         false},
+        {{"--headless", "--benchmark", "--autopilot"},
+         Surface::headless,
+         machine,
+         true,
+         false,
+         false,
+         steady,
+         16,
+         600,
+         true,
+         false,
+         true,
+         false},
+        // A window on a clock of its own asking.
+        {{"--window", "64x64", "--frame-ms", "40"},
+         Surface::window,
+         machine,
+         false,
+         true,
+         true,
+         steady,
+         40,
+         0,
+         true,
+         false,
+         true,
+         false},
+        // Screensavers fly by themselves, nobody takes over, the cursor is not theirs, vsync.
+        {{"--screensaver"},
+         Surface::screensaver,
+         machine,
+         true,
+         false,
+         false,
+         wall,
+         0,
+         0,
+         true,
+         true,
+         false,
+         true},
+        {{"--root"},
+         Surface::hostedWindow,
+         machine,
+         true,
+         false,
+         false,
+         wall,
+         0,
+         0,
+         true,
+         false,
+         false,
+         true},
+        {{"--window-id", "0x2a", "--vsync", "off"},
+         Surface::hostedWindow,
+         machine,
+         true,
+         false,
+         false,
+         wall,
+         0,
+         0,
+         true,
+         false,
+         false,
+         false},
+        // A replay flies its recorded clock and steps; a window keeps its pace.
+        {{"--replay", "x.flight"},
+         Surface::fullScreen,
+         replay,
+         false,
+         true,
+         false,
+         flight,
+         0,
+         2,
+         true,
+         false,
+         true,
+         false},
+        {{"--headless", "--replay", "x.flight", "--frames", "1"},
+         Surface::headless,
+         replay,
+         false,
+         false,
+         false,
+         flight,
+         0,
+         1,
+         true,
+         false,
+         true,
+         false},
+    };
+    Flight recorded;
+    recorded.frames.resize(2);
+    recorded.seed = 77;
+    recorded.screenWidth = 320;
+    recorded.screenHeight = 200;
+    RunEnvironment environment;
+    environment.flight = &recorded;
+    for (const Case& c : cases) {
+        std::string line;
+        for (const char* a : c.args) line += std::string(" ") + a;
+        SCOPED_TRACE("cragfield" + line);
+        const RunPlan plan = planOf(c.args, environment);
+        EXPECT_EQ(plan.surface, c.surface);
+        EXPECT_EQ(plan.input.source, c.source);
+        EXPECT_EQ(plan.input.autopilot, c.autopilot);
+        EXPECT_EQ(plan.input.personCanTouch, c.personCanTouch);
+        EXPECT_EQ(plan.input.movesCursor, c.movesCursor);
+        EXPECT_EQ(plan.clock.kind, c.clock);
+        EXPECT_EQ(plan.clock.frameMs, c.frameMs);
+        EXPECT_EQ(plan.end.frames, c.frames);
+        EXPECT_EQ(plan.end.escape, c.escape);
+        EXPECT_EQ(plan.end.stir, c.stir);
+        EXPECT_EQ(plan.end.reportsEarly, c.reportsEarly);
+        EXPECT_EQ(plan.vsync, c.vsync);
+    }
+}
+
+TEST(RunPlan, TheWorldTheSizeAndTheStartFollowFromOneRule) {
+    Flight recorded;
+    recorded.seed = 77;
+    recorded.screenWidth = 320;
+    recorded.screenHeight = 200;
+    recorded.camera.yaw = 12;
+    recorded.frames.resize(5);
+    RunEnvironment environment;
+    environment.flight = &recorded;
+    environment.randomSeed = 4242;
+
+    EXPECT_EQ(planOf({}).seed, latticeSeed) << "the designed world";
+    EXPECT_EQ(planOf({"--seed", "9"}).seed, 9u);
+    EXPECT_EQ(planOf({"--seed", "random"}, environment).seed, 4242u);
+    EXPECT_EQ(planOf({"--screensaver"}, environment).seed, 4242u) << "a new world each time";
+    EXPECT_EQ(planOf({"--screensaver", "--seed", "5"}, environment).seed, 5u);
+
+    // A replay flies in its own world, from its own start, at its own size headless.
+    const RunPlan replay = planOf({"--headless", "--replay", "x.flight"}, environment);
+    EXPECT_EQ(replay.seed, 77u);
+    EXPECT_EQ(replay.camera.yaw, 12);
+    EXPECT_EQ(replay.width, 320);
+    EXPECT_EQ(replay.height, 200);
+    EXPECT_EQ(replay.end.frames, 5);
+    const RunPlan resized =
+        planOf({"--headless", "--replay", "x.flight", "--size", "64x48"}, environment);
+    EXPECT_EQ(resized.width, 64);
+    EXPECT_EQ(resized.height, 48);
+    EXPECT_EQ(
+        planOf({"--headless", "--replay", "x.flight", "--frames", "9"}, environment).end.frames, 5)
+        << "a replay ends with its flight";
+
+    // Only a vsync the user asked for is worth a word when the driver refuses it.
+    EXPECT_FALSE(planOf({"--screensaver"}).vsyncTyped);
+    EXPECT_TRUE(planOf({"--screensaver", "--vsync", "on"}).vsyncTyped);
+}
+
+TEST(RunPlan, ARunEndsAtItsCountOrEarlyOnEscapeAStirTheCloseButtonOrASignal) {
+    PlanEnd end;
+    end.frames = 10;
+    end.stir = true;
+    const CursorPoint rest{100, 100};
+    InputState quiet;
+    quiet.cursorX = quiet.cursorY = 100;
+    InputState escape = quiet, moved = quiet, closed = quiet;
+    escape.down[uint8_t(Key::Escape)] = true;
+    moved.cursorX = 110;
+    closed.closeRequested = true;
+    const struct {
+        const char* name;
+        const InputState& machine;
+        long frame;
+        int signal;
+        bool escape, ends, early;
+    } cases[] = {
+        {"nothing", quiet, 3, 0, false, false, false},
+        {"the last frame", quiet, 10, 0, false, true, false},
+        {"Escape", escape, 3, 0, true, true, true},
+        {"Escape on the last frame", escape, 10, 0, true, true, false},
+        {"a stir", moved, 3, 0, false, true, true},
+        {"the close button", closed, 3, 0, false, true, true},
+        {"a signal", quiet, 3, 15, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunEnd result = checkRunEnd(end, c.machine, rest, c.frame, c.signal);
+        EXPECT_EQ(result.escape, c.escape);
+        EXPECT_EQ(result.ends, c.ends);
+        EXPECT_EQ(result.early, c.early);
+    }
+    // The benchmark's path stands in for the keyboard: Escape is not its to read.
+    end.escape = false;
+    EXPECT_FALSE(checkRunEnd(end, escape, rest, 3, 0).ends);
+}
+
+} // namespace

@@ -10,21 +10,29 @@
 
 PlatformConfig platformConfig;
 
-static const PlatformBackend* backend;
-static bool pressedSincePump[256]; // noted by the backends from key events
-static bool anyPressSincePump;
-static uint64_t virtualReadings; // readings so far; the n-th is start + floor(n * frameMs)
+// What the common part keeps between calls.
+struct PlatformState {
+    const PlatformBackend* backend = nullptr;
+    bool pressedSincePump[256] = {}; // noted by the backends from key events
+    bool anyPressSincePump = false;
+    uint64_t virtualReadings = 0; // readings so far; the n-th is start + floor(n * frameMs)
+};
+static PlatformState platform;
+
+void configurePlatform(const PlatformConfig& config, const PlatformBackend& backend) {
+    platformConfig = config;
+    platform.virtualReadings = 0;
+    platform.backend = &backend;
+}
 
 void configurePlatform(const PlatformConfig& config) {
-    platformConfig = config;
-    virtualReadings = 0;
-    backend = &chooseBackend(config);
+    configurePlatform(config, chooseBackend(config));
 }
 
 // Before configurePlatform (an error while reading the options), the default configuration's.
 static const PlatformBackend& active() {
-    if (!backend) backend = &chooseBackend(platformConfig);
-    return *backend;
+    if (!platform.backend) platform.backend = &chooseBackend(platformConfig);
+    return *platform.backend;
 }
 
 int displayWidth() {
@@ -39,36 +47,55 @@ bool createGLWindow(int width, int height) {
     return active().createGLWindow(width, height);
 }
 
+// A screensaver's window (its own full screen or one handed over) runs for hours: its frames
+// keep the display's pace where the driver allows it, even when asked otherwise.
+static bool drawsForAScreensaver() {
+    return platformConfig.screensaver || platformConfig.hostWindow || platformConfig.hostRoot;
+}
+
 void disableVSync() {
-    active().disableVSync();
+    // Refused where there is no swap control (Xvfb): frames then simply present as drawn.
+    if (!drawsForAScreensaver()) active().setSwapInterval(0);
 }
 
 VSync enableVSync() {
-    return active().enableVSync();
+    if (active().setSwapInterval(-1)) return VSync::Adaptive;
+    return active().setSwapInterval(1) ? VSync::On : VSync::Refused;
 }
 
 void presentFrame() {
     active().presentFrame();
 }
 
-// The keys the program reads: only these are asked of the backend.
-static constexpr Key readKeys[] = {Key::Shift, Key::Escape, Key::Space, Key::A,
-                                   Key::D,     Key::S,      Key::W,     Key::F12};
+// A window handed over belongs to its owner, input included: the screensaver that owns it
+// ends the program itself. There no key is ever down or pressed, and the cursor rests
+// mid-screen, turning nothing and never wrapping; so it does on a backend with no keyboard or
+// no cursor of its own (off-screen).
+static bool readsInput() {
+    return !platformConfig.hostWindow && !platformConfig.hostRoot;
+}
 
 void pumpEvents(InputState& input) {
-    active().pumpEvents();
-    for (Key key : readKeys) {
-        const uint8_t k = uint8_t(key);
-        input.down[k] = active().keyDown(key);
-        input.pressed[k] = pressedSincePump[k];
-        pressedSincePump[k] = false;
+    const PlatformBackend& backend = active();
+    backend.pumpEvents();
+    const bool reads = readsInput();
+    for (const KeyInfo& info : keyList) {
+        const uint8_t k = uint8_t(info.key);
+        input.down[k] = reads && backend.keyDown && backend.keyDown(info.key);
+        input.pressed[k] = reads && platform.pressedSincePump[k];
+        platform.pressedSincePump[k] = false;
     }
-    input.anyPress = anyPressSincePump;
-    anyPressSincePump = false;
-    active().cursorPosition(&input.cursorX, &input.cursorY);
-    input.screenWidth = active().displayWidth();
-    input.screenHeight = active().displayHeight();
-    input.closeRequested = active().closeRequested();
+    input.anyPress = reads && platform.anyPressSincePump;
+    platform.anyPressSincePump = false;
+    const bool cursor = reads && backend.cursorPosition;
+    if (cursor) backend.cursorPosition(&input.cursorX, &input.cursorY);
+    input.screenWidth = backend.displayWidth();
+    input.screenHeight = backend.displayHeight();
+    if (!cursor) {
+        input.cursorX = input.screenWidth / 2;
+        input.cursorY = input.screenHeight / 2;
+    }
+    input.closeRequested = backend.closeRequested();
 }
 
 bool closeRequested() {
@@ -80,21 +107,21 @@ bool takeResize(int* width, int* height) {
 }
 
 void notePress(Key key) {
-    pressedSincePump[uint8_t(key)] = true;
-    anyPressSincePump = true;
+    platform.pressedSincePump[uint8_t(key)] = true;
+    platform.anyPressSincePump = true;
 }
 
 void noteAnyPress() {
-    anyPressSincePump = true;
+    platform.anyPressSincePump = true;
 }
 
 void setCursorPosition(int32_t x, int32_t y) {
-    active().setCursorPosition(x, y);
+    if (readsInput() && active().setCursorPosition) active().setCursorPosition(x, y);
 }
 
 uint32_t tickCount() {
     if (platformConfig.virtualClock) {
-        double offset = std::floor(double(virtualReadings++) * platformConfig.frameMs);
+        double offset = std::floor(double(platform.virtualReadings++) * platformConfig.frameMs);
         return platformConfig.startTicks + uint32_t(uint64_t(offset));
     }
     return systemTickCount();

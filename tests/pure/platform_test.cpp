@@ -54,6 +54,7 @@ static const PlatformBackend fakeBackend = {
             return false;
         },
     .pumpEvents = [] {},
+    .closeRequested = [] { return false; },
     .keyDown = [](Key) { return fake.keysDown; },
     .cursorPosition =
         [](int32_t* x, int32_t* y) {
@@ -76,7 +77,10 @@ TEST(PlatformInput, AWindowHandedOverReadsNoKeysNoCursorAndMovesNoCursor) {
         {"root window", {.hostRoot = true}, false},
     };
     for (const auto& c : cases) {
-        fake = {.keysDown = true, .cursorX = 7, .cursorY = 9};
+        fake = FakeMachine{};
+        fake.keysDown = true;
+        fake.cursorX = 7;
+        fake.cursorY = 9;
         configurePlatform(c.config, fakeBackend);
         notePress(Key::Space);
         InputState input;
@@ -117,7 +121,8 @@ TEST(PlatformVSync, AdaptiveIntervalFirstThenOneAndAScreensaverKeepsThePace) {
         {"root window", {.hostRoot = true}, {-1, 0, 1}, VSync::Adaptive, {-1}, {}},
     };
     for (const auto& c : cases) {
-        fake = {.intervalsTaken = c.taken};
+        fake = FakeMachine{};
+        fake.intervalsTaken = c.taken;
         configurePlatform(c.config, fakeBackend);
         EXPECT_EQ(enableVSync(), c.enabled) << c.name;
         EXPECT_EQ(fake.intervalsAsked, c.enableAsks) << c.name;
@@ -183,7 +188,9 @@ TEST(SdlKeys, KeysAreTheOnesNamedArrowsFlyAsWasdAndEitherShiftIsShift) {
     for (const auto& c : cases) {
         Key key{};
         EXPECT_EQ(sdlKeyOfScancode(c.code, &key), c.read) << SDL_GetScancodeName(c.code);
-        if (c.read) EXPECT_EQ(key, c.key) << SDL_GetScancodeName(c.code);
+        if (c.read) {
+            EXPECT_EQ(key, c.key) << SDL_GetScancodeName(c.code);
+        }
     }
 }
 

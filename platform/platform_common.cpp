@@ -1,6 +1,6 @@
 // platform_common.cpp: the parts of the platform layer that are the same on every backend:
-// configuration and the choice of backend, the frame's input state, the virtual clock and
-// error text.
+// configuration and the choice of backend, the frame's input state, the swap interval asked
+// for, the virtual clock and error text.
 #include <cmath>
 #include <cstdio>
 #include <string>

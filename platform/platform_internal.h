@@ -1,7 +1,8 @@
 // platform_internal.h: what the backends share and what each supplies. A backend is a table of
 // the window-system functions; the common part (platform_common.cpp) picks one at
 // configurePlatform and answers everything else itself: the frame's input state from the
-// backend's keys and cursor, the virtual clock and the error text.
+// backend's keys and cursor (none in a window handed over), which swap intervals to ask for,
+// the virtual clock and the error text.
 #pragma once
 
 #include "platform/platform.h"

@@ -184,6 +184,19 @@ TEST(Program, EachMachineFaultEndsWithOneMessageAndItsStatus) {
          true},
         // Asked for by name, the off-screen driver is the user's choice.
         {noDisplay + " SDL_VIDEODRIVER=offscreen", "--window 32x32 --frames 1", 0, {}},
+        // EGL that cannot draw off-screen: the failing step is named, and it is EGL's. No
+        // vendor library at all, then a software driver that is not there.
+        {"__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json",
+         headless,
+         1,
+         {"ERROR: EGL: no driver offers off-screen drawing without a display (no "
+          "EGL_MESA_platform_surfaceless)\n"},
+         true},
+        {"LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=nonexistent",
+         headless,
+         1,
+         {"ERROR: EGL: the off-screen display cannot be set up (eglInitialize failed, EGL error "
+          "0x3001)\n"}},
         // Where the driver has it all.
         {gl21, headless, 0, {}},
         // The command line's share: refused before any window, with status 2.

@@ -365,7 +365,8 @@ const std::vector<OptionEntry>& optionTable() {
                         "recorded input"}}},
             {.name = "--autopilot-idle",
              .value = "S",
-             .help = "Seconds without a touch before the autopilot flies on (default {default})",
+             .help = "Seconds without a touch before the autopilot flies on, from {min} to {max} "
+                     "(default {default})",
              .kind = real,
              .min = 0,
              .max = maxAutopilotIdleS,
@@ -421,7 +422,8 @@ const std::vector<OptionEntry>& optionTable() {
                         "make each run of the same command draw different frames"}}},
             {.name = "--scale-min",
              .value = "S",
-             .help = "With --target-fps: the lowest scale (default {default})",
+             .help = "With --target-fps: the lowest scale, from {min} to {max} and at most --scale "
+                     "(default {default})",
              .kind = real,
              .min = minScale,
              .max = maxScale,

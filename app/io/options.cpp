@@ -101,6 +101,11 @@ static const OptionEntry* findOption(std::string_view name) {
     return nullptr;
 }
 
+// Where a name known to be in the table stands in it.
+static size_t optionIndex(std::string_view name) {
+    return size_t(findOption(name) - optionTable().data());
+}
+
 // CLI11 would read "-536.35,..." after --camera as an unknown short option; glue such values
 // to their option so that negative numbers work as written (and are refused by our own
 // checks, with our own words, where they do not belong). A screensaver's single-dash
@@ -502,6 +507,18 @@ struct OptionValue {
     uint64_t id = 0;
 };
 
+// A file name that ends in one of endings (any name, when there are none).
+static std::string checkEnding(const std::string& text, const std::vector<const char*>& endings) {
+    std::string list;
+    for (size_t i = 0; i < endings.size(); i++) {
+        const std::string ending = endings[i];
+        if (text.size() > ending.size() && text.ends_with(ending)) return {};
+        list += (i == 0 ? "" : i + 1 == endings.size() ? " or " : ", ") + ending;
+    }
+    if (endings.empty()) return {};
+    return "the file name must end in " + list + ": " + text;
+}
+
 static std::string readOptionValue(const OptionEntry& entry, double max, OptionValue* value) {
     const std::string& text = value->text;
     switch (entry.kind) {
@@ -509,21 +526,7 @@ static std::string readOptionValue(const OptionEntry& entry, double max, OptionV
     case OptionKind::optionalText:
         return {};
     case OptionKind::text:
-        for (const char* ending : entry.endings) {
-            const size_t size = std::strlen(ending);
-            if (text.size() > size && text.compare(text.size() - size, size, ending) == 0)
-                return {};
-        }
-        if (entry.endings.empty()) return {};
-        {
-            std::string endings;
-            for (size_t i = 0; i < entry.endings.size(); i++)
-                endings += (i == 0                          ? ""
-                            : i + 1 == entry.endings.size() ? " or "
-                                                            : ", ") +
-                           std::string(entry.endings[i]);
-            return "the file name must end in " + endings + ": " + text;
-        }
+        return checkEnding(text, entry.endings);
     case OptionKind::whole:
         return parseWholeNumber(text, (long long)entry.min, (long long)max, &value->whole);
     case OptionKind::real:
@@ -570,73 +573,11 @@ static std::string breakRules(const std::vector<std::string>& given,
     return {};
 }
 
-int parseOptions(int argc, const char* const* argv, Options* options) {
-    CLI::App app{"Cragfield: a real-time fly-through of an endless mountain landscape.\n"
-                 "Mouse turns, W/A/S/D or the arrow keys fly, Space flies faster, Shift shows "
-                 "the mesh, F12 saves the frame, F11 or Alt+Enter switches full screen, Escape "
-                 "quits.",
-                 "cragfield"};
-    app.set_version_flag("--version", "cragfield " CRAGFIELD_VERSION);
-
-    // Every value comes in as text and is checked below, so that every refusal says in plain
-    // words what the program takes.
-    const std::vector<OptionEntry>& table = optionTable();
-    std::vector<OptionValue> values(table.size());
-    std::vector<CLI::Option*> cliOptions(table.size());
-    for (size_t i = 0; i < table.size(); i++) {
-        const OptionEntry& entry = table[i];
-        if (!entry.value) {
-            cliOptions[i] = app.add_flag(entry.name, entry.help);
-        } else {
-            cliOptions[i] =
-                app.add_option(entry.name, values[i].text, entry.help)->type_name(entry.value);
-            if (entry.value[0] == '[') cliOptions[i]->expected(0, 1);
-        }
-    }
-    auto value = [&](std::string_view name) -> OptionValue& {
-        return values[size_t(findOption(name) - table.data())];
+// The values read into options, where each goes.
+static void takeValues(const std::vector<OptionValue>& values, Options* options) {
+    auto value = [&](std::string_view name) -> const OptionValue& {
+        return values[optionIndex(name)];
     };
-
-    std::vector<std::string> args = joinNegativeValues(argc, argv);
-    std::string problem = unknownOption(args);
-    std::reverse(args.begin(), args.end()); // CLI11 takes a reversed vector
-    try {
-        if (problem.empty()) app.parse(args);
-    } catch (const CLI::CallForHelp& e) {
-        std::printf("%s", app.help().c_str());
-        return 0;
-    } catch (const CLI::CallForVersion& e) {
-        std::printf("%s\n", e.what());
-        return 0;
-    } catch (const CLI::ParseError& e) {
-        problem = e.what();
-    }
-
-    // Each value as its kind reads it, in the table's order.
-    std::vector<std::string> given, typed;
-    for (size_t i = 0; i < table.size(); i++) {
-        const OptionEntry& entry = table[i];
-        values[i].given = cliOptions[i]->count() > 0;
-        if (!values[i].given) continue;
-        given.push_back(entry.name);
-        const bool narrowed =
-            entry.narrowedBy &&
-            cliOptions[size_t(findOption(entry.narrowedBy) - table.data())]->count() > 0;
-        const std::string trouble =
-            readOptionValue(entry, narrowed ? entry.narrowedMax : entry.max, &values[i]);
-        if (problem.empty() && !trouble.empty()) problem = entry.name + (": " + trouble);
-    }
-    typed = given;
-    if (!value("--benchmark").text.empty()) given.push_back("--benchmark FILE");
-    // The screensaver names its window in the environment of the hack it starts.
-    const char* saverWindow = std::getenv("XSCREENSAVER_WINDOW");
-    OptionValue& hostWindow = value("--window-id");
-    if (!hostWindow.given && saverWindow && *saverWindow) {
-        const std::string trouble = parseWindowId(saverWindow, &hostWindow.id);
-        if (problem.empty() && !trouble.empty()) problem = "XSCREENSAVER_WINDOW: " + trouble;
-        given.push_back("--window-id");
-    }
-
     auto has = [&](std::string_view name) { return value(name).given; };
     options->headless = has("--headless");
     if (has("--window")) {
@@ -675,11 +616,78 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
     if (has("--scale")) options->scale = float(value("--scale").real);
     if (has("--target-fps")) options->targetFps = int(value("--target-fps").whole);
     if (has("--scale-min")) options->scaleMin = float(value("--scale-min").real);
-    const std::string& vsync = value("--vsync").text;
-    options->vsync = vsync == "on";
+    options->vsync = value("--vsync").text == "on";
     options->screensaver = has("--screensaver");
     options->hostRoot = has("--root");
-    options->hostWindow = hostWindow.id;
+    options->hostWindow = value("--window-id").id;
+}
+
+int parseOptions(int argc, const char* const* argv, Options* options) {
+    CLI::App app{"Cragfield: a real-time fly-through of an endless mountain landscape.\n"
+                 "Mouse turns, W/A/S/D or the arrow keys fly, Space flies faster, Shift shows "
+                 "the mesh, F12 saves the frame, F11 or Alt+Enter switches full screen, Escape "
+                 "quits.",
+                 "cragfield"};
+    app.set_version_flag("--version", "cragfield " CRAGFIELD_VERSION);
+
+    // Every value comes in as text and is checked below, so that every refusal says in plain
+    // words what the program takes.
+    const std::vector<OptionEntry>& table = optionTable();
+    std::vector<OptionValue> values(table.size());
+    std::vector<CLI::Option*> cliOptions(table.size());
+    for (size_t i = 0; i < table.size(); i++) {
+        const OptionEntry& entry = table[i];
+        if (!entry.value) {
+            cliOptions[i] = app.add_flag(entry.name, entry.help);
+        } else {
+            cliOptions[i] =
+                app.add_option(entry.name, values[i].text, entry.help)->type_name(entry.value);
+            if (entry.value[0] == '[') cliOptions[i]->expected(0, 1);
+        }
+    }
+    auto value = [&](std::string_view name) -> OptionValue& { return values[optionIndex(name)]; };
+
+    std::vector<std::string> args = joinNegativeValues(argc, argv);
+    std::string problem = unknownOption(args);
+    std::reverse(args.begin(), args.end()); // CLI11 takes a reversed vector
+    try {
+        if (problem.empty()) app.parse(args);
+    } catch (const CLI::CallForHelp& e) {
+        std::printf("%s", app.help().c_str());
+        return 0;
+    } catch (const CLI::CallForVersion& e) {
+        std::printf("%s\n", e.what());
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        problem = e.what();
+    }
+
+    // Each value as its kind reads it, in the table's order.
+    for (size_t i = 0; i < table.size(); i++) values[i].given = cliOptions[i]->count() > 0;
+    std::vector<std::string> given, typed;
+    for (size_t i = 0; i < table.size(); i++) {
+        const OptionEntry& entry = table[i];
+        if (!values[i].given) continue;
+        given.push_back(entry.name);
+        const bool narrowed = entry.narrowedBy && value(entry.narrowedBy).given;
+        const std::string trouble =
+            readOptionValue(entry, narrowed ? entry.narrowedMax : entry.max, &values[i]);
+        if (problem.empty() && !trouble.empty()) problem = entry.name + (": " + trouble);
+    }
+    typed = given;
+    if (!value("--benchmark").text.empty()) given.push_back("--benchmark FILE");
+    // The screensaver names its window in the environment of the hack it starts.
+    const char* saverWindow = std::getenv("XSCREENSAVER_WINDOW");
+    OptionValue& hostWindow = value("--window-id");
+    if (!hostWindow.given && saverWindow && *saverWindow) {
+        const std::string trouble = parseWindowId(saverWindow, &hostWindow.id);
+        if (problem.empty() && !trouble.empty()) problem = "XSCREENSAVER_WINDOW: " + trouble;
+        given.push_back("--window-id");
+    }
+
+    auto has = [&](std::string_view name) { return value(name).given; };
+    takeValues(values, options);
+    const std::string &seed = value("--seed").text, &vsync = value("--vsync").text;
 
     if (problem.empty() && options->headless && !platformOffersHeadless())
         problem = "--headless is not offered on this platform: off-screen drawing needs EGL, "

@@ -236,6 +236,8 @@ TEST(Options, BadInputExitsTwoNamingTheProblem) {
         {{"--video", "a.mp4", "--fps-video", "0"}, "--fps-video: must be at least 1: 0"},
         {{"--video", "a.mp4", "--fps-video", "241"}, "--fps-video: out of range, at most 240"},
         {{"--benchmark-json", "figures.json"}, "--benchmark-json"},
+        {{"--video", "a.avi"}, "--video: the file name must end in .mp4 or .webm: a.avi"},
+        {{"--video", ".webm"}, "--video: the file name must end in .mp4 or .webm: .webm"},
         {{"--replay", "a.flight", "--replay-speed", "0"}, "--replay-speed: must be at least 0.01"},
         {{"--replay", "a.flight", "--replay-speed", "-2"}, "--replay-speed: must be at least"},
         {{"--replay", "a.flight", "--replay-speed", "101"},

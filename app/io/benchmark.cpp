@@ -1,9 +1,7 @@
 // benchmark.cpp: per-frame records and the report. Frame times are taken on the CPU clock
 // around glFinish: llvmpipe's timer queries do not match wall time.
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -36,21 +34,6 @@ void showBenchmarkProgress(BenchmarkRun& run, long frame) {
     std::fflush(stderr);
     run.lastShown = t;
     run.shownFrame = frame;
-}
-
-bool checkBenchmarkOutput(const std::string& path) {
-    // Appending changes nothing in a file that is there; one that was not is removed again.
-    std::FILE* existing = std::fopen(path.c_str(), "rb");
-    if (existing) std::fclose(existing);
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    if (!file) {
-        std::fprintf(stderr, "cragfield: --benchmark-json: cannot write %s: %s\n", path.c_str(),
-                     std::strerror(errno));
-        return false;
-    }
-    std::fclose(file);
-    if (!existing) std::remove(path.c_str());
-    return true;
 }
 
 void recordBenchmarkFrame(BenchmarkRun& run, long frame, const FrameRecord& record) {

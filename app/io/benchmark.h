@@ -53,9 +53,6 @@ void recordBenchmarkFrame(BenchmarkRun& run, long frame, const FrameRecord& reco
 // On a terminal, a few times a second: frame N of M, the time so far and the current rate.
 void showBenchmarkProgress(BenchmarkRun& run, long frame);
 
-// Before the first frame: the JSON file can be written. False after saying why.
-bool checkBenchmarkOutput(const std::string& path);
-
 struct BenchmarkSummary {
     const char* vendor; // the GL's own strings
     const char* renderer;

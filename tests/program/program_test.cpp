@@ -213,6 +213,15 @@ TEST(Program, EachMachineFaultEndsWithOneMessageAndItsStatus) {
          headless + " --camera 0,0,0,1e30,0",
          2,
          {"cragfield: --camera: YAW = 1e+30 is out of range"}},
+        // A scale on the wall clock would make each run of one headless command differ.
+        {"",
+         headless + " --target-fps 15",
+         2,
+         {"cragfield: --target-fps follows the wall clock: not with --headless"}},
+        {"",
+         "--windw 320x180",
+         2,
+         {"cragfield: unknown option '--windw'; did you mean '--window'?\n"}},
     };
     for (const auto& c : cases) {
         RunResult r = run(c.env, c.args);
@@ -1308,20 +1317,20 @@ TEST(Benchmark, UnwritableReportIsRefusedBeforeTheFirstFrame) {
 
 // --target-fps with a budget no frame can meet takes the scale to --scale-min within a few
 // frames; drawn into a part of targets sized for scale 1, the frame is the one --scale draws
-// with targets of its own size (a clock that stands still keeps the view).
-TEST(Scale, TargetFpsDrawsIntoAPartOfItsTargetsAsAFixedScaleDraws) {
+// with targets of its own size. The scale follows the wall clock, so the run is a window's; a
+// replay gives it the recorded clock, so its frames are the headless replay's.
+TEST_F(WindowTest, TargetFpsDrawsIntoAPartOfItsTargetsAsAFixedScaleDraws) {
     const std::string following = tempPath("following.png"), fixed = tempPath("fixed.png");
-    RunResult r = run("", "--headless --size 320x180 --frame-ms 0 --frames 12 --target-fps 1000 "
-                          "--scale-min 0.5 --screenshot " +
-                              following);
+    const std::string replay = " --replay " + tourFlight + " --frames 12 --screenshot ";
+    RunResult r =
+        run(env(), "--window 320x180 --target-fps 1000 --scale-min 0.5" + replay + following);
     ASSERT_EQ(r.status, 0) << r.err;
-    r = run("",
-            "--headless --size 320x180 --frame-ms 0 --frames 1 --scale 0.5 --screenshot " + fixed);
+    r = run("", "--headless --size 320x180 --scale 0.5" + replay + fixed);
     ASSERT_EQ(r.status, 0) << r.err;
     const Image a = loadPng(following), b = loadPng(fixed);
     ASSERT_EQ(a.pixels.size(), b.pixels.size());
     EXPECT_LE(largestChannelDifference(a, b), 1);
     // Unscaled, the frame differs: the test tells the scales apart.
-    r = run("", "--headless --size 320x180 --frame-ms 0 --frames 1 --screenshot " + fixed);
+    r = run("", "--headless --size 320x180" + replay + fixed);
     EXPECT_GT(largestChannelDifference(a, loadPng(fixed)), 8);
 }

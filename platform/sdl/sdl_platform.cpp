@@ -55,6 +55,10 @@ static bool initVideo() {
     // Without a display SDL would try every driver, each with warnings of its own (Wayland's
     // about XDG_RUNTIME_DIR), and still fail: the one reason is said once, by createGLWindow.
     if (!displayNamed()) return false;
+    // Relative motion from the pointer's moves against the window's centre rather than from
+    // raw device deltas: absolute pointers (a tablet, a virtual machine's or a remote
+    // desktop's pointer, a touch screen) send no deltas, and would turn nothing.
+    SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // Without a display SDL falls back to drivers that show nothing and take no input: a
     // window there would run unseen, with no key to end it. Only when asked for by name.
@@ -327,6 +331,13 @@ static void cursorPosition(int32_t* x, int32_t* y) {
     if (ownCursor()) {
         *x = state.lookX;
         *y = state.lookY;
+        return;
+    }
+    // Over the window, SDL's own reading follows every motion the window is sent, absolute
+    // ones included (a tablet, a virtual machine's pointer, a remote desktop, XTest); the
+    // global reading is refreshed only by relative motion, and would miss those.
+    if (SDL_GetMouseFocus() == state.window) {
+        SDL_GetMouseState(x, y);
         return;
     }
     int gx, gy, wx, wy;

@@ -734,6 +734,34 @@ static std::vector<RecordedStep> recordedSteps(const std::string& flight) {
     return steps;
 }
 
+// A tablet, a virtual machine's pointer, a remote desktop: the pointer is put at absolute
+// places, with no relative motion. It turns the view in a window as a mouse does.
+TEST_F(WindowTest, AbsolutePointerMotionTurnsTheViewLikeRelativeMotion) {
+    for (const std::string motion : {"absolute", "relative"}) {
+        SCOPED_TRACE(motion);
+        std::string folder = tempPath("pointer"), script = tempPath("pointer.sh");
+        std::string flight = folder + "/pointer.flight";
+        ASSERT_EQ(std::system(("rm -rf " + folder + " && mkdir -p " + folder).c_str()), 0);
+        const std::string move = motion == "absolute"
+                                     ? "xdotool mousemove --window \"$w\" $((20 + i * 15)) 30"
+                                     : "xdotool mousemove_relative -- 15 0";
+        std::ofstream(script) << "openbox >/dev/null 2>&1 & wm=$!\n"
+                              << findWindow << "for i in $(seq 100); do\n  grep -q '^f ' " << flight
+                              << " 2>/dev/null && break; sleep 0.1\ndone\n"
+                                 "xdotool windowactivate --sync \"$w\" 2>/dev/null; sleep 0.5\n"
+                                 "for i in 1 2 3 4 5 6; do "
+                              << move
+                              << "; sleep 0.1; done\n"
+                                 "sleep 0.3; xdotool key Escape; sleep 0.5; kill $wm\n";
+        ASSERT_EQ(std::system(("DISPLAY=" + display + " sh " + script + " &").c_str()), 0);
+        RunResult r = run(env(), "--window 160x90 --record-flight " + flight);
+        ASSERT_EQ(r.status, 0) << r.err;
+        long turned = 0;
+        for (const RecordedStep& step : recordedSteps(flight)) turned += step.turned;
+        EXPECT_GT(turned, 0) << "no step saw the pointer move";
+    }
+}
+
 TEST_F(WindowTest, WindowTakesTheMouseOnlyWhileItHasTheFocus) {
     // A window manager gives the focus; xmessage is the other program that takes it. Focused,
     // the mouse turns the view and stays in the window, and Up flies like W; with the focus

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "terrain/noise.h"
+
 enum class SaverMode {
     settings,   // /c, /c:HWND, or nothing: the settings dialog
     fullScreen, // /s
@@ -24,9 +26,9 @@ struct SaverCommand {
 SaverCommand parseSaverArguments(int argc, const char* const* argv);
 
 struct SaverSettings {
-    bool randomSeed = true; // a new world every time
-    uint32_t seed = 1;      // the world when not random
-    uint32_t speed = 100;   // percent of the usual flight speed
+    bool randomSeed = true;      // a new world every time
+    uint32_t seed = latticeSeed; // the world when not random: the designed one unless changed
+    uint32_t speed = 100;        // percent of the usual flight speed
 };
 
 constexpr uint32_t minSaverSpeed = 10, maxSaverSpeed = 400;

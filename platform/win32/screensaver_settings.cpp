@@ -156,7 +156,7 @@ int runSaverSettingsDialog(HWND owner) {
         return 1;
     }
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME;
-    RECT frame = {0, 0, 300, 172};
+    RECT frame = {0, 0, 300, 182};
     AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
     HWND window = CreateWindowExW(WS_EX_DLGMODALFRAME, L"CragfieldSettings", saverSettingsTitle,
@@ -170,17 +170,19 @@ int runSaverSettingsDialog(HWND owner) {
     dialog.window = window;
     control(window, L"BUTTON", L"A new world each time", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
             12, 10, 276, 20, saverRandomSeed);
-    control(window, L"BUTTON", L"Always the world of this seed:", BS_AUTORADIOBUTTON, 12, 34, 180,
-            20, saverFixedSeed);
+    control(window, L"BUTTON", L"Always the world of seed:", BS_AUTORADIOBUTTON, 12, 34, 180, 20,
+            saverFixedSeed);
+    const std::wstring designed = L"(" + std::to_wstring(latticeSeed) + L" is the designed world)";
+    control(window, L"STATIC", designed.c_str(), 0, 30, 58, 258, 16, 0);
     control(window, L"EDIT", L"", ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, 196, 34, 92,
             22, saverSeedText);
     const std::wstring speedLabel = L"Speed, percent (" + std::to_wstring(minSaverSpeed) + L" to " +
                                     std::to_wstring(maxSaverSpeed) + L"):";
-    control(window, L"STATIC", speedLabel.c_str(), 0, 12, 72, 180, 20, 0);
-    control(window, L"EDIT", L"", ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP, 196, 70, 92, 22,
+    control(window, L"STATIC", speedLabel.c_str(), 0, 12, 84, 180, 20, 0);
+    control(window, L"EDIT", L"", ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP, 196, 82, 92, 22,
             saverSpeedText);
-    control(window, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 112, 134, 84, 26, IDOK);
-    control(window, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 204, 134, 84, 26, IDCANCEL);
+    control(window, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 112, 144, 84, 26, IDOK);
+    control(window, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 204, 144, 84, 26, IDCANCEL);
     CheckRadioButton(window, saverRandomSeed, saverFixedSeed,
                      settings.randomSeed ? saverRandomSeed : saverFixedSeed);
     setControlNumber(window, saverSeedText, settings.seed);

@@ -105,6 +105,13 @@ TEST(SaverArguments, RunAndPreviewBecomeTheProgramsOwnOptions) {
             (Args{"s", "--no-error-boxes", "--window-id", "1234", "--autopilot-speed", factor}));
     }
     EXPECT_EQ(saverProgramArguments(parse({"/c"}), fixed, "s"), Args{}) << "no run to start";
+
+    // "Always the world of seed" chosen and the number left alone: the designed world, as the
+    // Linux dialog names it.
+    SaverSettings designed;
+    designed.randomSeed = false;
+    EXPECT_EQ(saverProgramArguments(run, designed, "s"),
+              (Args{"s", "--no-error-boxes", "--screensaver", "--seed", "2323"}));
 }
 
 // Whatever the seed does, the rest of the command line is one the program takes today, at

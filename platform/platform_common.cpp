@@ -118,7 +118,9 @@ uint32_t tickCount() {
 }
 
 void showErrorBox(const char* text) {
-    std::fprintf(stderr, "ERROR: %s\n", text);
+    // On standard error in the program's own words, like every other message; the box keeps
+    // its caption.
+    std::fprintf(stderr, "cragfield: %s\n", text);
     // A modal box waits forever where nobody can answer it: tests and scripts turn boxes off.
     if (platformConfig.errorBoxes && active().showBox) active().showBox("ERROR", text);
 }

@@ -73,6 +73,7 @@ SaverCommand parseSaverArguments(int argc, const char* const* argv) {
 SaverSettings sanitizeSaverSettings(SaverSettings settings) {
     if (settings.speed < minSaverSpeed) settings.speed = minSaverSpeed;
     if (settings.speed > maxSaverSpeed) settings.speed = maxSaverSpeed;
+    if (settings.targetFps > maxSaverTargetFps) settings.targetFps = maxSaverTargetFps;
     return settings;
 }
 
@@ -110,6 +111,10 @@ std::vector<std::string> saverProgramArguments(const SaverCommand& command,
         std::snprintf(factor, sizeof factor, "%g", settings.speed / 100.0);
         args.push_back("--autopilot-speed");
         args.push_back(factor);
+    }
+    if (settings.targetFps > 0) {
+        args.push_back("--target-fps");
+        args.push_back(std::to_string(settings.targetFps));
     }
     return args;
 }

@@ -132,7 +132,7 @@ TEST(Program, EachMachineFaultEndsWithOneMessageAndItsStatus) {
     const std::string gl21 = "MESA_GL_VERSION_OVERRIDE=2.1";
     const std::string headless = "--headless --size 32x32 --frames 1";
     const std::string noDisplayMessage =
-        "ERROR: no display (DISPLAY is not set); use --headless to draw without one\n";
+        "cragfield: no display (DISPLAY is not set); use --headless to draw without one\n";
     const struct {
         std::string env, args;
         int status;
@@ -167,12 +167,13 @@ TEST(Program, EachMachineFaultEndsWithOneMessageAndItsStatus) {
         {"MESA_GL_VERSION_OVERRIDE=4.5 MESA_EXTENSION_OVERRIDE=-GL_ARB_texture_float",
          headless,
          1,
-         {"ERROR: The graphics driver cannot render to a 32-bit float texture."}},
+         {"cragfield: The graphics driver cannot render to a 32-bit float texture."}},
         // A size the driver has the limits but not the memory for (2 GiB of float texture).
         {"",
          "--headless --size 16384x8192 --frames 1",
          1,
-         {"ERROR: The graphics driver has no memory for a 16384x8192 frame", "(GL_OUT_OF_MEMORY)"}},
+         {"cragfield: The graphics driver has no memory for a 16384x8192 frame",
+          "(GL_OUT_OF_MEMORY)"}},
         // SDL would fall back to its off-screen driver and run an invisible window forever;
         // its drivers' warnings and a box that cannot be shown blamed other things.
         {noDisplay, "--frames 1", 1, {noDisplayMessage.c_str()}, true},
@@ -189,13 +190,14 @@ TEST(Program, EachMachineFaultEndsWithOneMessageAndItsStatus) {
         {"__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json",
          headless,
          1,
-         {"ERROR: EGL: no driver offers off-screen drawing without a display (no "
+         {"cragfield: EGL: no driver offers off-screen drawing without a display (no "
           "EGL_MESA_platform_surfaceless)\n"},
          true},
         {"LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=nonexistent",
          headless,
          1,
-         {"ERROR: EGL: the off-screen display cannot be set up (eglInitialize failed, EGL error "
+         {"cragfield: EGL: the off-screen display cannot be set up (eglInitialize failed, EGL "
+          "error "
           "0x3001)\n"}},
         // Where the driver has it all.
         {gl21, headless, 0, {}},
@@ -232,10 +234,10 @@ TEST(Program, EachMachineFaultEndsWithOneMessageAndItsStatus) {
             EXPECT_EQ(r.err, c.says.at(0));
         }
         size_t messages = 0;
-        for (size_t at = r.err.find("ERROR: "); at != std::string::npos;
-             at = r.err.find("ERROR: ", at + 1))
+        for (size_t at = r.err.find("cragfield: "); at != std::string::npos;
+             at = r.err.find("cragfield: ", at + 1))
             messages++;
-        EXPECT_EQ(messages, c.status == 1 ? 1u : 0u) << c.env << "\n" << r.err;
+        EXPECT_EQ(messages, c.status != 0 ? 1u : 0u) << c.env << "\n" << r.err;
     }
 }
 

@@ -161,7 +161,7 @@ TEST(Win32Window, FailedStepWritesItsTextAndShowsNoBox) {
     bool created = createGLWindow(320, 180);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(created);
-    EXPECT_EQ(err, "ERROR: Failed To Register The Window Class.\n");
+    EXPECT_EQ(err, "cragfield: Failed To Register The Window Class.\n");
     EXPECT_EQ(FindWindowW(nullptr, L"Cragfield Terrain"), nullptr) << "no window after a failure";
 }
 

@@ -300,9 +300,9 @@ TEST_F(WineRun, DriverThatLacksSomethingIsNamedAtStartUpWithStatusOne) {
         // Standard error in text mode: each line ends in CR LF.
         r.err.erase(std::remove(r.err.begin(), r.err.end(), '\r'), r.err.end());
         EXPECT_EQ(r.status, 1) << why(r);
-        EXPECT_EQ(r.err.find("ERROR: The graphics driver lacks what Cragfield needs."), 0u)
+        EXPECT_EQ(r.err.find("cragfield: The graphics driver lacks what Cragfield needs."), 0u)
             << r.err;
-        EXPECT_EQ(r.err.find("ERROR: ", 1), std::string::npos) << "one message\n" << r.err;
+        EXPECT_EQ(r.err.find("cragfield: ", 1), std::string::npos) << "one message\n" << r.err;
         for (const char* text : c.says) EXPECT_NE(r.err.find(text), std::string::npos) << text;
     }
     // The smallest driver the program takes still runs.
@@ -350,7 +350,7 @@ TEST_F(WineRun, ScreensaverWithoutASuitableDriverEndsWithStatusOneAndNoBox) {
     Outcome r = run(
         "env -u CRAGFIELD_NO_ERROR_BOXES MESA_GL_VERSION_OVERRIDE=1.5 wine " + saverFile(), "-S");
     EXPECT_EQ(r.status, 1) << "124: a box or a hang\n" << r.err;
-    EXPECT_NE(r.err.find("ERROR: The graphics driver lacks what Cragfield needs."),
+    EXPECT_NE(r.err.find("cragfield: The graphics driver lacks what Cragfield needs."),
               std::string::npos)
         << r.err;
 }

@@ -48,12 +48,17 @@ bool startUp(App& app, const RunPlan& plan) {
                              "interval; frames are presented as soon as they are drawn\n");
     times.windowMs = float((passClock() - times.begin) * 1000);
 
-    const RendererSetup setup{plan.seed, plan.scale, plan.targetFps > 0};
-    if (!createRenderer(app.renderer, width, height, setup, &times.renderer)) return false;
+    if (!buildWorld(app.world, plan.seed, &times.world)) {
+        showErrorBox(times.world.failure);
+        return false;
+    }
+    const RendererSetup setup{plan.scale, plan.targetFps > 0};
+    if (!createRenderer(app.renderer, app.world, width, height, setup, &times.renderer))
+        return false;
     app.aspectRatio = float(width) / float(height);
 
     pumpEvents(app.machine);
-    startSimulation(app.sim, plan, &app.flight, terrainHeightAt, tickCount(),
+    startSimulation(app.sim, plan, &app.flight, app.world, tickCount(),
                     {app.machine.cursorX, app.machine.cursorY});
     if (app.recording.file)
         writeFlightHeader(app.recording, plan.seed, displayWidth(), displayHeight(), plan.camera,
@@ -82,7 +87,7 @@ FrameView drawStillFrame(App& app, const CameraStart& camera, uint32_t ticks) {
     still.camera = camera;
     still.clock.kind = ClockKind::steady;
     still.clock.startTicks = ticks;
-    startSimulation(app.sim, still, nullptr, terrainHeightAt, 0, app.sim.camera.lastCursor);
+    startSimulation(app.sim, still, nullptr, app.world, 0, app.sim.camera.lastCursor);
     const SimulatedFrame frame = simulateFrame(app.sim, still, app.machine, 1, 0, app.aspectRatio);
     drawFrame(app.renderer, frame.view, frame.ticks, frame.lines, nullptr);
     waitForGL();

@@ -105,8 +105,8 @@ void printBenchmark(std::FILE* out, const BenchmarkSummary& s) {
     std::fprintf(out,
                  "Start-up:      %.0f ms to the first frame: window %.1f, shaders %.1f, "
                  "grid %.1f + upload %.1f, position buffer %.1f, lattice %.1f + upload %.1f\n",
-                 t.firstFrameMs, t.windowMs, t.renderer.shadersMs, t.renderer.gridMs,
-                 t.renderer.gridUploadMs, t.renderer.positionBufferMs, t.renderer.latticeMs,
+                 t.firstFrameMs, t.windowMs, t.renderer.shadersMs, t.world.gridMs,
+                 t.renderer.gridUploadMs, t.renderer.positionBufferMs, t.world.latticeMs,
                  t.renderer.latticeUploadMs);
     std::fprintf(out, "Seed:          %u\n", unsigned(s.seed));
     if (s.flight) {
@@ -206,8 +206,8 @@ bool writeBenchmarkJson(const char* path, const BenchmarkRun& run, const Benchma
                  ",\n  \"startupMs\": {\"firstFrame\": %.2f, \"window\": %.2f, "
                  "\"shaders\": %.2f, \"grid\": %.2f, \"gridUpload\": %.2f, "
                  "\"positionBuffer\": %.2f, \"lattice\": %.2f, \"latticeUpload\": %.2f}",
-                 t.firstFrameMs, t.windowMs, t.renderer.shadersMs, t.renderer.gridMs,
-                 t.renderer.gridUploadMs, t.renderer.positionBufferMs, t.renderer.latticeMs,
+                 t.firstFrameMs, t.windowMs, t.renderer.shadersMs, t.world.gridMs,
+                 t.renderer.gridUploadMs, t.renderer.positionBufferMs, t.world.latticeMs,
                  t.renderer.latticeUploadMs);
     std::fprintf(out, ",\n  \"seed\": %u,\n  \"autopilot\": %s", unsigned(s.seed),
                  s.autopilot ? "true" : "false");

@@ -10,6 +10,7 @@
 #include "app/core/benchmark_stats.h"
 #include "math/matrix.h"
 #include "render/start_times.h"
+#include "terrain/world.h"
 
 // Where start-up time goes, in milliseconds: the driver's (window, shader compilation, uploads)
 // and our own (grid, lattice); firstFrameMs runs from the start of start-up to the first
@@ -17,6 +18,7 @@
 struct StartupTimes {
     double begin; // seconds, steady clock
     float windowMs;
+    WorldBuildReport world; // grid and lattice, built before the renderer
     RendererStartTimes renderer;
     float firstFrameMs;
 };

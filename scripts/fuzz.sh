@@ -11,8 +11,8 @@ out=${2:-build-fuzz}
 mkdir -p "$out/corpus" "$out/generated"
 bash scripts/setup.sh
 
-sources=(tests/fuzz/fuzz_inputs.cpp app/io/flight.cpp app/core/timing.cpp app/io/options.cpp
-  render/png_text.cpp platform/output_file.cpp)
+sources=(tests/fuzz/fuzz_inputs.cpp app/io/flight.cpp app/core/timing.cpp app/core/numbers.cpp
+  app/io/options.cpp render/png_text.cpp platform/output_file.cpp)
 version=$(sed -n 's/^project(Cragfield VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 printf '#pragma once\n#define CRAGFIELD_VERSION "%s"\n' "$version" > "$out/generated/version.tmp"
 cmp -s "$out/generated/version.tmp" "$out/generated/cragfield_version.h" ||

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "app/core/scale_controller.h"
+#include "app/io/record.h"
 #include "app/io/stop_signals.h"
 #include "app/io/video.h"
 #include "platform/output_file.h"
@@ -19,18 +20,6 @@
 static double now() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-// Creates the folder if need be and proves it writable, before any window opens. The probe is
-// a temporary file of our own: no file of the user's is opened.
-static bool prepareRecordFolder(const std::string& folder) {
-    std::error_code ignored; // a failure shows in the probe, with its reason
-    std::filesystem::create_directories(folder, ignored);
-    std::string error;
-    if (checkOutputPath(folder + "/frame-000001.png", &error)) return true;
-    std::fprintf(stderr, "cragfield: --record: cannot write into %s: %s\n", folder.c_str(),
-                 error.substr(error.rfind(": ") + 2).c_str());
-    return false;
 }
 
 bool startUp(App& app, const Options& options) {
@@ -195,7 +184,7 @@ struct FrameLoop {
     const Options& options;
     BenchmarkRun benchmark;
     FpsCounter fps;
-    char recordPath[4096] = {};
+    RecordOut record;
     VideoOut video;
     // --target-fps: the scale follows the time from one present to the next.
     bool scaleFollows = false;
@@ -227,9 +216,7 @@ bool saveFrameFiles(App& app, FrameLoop& loop, long frame, bool last, int* statu
     if (last && !options.screenshot.empty() && !saveFrame(app.renderer, options.screenshot.c_str()))
         *status = 1;
     if (!options.recordDir.empty()) {
-        std::snprintf(loop.recordPath, sizeof loop.recordPath, "%s/frame-%06ld.png",
-                      options.recordDir.c_str(), frame);
-        if (!saveFrame(app.renderer, loop.recordPath)) {
+        if (!recordFrame(loop.record, app.renderer, frame)) {
             *status = 1;
             return false;
         }
@@ -286,6 +273,9 @@ void noteEarlyStop(const FrameLoop& loop, const FlightRun& flight, long frames, 
 void reportBenchmark(const App& app, FrameLoop& loop, int* status) {
     const Options& options = loop.options;
     BenchmarkSummary summary{};
+    summary.surface = options.headless      ? "headless"
+                      : options.windowWidth ? "window"
+                                            : "full screen";
     const char* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -316,7 +306,7 @@ void reportBenchmark(const App& app, FrameLoop& loop, int* status) {
     }
     summary.startup = app.stats.startup;
     summarizeBenchmark(loop.benchmark, &summary);
-    printBenchmark(stdout, summary);
+    printBenchmark(benchmarkTextStream(options.benchmarkJson), summary);
     if (!flushStandardOutput()) *status = 1;
     if (!options.benchmarkJson.empty() &&
         !writeBenchmarkJson(options.benchmarkJson.c_str(), loop.benchmark, summary))
@@ -328,6 +318,7 @@ void reportBenchmark(const App& app, FrameLoop& loop, int* status) {
 int runFrameLoop(App& app, const Options& options) {
     int status = 0;
     FrameLoop loop{options, {}, {}, {}, {}, false, {}, -1};
+    loop.record.folder = options.recordDir;
     FlightRun& flight = app.flight;
     // A replay ends with its flight, or earlier at --frames.
     const long frames = flight.replaying && (options.frames == 0 ||

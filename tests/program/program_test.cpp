@@ -985,8 +985,8 @@ TEST(Autopilot, FliesTheSameFlightEveryRunAndReportsItsPosesAndSeed) {
     EXPECT_NE(a.out.find("Flight:        autopilot"), std::string::npos) << a.out;
     nlohmann::json ra = nlohmann::json::parse(readFile(json));
     nlohmann::json rb = nlohmann::json::parse(readFile(again));
-    EXPECT_EQ(ra["seed"], 7);
-    EXPECT_EQ(ra["autopilot"], true);
+    EXPECT_EQ(ra["flight"]["seed"], 7);
+    EXPECT_EQ(ra["flight"]["autopilot"], true);
     ASSERT_EQ(ra["perFrame"].size(), 30u);
     for (size_t i = 0; i < 30; i++)
         EXPECT_EQ(ra["perFrame"][i]["camera"], rb["perFrame"][i]["camera"]) << i;
@@ -1232,7 +1232,7 @@ TEST(Benchmark, ReportNamesTheMachineFlightAndScaleAndLeavesTheWarmupOut) {
 
     nlohmann::json report = nlohmann::json::parse(readFile(json));
     EXPECT_EQ(report["format"], "cragfield-benchmark");
-    EXPECT_EQ(report["formatVersion"], 2);
+    EXPECT_EQ(report["formatVersion"], 3);
     EXPECT_FALSE(report["programVersion"].get<std::string>().empty());
     EXPECT_FALSE(report["vendor"].get<std::string>().empty());
     EXPECT_GT(report["cpu"]["threads"].get<int>(), 0);
@@ -1267,6 +1267,70 @@ TEST(Benchmark, ReportNamesTheMachineFlightAndScaleAndLeavesTheWarmupOut) {
     EXPECT_LE(double(report["p99Ms"]), double(report["maxMs"]));
     EXPECT_NEAR(double(report["averageFps"]),
                 double(report["measuredFrames"]) / double(report["wallSeconds"]), 1e-2);
+}
+
+// How often name appears as a key in a JSON text.
+size_t keyCount(const std::string& text, const std::string& name) {
+    size_t n = 0;
+    for (size_t at = text.find("\"" + name + "\":"); at != std::string::npos;
+         at = text.find("\"" + name + "\":", at + 1))
+        n++;
+    return n;
+}
+
+// What runs are compared by: where the frames were drawn, the machine's clock, the run's peak
+// memory, each key once; with --target-fps the frames within budget, the warm-up's too, and
+// where the scale first stepped down, as the frames themselves show. JSON sent to standard
+// output stays JSON: the text report goes to standard error then.
+TEST(Benchmark, ReportSaysWhereItRanAndHowTheBudgetWasKept) {
+    const std::string text = tempPath("bench-text");
+    RunResult r = run("", "--headless --benchmark --size 160x90 --frames 40 --target-fps 1000 "
+                          "--scale-min 0.5 --benchmark-json /dev/stdout");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(nlohmann::json::accept(r.out)) << r.out.substr(0, 400);
+    const nlohmann::json report = nlohmann::json::parse(r.out);
+    for (const char* line :
+         {"Surface:       headless\n", ", clock ", "Peak memory:   ",
+          "Size:          160x90, scale follows the frame time to hold 1000 FPS, between 0.5 "
+          "and 1 (median ",
+          "Budget:        1.10 ms (1000 FPS + 10 %): ", "Scale steps:   first down at frame ",
+          "Score:         none: only the standard run has one (cragfield --headless "
+          "--benchmark)\n"})
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+    EXPECT_EQ(r.err.find("CPU:           unknown, 0 threads, clock unknown"), std::string::npos);
+    for (const char* key : {"seed", "autopilot", "surface", "peakMemoryBytes", "score"})
+        EXPECT_EQ(keyCount(r.out, key), 1u) << key;
+    EXPECT_EQ(report["surface"], "headless");
+    EXPECT_GT(report["peakMemoryBytes"].get<double>(), 1e6);
+    EXPECT_TRUE(report["score"].is_null());
+
+    // The budget's figures, from the frames' own times and scales.
+    const double budget = report["budget"]["ms"];
+    EXPECT_NEAR(budget, 1.1, 1e-4);
+    long within = 0, firstDown = 0, frame = 0;
+    double previous = 0;
+    for (const auto& f : report["perFrame"]) {
+        frame++;
+        within += double(f["totalMs"]) <= budget;
+        if (!firstDown && frame > 1 && double(f["scale"]) < previous) firstDown = frame;
+        previous = f["scale"];
+    }
+    EXPECT_NEAR(double(report["budget"]["withinAllPercent"]), 100.0 * double(within) / 40, 0.01);
+    EXPECT_GT(firstDown, 0);
+    EXPECT_EQ(report["budget"]["firstScaleDownFrame"], firstDown);
+}
+
+// The standard run is the one command with a score: its average FPS.
+TEST(Benchmark, TheStandardRunHasAScoreItsAverageFps) {
+    const std::string json = tempPath("standard.json");
+    RunResult r = run("", "--headless --benchmark --benchmark-json " + json);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json report = nlohmann::json::parse(readFile(json));
+    ASSERT_TRUE(report["score"].is_number()) << r.out;
+    EXPECT_NEAR(double(report["score"]), double(report["averageFps"]), 1e-3);
+    char line[64];
+    std::snprintf(line, sizeof line, "Score:         %.1f FPS", double(report["score"]));
+    EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
 }
 
 TEST(Benchmark, UnwritableReportIsRefusedBeforeTheFirstFrame) {

@@ -107,15 +107,19 @@ static void markPass(const FrameStats& stats, double* time) {
 }
 
 void describeFrame(char* text, size_t size, uint32_t seed, const Camera& camera, uint32_t ticks,
-                   int width, int height) {
+                   int width, int height, float scale) {
     const Vec3d& p = camera.position;
     // A still virtual clock at the frame's reading: the camera stays where it is put, and the
     // clouds and water stand as they were. Seventeen digits give every double back.
-    std::snprintf(text, size,
-                  "cragfield --headless --seed %u --size %dx%d --camera "
-                  "%.17g,%.17g,%.17g,%.9g,%.9g,%.9g --ticks %u --frame-ms 0 --frames 1",
-                  unsigned(seed), width, height, p.x, p.y, p.z, double(camera.yaw),
-                  double(camera.pitch), double(camera.roll), unsigned(ticks));
+    const int n =
+        std::snprintf(text, size,
+                      "cragfield --headless --seed %u --size %dx%d --camera "
+                      "%.17g,%.17g,%.17g,%.9g,%.9g,%.9g --ticks %u --frame-ms 0 --frames 1",
+                      unsigned(seed), width, height, p.x, p.y, p.z, double(camera.yaw),
+                      double(camera.pitch), double(camera.roll), unsigned(ticks));
+    // A frame drawn at another scale is that scale's picture; nine digits give the float back.
+    if (scale != 1 && n > 0 && size_t(n) < size)
+        std::snprintf(text + n, size - size_t(n), " --scale %.9g", double(scale));
 }
 
 void drawFrame(App& app) {
@@ -212,7 +216,8 @@ bool saveFrameFiles(App& app, FrameLoop& loop, long frame, bool last, int* statu
                         app.input.state.held(Key::F12);
     if (saving)
         describeFrame(app.renderer.redrawText, sizeof app.renderer.redrawText, app.seed, app.camera,
-                      app.flight.frameTicks, app.renderer.width, app.renderer.height);
+                      app.flight.frameTicks, app.renderer.width, app.renderer.height,
+                      app.renderer.scaled.scale);
     if (last && !options.screenshot.empty() && !saveFrame(app.renderer, options.screenshot.c_str()))
         *status = 1;
     if (!options.recordDir.empty()) {

@@ -25,9 +25,10 @@ void advanceCamera(App& app, uint32_t frameTicks);
 // path for frame n (from 1).
 void produceFrameInput(App& app, long frame);
 
-// The command line that draws this frame again, headless, into text (a PNG text chunk).
+// The command line that draws this frame again, headless, into text (a PNG text chunk); a
+// scale other than 1 is part of it.
 void describeFrame(char* text, size_t size, uint32_t seed, const Camera& camera, uint32_t ticks,
-                   int width, int height);
+                   int width, int height, float scale = 1);
 
 // One frame up to, not including, presenting it, from the frame's input state.
 void drawFrame(App& app);

@@ -1040,6 +1040,20 @@ TEST(Autopilot, ItsSpeedPlaysTheSameFlightFasterOrSlower) {
     EXPECT_EQ(nlohmann::json::parse(readFile(json))["flight"]["autopilotSpeed"], 2.5);
 }
 
+// The README's own pictures carry their redraw text, the scaled ones their scale too: each is
+// drawn again from it, byte for byte.
+TEST(Redraw, TheReadmePicturesAreRedrawnByteForByte) {
+    for (const char* name : {"start.png", "start-scale-0.5.png", "start-scale-2.png"}) {
+        const std::string picture = std::string(CRAGFIELD_SOURCE_DIR "/docs/") + name;
+        const std::string again = tempPath(std::string("again-") + name);
+        RunResult r = run("", "--redraw " + picture + " --screenshot " + again);
+        ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+        const std::string original = readFile(picture);
+        EXPECT_FALSE(original.empty()) << name;
+        EXPECT_TRUE(readFile(again) == original) << name << " is not drawn again byte for byte";
+    }
+}
+
 TEST(Redraw, EveryWrittenFrameIsRedrawnByteForByteFromItsChunk) {
     const std::string folder = tempPath("redraw");
     ASSERT_EQ(std::system(("rm -rf " + folder + " && mkdir -p " + folder).c_str()), 0);

@@ -63,6 +63,22 @@ AutopilotState startAutopilot(uint32_t seed, const Camera& camera) {
     return state;
 }
 
+float autopilotViewCeiling(GroundHeight ground, const Camera& camera) {
+    // The row's angle below the view's centre, and the least depression that meets the ground
+    // at some distance ahead, along the arc the camera turns on.
+    const float rowBelow =
+        std::atan(std::tan(halfViewDegrees * radians) * (1 - 2 * groundShare)) / radians;
+    const float yawRate = camera.mouseSmooth.x / stepSeconds;
+    float least = 90;
+    for (int i = 1; float(i) * lookAheadStep <= groundVisible; i++) {
+        const float distance = lookAheadStep * float(i);
+        const float yaw = camera.yaw + yawRate * distance / cruiseSpeed;
+        const float below = float(camera.position.y) - groundAlong(ground, camera, yaw, distance);
+        least = std::min(least, std::atan2(below, distance) / radians);
+    }
+    return rowBelow - least - groundSpareDegrees;
+}
+
 float autopilotWantedPitch(const AutopilotState& state, GroundHeight ground, const Camera& camera) {
     // The steepest climb any place ahead asks for, along the arc the camera turns on now; a
     // place farther off asks less, so ridges are met early and valleys entered gently.
@@ -78,6 +94,8 @@ float autopilotWantedPitch(const AutopilotState& state, GroundHeight ground, con
         const float need = highest + state.clearance - float(camera.position.y);
         wanted = std::max(wanted, std::atan2(need, distance + 8) / radians);
     }
+    // A far ridge is climbed for a little later rather than the picture lose its ground.
+    wanted = std::min(wanted, autopilotViewCeiling(ground, camera));
     return std::clamp(wanted, minPitch, maxPitch);
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <sys/socket.h>
@@ -1334,17 +1335,71 @@ TEST(Benchmark, ReportSaysWhereItRanAndHowTheBudgetWasKept) {
     EXPECT_EQ(report["budget"]["firstScaleDownFrame"], firstDown);
 }
 
-// The standard run is the one command with a score: its average FPS.
-TEST(Benchmark, TheStandardRunHasAScoreItsAverageFps) {
-    const std::string json = tempPath("standard.json");
-    RunResult r = run("", "--headless --benchmark --benchmark-json " + json);
+// cragfield-compare: each figure of two reports with its ratio, and a warning naming each way
+// the runs differ that their figures cannot be compared across; a report set beside itself
+// is comparable.
+TEST(Benchmark, CompareShowsRatiosAndWarnsWhenRunsDiffer) {
+    const std::string a = tempPath("compare-a.json"), b = tempPath("compare-b.json");
+    RunResult r = run("", "--headless --benchmark --size 32x18 --frames 20 --benchmark-json " + a);
     ASSERT_EQ(r.status, 0) << r.err;
-    const nlohmann::json report = nlohmann::json::parse(readFile(json));
-    ASSERT_TRUE(report["score"].is_number()) << r.out;
-    EXPECT_NEAR(double(report["score"]), double(report["averageFps"]), 1e-3);
-    char line[64];
-    std::snprintf(line, sizeof line, "Score:         %.1f FPS", double(report["score"]));
-    EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+    const nlohmann::json original = nlohmann::json::parse(readFile(a));
+    const struct {
+        const char* name;
+        std::function<void(nlohmann::json&)> change;
+        const char* warning; // null: comparable
+    } cases[] = {
+        {"itself", [](nlohmann::json&) {}, nullptr},
+        {"a faster machine",
+         [](nlohmann::json& j) {
+             j["averageFps"] = double(j["averageFps"]) * 2;
+             j["cpu"]["model"] = "another";
+         },
+         nullptr},
+        {"version", [](nlohmann::json& j) { j["programVersion"] = "0.0.1"; },
+         "the program version differs: programVersion "},
+        {"size", [](nlohmann::json& j) { j["width"] = 64; },
+         "the size differs: width 32 against "
+         "width 64"},
+        {"scale", [](nlohmann::json& j) { j["scale"] = 0.5; }, "the scale differs: scale 1 "},
+        {"flight", [](nlohmann::json& j) { j["flight"]["seed"] = 7; },
+         "the flight differs: seed 2323 against seed 7"},
+        {"surface", [](nlohmann::json& j) { j["surface"] = "window"; },
+         "the surface differs: surface headless against surface window"},
+        {"renderer", [](nlohmann::json& j) { j["renderer"] = "another GPU"; },
+         "the renderer differs: renderer "},
+    };
+    const std::string out = tempPath("compare-out");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json changed = original;
+        c.change(changed);
+        std::ofstream(b) << changed.dump(2);
+        const int raw = std::system(
+            (std::string(CRAGFIELD_COMPARE_EXE " ") + a + " " + b + " >" + out + " 2>&1").c_str());
+        ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+        const std::string text = readFile(out);
+        // The ratio of the average FPS, from the two reports' own figures.
+        char ratio[32];
+        std::snprintf(ratio, sizeof ratio, "%.3f",
+                      double(changed["averageFps"]) / double(original["averageFps"]));
+        const size_t line = text.find("Average FPS");
+        ASSERT_NE(line, std::string::npos) << text;
+        EXPECT_NE(text.substr(line, text.find('\n', line) - line).find(ratio), std::string::npos)
+            << text;
+        if (c.warning) {
+            EXPECT_NE(text.find("Warning: these runs are not comparable"), std::string::npos)
+                << text;
+            EXPECT_NE(text.find(c.warning), std::string::npos) << text;
+        } else {
+            EXPECT_NE(text.find("The runs are comparable"), std::string::npos) << text;
+            EXPECT_EQ(text.find("Warning"), std::string::npos) << text;
+        }
+    }
+    // Not a report: refused with status 2.
+    std::ofstream(b) << "{}";
+    const int raw = std::system(
+        (std::string(CRAGFIELD_COMPARE_EXE " ") + a + " " + b + " >" + out + " 2>&1").c_str());
+    EXPECT_EQ(WEXITSTATUS(raw), 2);
 }
 
 TEST(Benchmark, UnwritableReportIsRefusedBeforeTheFirstFrame) {

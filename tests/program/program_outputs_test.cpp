@@ -358,11 +358,14 @@ TEST(Video, ASignalEndsTheVideoAfterAWholeFrame) {
         int signal;
         bool group; // to the whole process group, as a terminal's Ctrl+C is sent
         int status;
-        bool twice; // a second signal right after the first, as an impatient user sends it
+        bool twice;       // a second signal right after the first, as an impatient user sends it
+        const char* size; // large enough that ffmpeg is still finishing when the second comes
     } cases[] = {
-        {"int.mp4", SIGINT, false, 130, false},       {"term.webm", SIGTERM, false, 143, false},
-        {"group.mp4", SIGINT, true, 130, false},      {"twice.mp4", SIGINT, false, 130, true},
-        {"twice-group.mp4", SIGINT, true, 130, true},
+        {"int.mp4", SIGINT, false, 130, false, "96x54"},
+        {"term.webm", SIGTERM, false, 143, false, "96x54"},
+        {"group.mp4", SIGINT, true, 130, false, "96x54"},
+        {"twice.mp4", SIGINT, false, 130, true, "640x360"},
+        {"twice-group.mp4", SIGINT, true, 130, true, "640x360"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -374,7 +377,7 @@ TEST(Video, ASignalEndsTheVideoAfterAWholeFrame) {
             const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd, 2);
             setenv("CRAGFIELD_NO_ERROR_BOXES", "1", 1);
-            execl(CRAGFIELD_EXE, CRAGFIELD_EXE, "--headless", "--size", "96x54", "--frames",
+            execl(CRAGFIELD_EXE, CRAGFIELD_EXE, "--headless", "--size", c.size, "--frames",
                   "100000", "--video", video.c_str(), (char*)nullptr);
             _exit(127);
         }
@@ -383,7 +386,11 @@ TEST(Video, ASignalEndsTheVideoAfterAWholeFrame) {
         for (int i = 0; i < 600 && (stat(video.c_str(), &s) != 0 || s.st_size == 0); i++)
             usleep(50000);
         kill(c.group ? -child : child, c.signal);
-        if (c.twice) kill(c.group ? -child : child, c.signal);
+        // A tenth of a second later: after the first has been taken, not merged with it.
+        if (c.twice) {
+            usleep(100000);
+            kill(c.group ? -child : child, c.signal);
+        }
         int raw;
         ASSERT_EQ(waitpid(child, &raw, 0), child);
         // ffmpeg has finished too: nothing still writes the file once the program has ended.

@@ -1046,7 +1046,7 @@ TEST(Autopilot, ItsSpeedPlaysTheSameFlightFasterOrSlower) {
 TEST(Redraw, TheReadmePicturesAreRedrawnByteForByte) {
     for (const char* name : {"start.png", "start-scale-0.5.png", "start-scale-2.png"}) {
         const std::string picture = std::string(CRAGFIELD_SOURCE_DIR "/docs/") + name;
-        const std::string again = tempPath(std::string("again-") + name);
+        const std::string again = tempPath((std::string("again-") + name).c_str());
         RunResult r = run("", "--redraw " + picture + " --screenshot " + again);
         ASSERT_EQ(r.status, 0) << name << ": " << r.err;
         const std::string original = readFile(picture);

@@ -83,7 +83,7 @@ float autopilotWantedPitch(const AutopilotState& state, GroundHeight ground, con
     // The steepest climb any place ahead asks for, along the arc the camera turns on now; a
     // place farther off asks less, so ridges are met early and valleys entered gently.
     const float yawRate = camera.mouseSmooth.x / stepSeconds;
-    float wanted = -90;
+    float near = -90, far = -90; // what ground within groundVisible asks, and ground beyond
     for (int i = 1; i <= lookAheadSamples; i++) {
         const float distance = lookAheadStep * float(i);
         const float yaw = camera.yaw + yawRate * distance / cruiseSpeed;
@@ -92,10 +92,12 @@ float autopilotWantedPitch(const AutopilotState& state, GroundHeight ground, con
                                         groundAlong(ground, camera, yaw + side, distance),
                                         groundAlong(ground, camera, yaw - side, distance)});
         const float need = highest + state.clearance - float(camera.position.y);
+        float& wanted = distance <= groundVisible ? near : far;
         wanted = std::max(wanted, std::atan2(need, distance + 8) / radians);
     }
-    // A far ridge is climbed for a little later rather than the picture lose its ground.
-    wanted = std::min(wanted, autopilotViewCeiling(ground, camera));
+    // Ground too far off to be seen is climbed for a little later rather than the picture lose
+    // its ground; ground near enough to be in view is climbed for at once.
+    const float wanted = std::max(near, std::min(far, autopilotViewCeiling(ground, camera)));
     return std::clamp(wanted, minPitch, maxPitch);
 }
 

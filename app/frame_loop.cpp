@@ -12,24 +12,13 @@
 #include "app/core/scale_controller.h"
 #include "app/core/slow_frames.h"
 #include "app/flight_run.h"
+#include "app/io/record.h"
 #include "app/io/stop_signals.h"
 #include "app/io/video.h"
 #include "platform/output_file.h"
 #include "platform/platform.h"
 #include "platform/system_info.h"
 #include "render/gl_requirements.h"
-
-// Creates the folder if need be and proves it writable, before any window opens. The probe is
-// a temporary file of our own: no file of the user's is opened.
-static bool prepareRecordFolder(const std::string& folder) {
-    std::error_code ignored; // a failure shows in the probe, with its reason
-    std::filesystem::create_directories(folder, ignored);
-    std::string error;
-    if (checkOutputPath(folder + "/frame-000001.png", &error)) return true;
-    std::fprintf(stderr, "cragfield: --record: cannot write into %s: %s\n", folder.c_str(),
-                 error.substr(error.rfind(": ") + 2).c_str());
-    return false;
-}
 
 bool startUp(App& app, const RunPlan& plan) {
     if (!plan.outputs.recordDir.empty() && !prepareRecordFolder(plan.outputs.recordDir))
@@ -124,7 +113,7 @@ struct FrameLoop {
     PassTimes passes{};
     int patchesDrawn = 0; // by the last frame's terrain pass
     FpsCounter fps{};
-    char recordPath[4096] = {};
+    RecordOut record{};
     char redrawText[512] = {};
     VideoOut video{};
     ReplayPacer pacer{};
@@ -155,10 +144,8 @@ bool frameIsDrawn(FrameLoop& loop, long n, bool last) {
     if (!plan.end.resumes || out.recordDir.empty() || !out.video.empty() || out.benchmark ||
         (last && !out.screenshot.empty()))
         return true;
-    std::snprintf(loop.recordPath, sizeof loop.recordPath, "%s/frame-%06ld.png",
-                  out.recordDir.c_str(), n);
     std::error_code unknown;
-    return !std::filesystem::exists(loop.recordPath, unknown);
+    return !std::filesystem::exists(recordedFramePath(loop.record, n), unknown);
 }
 
 // After presenting: the frame's time to the controller, and its scale to the renderer; or,
@@ -217,13 +204,9 @@ bool outputPixels(App& app, FrameLoop& loop, const SimulatedFrame& frame, long n
                       frame.ticks, app.renderer.width, app.renderer.height,
                       app.renderer.scaled.scale);
     if (screenshot && !saveFramePng(pixels, out.screenshot.c_str(), loop.redrawText)) *status = 1;
-    if (record) {
-        std::snprintf(loop.recordPath, sizeof loop.recordPath, "%s/frame-%06ld.png",
-                      out.recordDir.c_str(), n);
-        if (!saveFramePng(pixels, loop.recordPath, loop.redrawText)) {
-            *status = 1;
-            return false;
-        }
+    if (record && !recordFrame(loop.record, pixels, loop.redrawText, n)) {
+        *status = 1;
+        return false;
     }
     if (copies > 0 && !writeVideoFrame(loop.video, pixels, copies)) {
         *status = 1;
@@ -275,6 +258,11 @@ void noteEarlyStop(const FrameLoop& loop, const FlightWriter& recording, long fr
 void reportBenchmark(const App& app, FrameLoop& loop, int* status) {
     const RunPlan& plan = loop.plan;
     BenchmarkSummary summary{};
+    summary.surface = plan.surface == Surface::headless      ? "headless"
+                      : plan.surface == Surface::window      ? "window"
+                      : plan.surface == Surface::fullScreen  ? "full screen"
+                      : plan.surface == Surface::screensaver ? "screensaver"
+                                                             : "window handed over";
     const GLNames gl = readGLNames();
     summary.vendor = gl.vendor.c_str();
     summary.renderer = gl.renderer.c_str();
@@ -303,7 +291,7 @@ void reportBenchmark(const App& app, FrameLoop& loop, int* status) {
     }
     summary.startup = app.startup;
     summarizeBenchmark(loop.benchmark, &summary);
-    printBenchmark(stdout, summary);
+    printBenchmark(benchmarkTextStream(plan.outputs.benchmarkJson), summary);
     if (!flushStandardOutput()) *status = 1;
     if (!plan.outputs.benchmarkJson.empty() &&
         !writeBenchmarkJson(plan.outputs.benchmarkJson.c_str(), loop.benchmark, summary))
@@ -316,6 +304,7 @@ int runFrameLoop(App& app, const RunPlan& plan) {
     int status = 0;
     FrameLoop loop{.plan = plan,
                    .replayed = plan.input.source == InputSource::replay ? &app.flight : nullptr};
+    loop.record.folder = plan.outputs.recordDir;
     const long frames = plan.end.frames;
     if (plan.targetFps > 0)
         loop.scaleControl = makeScaleController(1000.0 / plan.targetFps, plan.scaleMin, plan.scale);

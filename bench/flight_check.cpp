@@ -17,6 +17,7 @@
 #include "app/core/autopilot.h"
 #include "app/core/camera.h"
 #include "app/core/timing.h"
+#include "terrain/shader_constants.h"
 #include "terrain/world.h"
 
 namespace {
@@ -88,11 +89,20 @@ double horizontal(const Vec3d& a, const Vec3d& b) {
     return std::hypot(a.x - b.x, a.z - b.z);
 }
 
-// Share of rays that meet the ground, and of those water and snow, through a grid of the
-// picture. The patch grid reaches 256 units either side of the camera.
+// Share of rays that meet the ground where fog leaves it visible, and of those water and snow,
+// through a grid of the picture. The patch grid reaches 256 units either side of the camera.
 struct View {
     float terrain, water, snow;
 };
+
+// The shading pass's fog over distance t along a ray rising ry, from a camera at height y.
+float fogAt(float t, float ry, float y) {
+    const float dis = t * t, density = 0.015f * std::exp(-y * 0.15f);
+    float a = std::fabs(ry) > 1e-6f ? density * (1 - std::exp(-dis * ry * 0.0015f)) / ry
+                                    : density * 0.0015f * dis;
+    a = std::clamp(a, 0.0f, 1.0f);
+    return std::clamp(a + std::exp(-(fogEndDistanceSq - dis) * 0.00005f), 0.0f, 1.0f);
+}
 
 View lookAt(const World& world, const Pose& pose, float aspect) {
     Camera c;
@@ -117,6 +127,9 @@ View lookAt(const World& world, const Pose& pose, float aspect) {
                     break;
                 const float ground = terrainHeightAt(world, x, z);
                 if (y > ground) continue;
+                // Fog this thick leaves the ground the sky's colour: seen as sky (see
+                // applyFog in the shading pass; view_check judges the pixels themselves).
+                if (fogAt(t, float(d.y / length), float(pose.position.y)) > 0.95f) break;
                 terrain++;
                 if (ground <= -0.1f) water++;
                 if (ground > 16) snow++;

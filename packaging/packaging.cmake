@@ -28,7 +28,7 @@ if(WIN32)
 else()
     include(GNUInstallDirs)
     set(docDir ${CMAKE_INSTALL_DATADIR}/doc/cragfield)
-    install(TARGETS cragfield RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS cragfield cragfield-compare RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${CMAKE_SOURCE_DIR}/packaging/cragfield.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     foreach(size 16 24 32 48 64 128 256)
@@ -62,6 +62,12 @@ else()
         message(FATAL_ERROR "gzip ${generated}/changelog failed")
     endif()
     install(FILES ${generated}/cragfield.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+    execute_process(COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/packaging/cragfield-compare.1
+        OUTPUT_FILE ${generated}/cragfield-compare.1.gz RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "gzip packaging/cragfield-compare.1 failed")
+    endif()
+    install(FILES ${generated}/cragfield-compare.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
     # The screensaver: the hack where Debian's xscreensaver looks for hacks (a link to the
     # program, which knows from --root or XSCREENSAVER_WINDOW that it draws for it), the file
@@ -73,7 +79,7 @@ else()
         RENAME cragfield)
     install(FILES ${CMAKE_SOURCE_DIR}/packaging/xscreensaver/cragfield.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
-    install(FILES ${CMAKE_SOURCE_DIR}/packaging/xscreensaver/add-to-xscreensaver.sh
+    install(PROGRAMS ${CMAKE_SOURCE_DIR}/packaging/xscreensaver/add-to-xscreensaver.sh
         DESTINATION ${CMAKE_INSTALL_DATADIR}/cragfield)
     # The recorded tour, for --benchmark tour.
     install(FILES ${CMAKE_SOURCE_DIR}/bench/flights/tour.flight

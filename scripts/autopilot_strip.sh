@@ -18,7 +18,7 @@ ms = report["frameMs"]
 for k in range(8):
     i = round(k * (len(frames) - 1) / 7)
     c = frames[i]["camera"]
-    print(report["seed"], int(round((i + 1) * ms)),
+    print(report["flight"]["seed"], int(round((i + 1) * ms)),
           "%.17g,%.17g,%.17g,%.9g,%.9g,%.9g" % (c["x"], c["y"], c["z"], c["yaw"], c["pitch"], c["roll"]))
 PY
 n=0

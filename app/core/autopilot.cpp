@@ -14,6 +14,7 @@ constexpr float cruiseSpeed = 30;        // units a second with W and Space held
 constexpr float turnEase = 3;            // degrees a second, each second: no jerks
 constexpr float clearanceEase = 0.5f;    // units a second
 constexpr float radians = 0.017453292f;
+constexpr float imminentDistance = 30; // units: a second's flight
 
 // splitmix64: a small generator whose sequence is the same everywhere.
 uint64_t nextRandom(uint64_t& state) {
@@ -63,11 +64,27 @@ AutopilotState startAutopilot(uint32_t seed, const Camera& camera) {
     return state;
 }
 
+float autopilotViewCeiling(GroundHeight ground, const Camera& camera) {
+    // The row's angle below the view's centre, and the least depression that meets the ground
+    // at some distance ahead, along the arc the camera turns on.
+    const float rowBelow =
+        std::atan(std::tan(halfViewDegrees * radians) * (1 - 2 * groundShare)) / radians;
+    const float yawRate = camera.mouseSmooth.x / stepSeconds;
+    float least = 90;
+    for (int i = 1; float(i) * lookAheadStep <= groundVisible; i++) {
+        const float distance = lookAheadStep * float(i);
+        const float yaw = camera.yaw + yawRate * distance / cruiseSpeed;
+        const float below = float(camera.position.y) - groundAlong(ground, camera, yaw, distance);
+        least = std::min(least, std::atan2(below, distance) / radians);
+    }
+    return rowBelow - least - groundSpareDegrees;
+}
+
 float autopilotWantedPitch(const AutopilotState& state, GroundHeight ground, const Camera& camera) {
     // The steepest climb any place ahead asks for, along the arc the camera turns on now; a
     // place farther off asks less, so ridges are met early and valleys entered gently.
     const float yawRate = camera.mouseSmooth.x / stepSeconds;
-    float wanted = -90;
+    float near = -90, far = -90; // what ground within imminentDistance asks, and ground beyond
     for (int i = 1; i <= lookAheadSamples; i++) {
         const float distance = lookAheadStep * float(i);
         const float yaw = camera.yaw + yawRate * distance / cruiseSpeed;
@@ -76,8 +93,12 @@ float autopilotWantedPitch(const AutopilotState& state, GroundHeight ground, con
                                         groundAlong(ground, camera, yaw + side, distance),
                                         groundAlong(ground, camera, yaw - side, distance)});
         const float need = highest + state.clearance - float(camera.position.y);
+        float& wanted = distance <= imminentDistance ? near : far;
         wanted = std::max(wanted, std::atan2(need, distance + 8) / radians);
     }
+    // Ground ahead is climbed for a little later rather than the picture lose its ground; only
+    // ground about to be met is climbed for at once, whatever the picture shows.
+    const float wanted = std::max(near, std::min(far, autopilotViewCeiling(ground, camera)));
     return std::clamp(wanted, minPitch, maxPitch);
 }
 

@@ -46,13 +46,24 @@ inline constexpr float minClearance = 2.5f, maxClearance = 16;
 inline constexpr float lookAheadStep = 6; // units between samples of the ground ahead
 inline constexpr int lookAheadSamples = 40;
 inline constexpr float lookAheadSide = 4; // and either side of the path: narrow peaks too
+// The horizon where a camera operator keeps it: the ground on at least groundShare of the
+// picture's height, from its bottom edge, met within groundVisible units (nearer than the
+// fog's fade to the sky), with a few degrees to spare for the pitch's lag and the bank.
+inline constexpr float groundShare = 0.3f;
+inline constexpr float groundVisible = 170;
+inline constexpr float groundSpareDegrees = 3;
+inline constexpr float halfViewDegrees = 30; // the picture's vertical half angle
 } // namespace autopilot
 
 // Takes the camera from where it is: the flight goes on the way it points.
 AutopilotState startAutopilot(uint32_t seed, const Camera& camera);
 
-// The pitch the look ahead asks for now, degrees.
+// The pitch the look ahead asks for now, degrees, never above autopilotViewCeiling.
 float autopilotWantedPitch(const AutopilotState& state, GroundHeight ground, const Camera& camera);
+
+// The highest pitch, degrees, at which the row groundShare up from the bottom of the picture
+// still looks down onto ground within groundVisible units ahead, less groundSpareDegrees.
+float autopilotViewCeiling(GroundHeight ground, const Camera& camera);
 
 // One step's input: the cursor moved from camera.lastCursor (stopping at a screen edge, where
 // the camera wraps it), W and Space held.

@@ -2,12 +2,16 @@
 // around glFinish: llvmpipe's timer queries do not match wall time.
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "app/io/benchmark.h"
+#include "app/io/options.h"
 #include "cragfield_version.h"
+#include "platform/machine_figures.h"
 #include "platform/output_file.h"
 #include "platform/platform.h"
 
@@ -80,15 +84,77 @@ void summarizeBenchmark(const BenchmarkRun& run, BenchmarkSummary* summary) {
     s.restMs = percentileOf(rest, 50);
     s.patches = percentileOf(patches, 50);
     s.medianScale = percentileOf(scale, 50);
+
+    // The budget's figures take every frame: the warm-up is where the scale first steps down.
+    s.budgetMs = s.targetFps > 0 ? float(1000.0 / s.targetFps * 1.1) : 0;
+    s.withinBudgetAll = s.withinBudgetMeasured = 0;
+    s.firstScaleDown = 0;
+    s.firstScaleDownTo = 0;
+    if (s.targetFps > 0 && !records.empty()) {
+        long within = 0, withinMeasured = 0;
+        for (size_t i = 0; i < records.size(); i++) {
+            const bool in = records[i].totalMs <= s.budgetMs;
+            within += in;
+            withinMeasured += in && long(i) >= warmup;
+            if (!s.firstScaleDown && i > 0 && records[i].scale < records[i - 1].scale) {
+                s.firstScaleDown = long(i) + 1;
+                s.firstScaleDownTo = records[i].scale;
+            }
+        }
+        s.withinBudgetAll = 100.0f * float(within) / float(records.size());
+        const long measured = s.frames - warmup;
+        s.withinBudgetMeasured =
+            measured > 0 ? 100.0f * float(withinMeasured) / float(measured) : 0;
+    }
+    s.cpuMHz = cpuClockMHz();
+    s.peakMemoryBytes = peakResidentBytes();
+    s.score = isStandardRun(s) ? float(s.figures.averageFps) : 0;
+}
+
+bool isStandardRun(const BenchmarkSummary& s) {
+    return s.surface && std::strcmp(s.surface, "headless") == 0 && !s.flight && !s.autopilot &&
+           s.width == 1280 && s.height == 720 && s.scale == 1 && s.targetFps == 0 &&
+           s.frames == benchmarkDefaultFrames && s.frameMs == benchmarkDefaultFrameMs &&
+           s.seed == latticeSeed;
+}
+
+std::FILE* benchmarkTextStream(const std::string& jsonPath) {
+    if (jsonPath.empty()) return stdout;
+    // The same file, however named: /dev/stdout, /dev/fd/1, or the file stdout was sent to.
+    struct stat json, out;
+    if (stat(jsonPath.c_str(), &json) == 0 && fstat(fileno(stdout), &out) == 0 &&
+        json.st_dev == out.st_dev && json.st_ino == out.st_ino)
+        return stderr;
+    return stdout;
 }
 
 // "1280x720, scale 0.5", and how the scale moved with --target-fps.
 static void printScale(std::FILE* out, const BenchmarkSummary& s) {
-    std::fprintf(out, "Size:          %dx%d, scale %g", s.width, s.height, double(s.scale));
+    std::fprintf(out, "Size:          %dx%d, ", s.width, s.height);
     if (s.targetFps > 0)
-        std::fprintf(out, " at most, following %d FPS from scale %g (median scale %.3g)",
-                     s.targetFps, double(s.scaleMin), double(s.medianScale));
+        std::fprintf(out,
+                     "scale follows the frame time to hold %d FPS, between %g and %g "
+                     "(median %.3g)",
+                     s.targetFps, double(s.scaleMin), double(s.scale), double(s.medianScale));
+    else
+        std::fprintf(out, "scale %g", double(s.scale));
     std::fprintf(out, ", vsync %s\n", s.vsync ? "on" : "off");
+}
+
+// "3.1 GHz" or "unknown", "412 MB" or "unknown".
+static std::string clockText(double mhz) {
+    char text[32] = "unknown";
+    if (mhz >= 1000)
+        std::snprintf(text, sizeof text, "%.2f GHz", mhz / 1000);
+    else if (mhz > 0)
+        std::snprintf(text, sizeof text, "%.0f MHz", mhz);
+    return text;
+}
+
+static std::string memoryText(long long bytes) {
+    char text[32] = "unknown";
+    if (bytes > 0) std::snprintf(text, sizeof text, "%.0f MB", double(bytes) / 1e6);
+    return text;
 }
 
 void printBenchmark(std::FILE* out, const BenchmarkSummary& s) {
@@ -98,9 +164,11 @@ void printBenchmark(std::FILE* out, const BenchmarkSummary& s) {
     std::fprintf(out, "GL_VENDOR:     %s\n", s.vendor);
     std::fprintf(out, "GL_RENDERER:   %s\n", s.renderer);
     std::fprintf(out, "GL_VERSION:    %s\n", s.version);
-    std::fprintf(out, "CPU:           %s, %d threads\n", s.cpu.c_str(), s.threads);
+    std::fprintf(out, "CPU:           %s, %d threads, clock %s\n", s.cpu.c_str(), s.threads,
+                 clockText(s.cpuMHz).c_str());
     std::fprintf(out, "System:        %s\n", s.system.c_str());
     std::fprintf(out, "Date:          %s\n", s.date.c_str());
+    std::fprintf(out, "Surface:       %s\n", s.surface ? s.surface : "unknown");
     printScale(out, s);
     std::fprintf(out,
                  "Start-up:      %.0f ms to the first frame: window %.1f, shaders %.1f, "
@@ -134,6 +202,18 @@ void printBenchmark(std::FILE* out, const BenchmarkSummary& s) {
     std::fprintf(out, "1%% low:        %.2f FPS (99th percentile frame time %.2f ms)\n",
                  f.onePercentLowFps, f.p99Ms);
     std::fprintf(out, "FPS:           %.2f (from the median frame time)\n", s.fps);
+    if (s.targetFps > 0) {
+        std::fprintf(out,
+                     "Budget:        %.2f ms (%d FPS + 10 %%): %.1f %% of all %ld frames within "
+                     "it, %.1f %% after the warm-up\n",
+                     double(s.budgetMs), s.targetFps, double(s.withinBudgetAll), s.frames,
+                     double(s.withinBudgetMeasured));
+        if (s.firstScaleDown)
+            std::fprintf(out, "Scale steps:   first down at frame %ld, to %.3g\n", s.firstScaleDown,
+                         double(s.firstScaleDownTo));
+        else
+            std::fprintf(out, "Scale steps:   none down\n");
+    }
     std::fprintf(out, "Terrain pass:  %.2f ms (median)\n", s.terrainMs);
     std::fprintf(out, "Shading pass:  %.2f ms (median)\n", s.shadingMs);
     if (s.scale != 1 || s.targetFps > 0)
@@ -141,6 +221,13 @@ void printBenchmark(std::FILE* out, const BenchmarkSummary& s) {
                      s.filterMs);
     std::fprintf(out, "Rest:          %.2f ms (median; CPU work and present)\n", s.restMs);
     std::fprintf(out, "Patches drawn: %.0f a frame (median)\n", s.patches);
+    std::fprintf(out, "Peak memory:   %s (resident)\n", memoryText(s.peakMemoryBytes).c_str());
+    if (s.score > 0)
+        std::fprintf(out, "Score:         %.1f FPS (the average FPS of the standard run)\n",
+                     double(s.score));
+    else
+        std::fprintf(out, "Score:         none: only the standard run has one (%s)\n",
+                     standardRunCommand);
 }
 
 // GL strings are plain ASCII, but escape what JSON requires anyway.
@@ -184,10 +271,16 @@ bool writeBenchmarkJson(const char* path, const BenchmarkRun& run, const Benchma
     writeJsonField(out, "version", s.version);
     std::fprintf(out, ",\n  \"cpu\": {");
     writeJsonField(out, "model", s.cpu.c_str());
-    std::fprintf(out, ", \"threads\": %d},\n  ", s.threads);
+    std::fprintf(out, ", \"threads\": %d, \"clockMHz\": ", s.threads);
+    if (s.cpuMHz > 0)
+        std::fprintf(out, "%.0f},\n  ", s.cpuMHz);
+    else
+        std::fprintf(out, "null},\n  ");
     writeJsonField(out, "system", s.system.c_str());
     std::fprintf(out, ",\n  ");
     writeJsonField(out, "date", s.date.c_str());
+    std::fprintf(out, ",\n  ");
+    writeJsonField(out, "surface", s.surface ? s.surface : "unknown");
     std::fprintf(out, ",\n  \"flight\": {");
     writeJsonField(out, "name", s.flight ? s.flight : s.autopilot ? "autopilot" : "built-in path");
     std::fprintf(out, ", \"file\": ");
@@ -209,8 +302,20 @@ bool writeBenchmarkJson(const char* path, const BenchmarkRun& run, const Benchma
                  t.firstFrameMs, t.windowMs, t.renderer.shadersMs, t.world.gridMs,
                  t.renderer.gridUploadMs, t.renderer.positionBufferMs, t.world.latticeMs,
                  t.renderer.latticeUploadMs);
-    std::fprintf(out, ",\n  \"seed\": %u,\n  \"autopilot\": %s", unsigned(s.seed),
-                 s.autopilot ? "true" : "false");
+    if (s.peakMemoryBytes > 0)
+        std::fprintf(out, ",\n  \"peakMemoryBytes\": %lld", s.peakMemoryBytes);
+    else
+        std::fprintf(out, ",\n  \"peakMemoryBytes\": null");
+    if (s.targetFps > 0)
+        std::fprintf(out,
+                     ",\n  \"budget\": {\"ms\": %.4f, \"withinAllPercent\": %.2f, "
+                     "\"withinMeasuredPercent\": %.2f, \"firstScaleDownFrame\": %ld}",
+                     double(s.budgetMs), double(s.withinBudgetAll), double(s.withinBudgetMeasured),
+                     s.firstScaleDown);
+    if (s.score > 0)
+        std::fprintf(out, ",\n  \"score\": %.4f", double(s.score));
+    else
+        std::fprintf(out, ",\n  \"score\": null");
     std::fprintf(out,
                  ",\n  \"warmup\": {\"frames\": %ld, \"meanMs\": %.4f, \"maxMs\": %.4f}"
                  ",\n  \"measuredFrames\": %ld,\n  \"wallSeconds\": %.6f,\n"

@@ -24,8 +24,14 @@ struct StartupTimes {
 };
 
 // The JSON report's layout, named and numbered in the file: 2 added the machine, the flight,
-// the scale, the warm-up and the 1 % low.
-constexpr int benchmarkJsonVersion = 2;
+// the scale, the warm-up and the 1 % low; 3 the surface, the processor's clock, peak memory,
+// the frames within a --target-fps budget and the score, and keeps seed and autopilot in the
+// flight only.
+constexpr int benchmarkJsonVersion = 3;
+
+// The standard run, whose average FPS is the score people quote: the built-in path, headless
+// at 1280x720 and scale 1, its default frames 16 ms apart, in the designed world.
+inline constexpr const char* standardRunCommand = "cragfield --headless --benchmark";
 
 struct FrameRecord {
     float totalMs;
@@ -56,11 +62,14 @@ void recordBenchmarkFrame(BenchmarkRun& run, long frame, const FrameRecord& reco
 void showBenchmarkProgress(BenchmarkRun& run, long frame);
 
 struct BenchmarkSummary {
-    const char* vendor; // the GL's own strings
+    const char* surface; // "headless", "window" or "full screen": what the frames were drawn on
+    const char* vendor;  // the GL's own strings
     const char* renderer;
     const char* version;
     std::string cpu, system, date;
     int threads;
+    double cpuMHz;             // 0: unknown
+    long long peakMemoryBytes; // the run's peak resident memory; 0: unknown
     int width, height;
     double frameMs;     // on average, for a recorded flight
     const char* flight; // the recorded flight's file; null: the built-in path
@@ -80,9 +89,23 @@ struct BenchmarkSummary {
     float terrainMs, shadingMs, filterMs, restMs; // medians
     float patches;                                // median
     float medianScale;                            // with --target-fps
+    // With --target-fps: the budget (the target's frame time plus 10 %), the share of frames
+    // within it, all and after the warm-up, and the first frame drawn at a smaller scale.
+    float budgetMs, withinBudgetAll, withinBudgetMeasured;
+    long firstScaleDown; // 0: the scale never moved down
+    float firstScaleDownTo;
+    float score; // the standard run's average FPS; 0 for any other run
 };
 
-// Fills the frame statistics of summary from the records.
+// Whether the run is the standard one (standardRunCommand): only then is there a score.
+bool isStandardRun(const BenchmarkSummary& summary);
+
+// Where the text report goes: standard output, unless the JSON goes there (its path names the
+// file standard output writes to): then standard error, so that the JSON stays JSON.
+std::FILE* benchmarkTextStream(const std::string& jsonPath);
+
+// Fills the frame statistics of summary from the records (targetFps and the run's description
+// set first), and the machine's clock and the run's peak memory.
 void summarizeBenchmark(const BenchmarkRun& run, BenchmarkSummary* summary);
 
 void printBenchmark(std::FILE* out, const BenchmarkSummary& summary);

@@ -1,4 +1,4 @@
-// video.cpp: the pipe into ffmpeg and the progress line.
+// video.cpp: the pipe into ffmpeg, the progress line and the account of what the file holds.
 #include "app/io/video.h"
 
 #include <cerrno>
@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
 #include <unistd.h>
 #ifndef _WIN32
 #include <spawn.h>
@@ -18,8 +22,11 @@
 #define popen _popen
 #define pclose _pclose
 static const char pathSeparator = ';', *const ffmpegName = "ffmpeg.exe", *const pipeMode = "wb";
+static const char *const runPrefix = "", *const noOutput = "NUL";
 #else
 static const char pathSeparator = ':', *const ffmpegName = "ffmpeg";
+// exec: the shell becomes ffmpeg, so that its status and a signal that ended it are ffmpeg's.
+static const char *const runPrefix = "exec ", *const noOutput = "/dev/null";
 extern char** environ;
 #endif
 
@@ -45,7 +52,7 @@ bool findFfmpeg() {
 }
 
 // Single quotes keep any file name whole through the shell.
-static std::string quoted(const std::string& text) {
+static std::string shellQuoted(const std::string& text) {
 #ifdef _WIN32
     return "\"" + text + "\"";
 #else
@@ -65,8 +72,11 @@ static std::FILE* startEncoder(const std::string& line, int*) {
     return popen(line.c_str(), pipeMode);
 }
 
-static bool finishEncoder(std::FILE* pipe, int) {
-    return pclose(pipe) == 0;
+// Ends ffmpeg's input and waits for it to finish the file; what went wrong in *how.
+static bool finishEncoder(std::FILE* pipe, int, std::string* how) {
+    const int status = pclose(pipe);
+    if (status != 0) *how = "ffmpeg ended with status " + std::to_string(status);
+    return status == 0;
 }
 #else
 // The shell and ffmpeg run in a process group of their own: Ctrl+C at the terminal reaches
@@ -109,12 +119,21 @@ static std::FILE* startEncoder(const std::string& line, int* process) {
     return pipe;
 }
 
-// Ends ffmpeg's input and waits for it to finish the file.
-static bool finishEncoder(std::FILE* pipe, int process) {
+// Ends ffmpeg's input and waits for it to finish the file; what went wrong in *how. Stop
+// signals that arrive meanwhile are caught and change nothing: the file is finished first.
+static bool finishEncoder(std::FILE* pipe, int process, std::string* how) {
     std::fclose(pipe);
     int status;
-    while (waitpid(pid_t(process), &status, 0) < 0)
-        if (errno != EINTR) return false;
+    while (waitpid(pid_t(process), &status, 0) < 0) {
+        if (errno == EINTR) continue;
+        *how = std::string("cannot wait for ffmpeg: ") + std::strerror(errno);
+        return false;
+    }
+    if (WIFSIGNALED(status))
+        *how = "ffmpeg was ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
+               strsignal(WTERMSIG(status)) + ")";
+    else if (WEXITSTATUS(status) != 0)
+        *how = "ffmpeg ended with status " + std::to_string(WEXITSTATUS(status));
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 #endif
@@ -124,17 +143,30 @@ bool openVideo(VideoOut& video, const std::string& path, int width, int height, 
     video.path = path;
     video.width = width;
     video.height = height;
+    video.fps = fps;
     video.total = total;
     // GL's rows come bottom first; yuv420p needs even sides, so an odd one gets a black edge.
     const char* codec = endsWith(path, ".webm")
                             ? "-c:v libvpx-vp9 -b:v 0 -crf 34 -row-mt 1 -deadline good -cpu-used 4"
-                            : "-c:v libx264 -preset medium -crf 20 -movflags +faststart";
-    char command[512];
+                            // In fragments of at most a second, each with its own index: a
+                            // file cut short by anything plays up to its last whole fragment,
+                            // each written out at once rather than held in a buffer.
+                            : "-c:v libx264 -preset medium -crf 20 "
+                              "-movflags +frag_keyframe+empty_moov+default_base_moof "
+                              "-frag_duration 1000000 -flush_packets 1";
+    char command[640];
     std::snprintf(command, sizeof command,
-                  "ffmpeg -hide_banner -loglevel error -nostdin -y -f rawvideo -pix_fmt rgb24 "
-                  "-s %dx%d -r %d -i - -vf %s %s -pix_fmt yuv420p ",
-                  width, height, fps, quoted("vflip,pad=ceil(iw/2)*2:ceil(ih/2)*2").c_str(), codec);
-    std::string line = command + quoted(path);
+                  "%sffmpeg -hide_banner -nostats -loglevel error -nostdin -y -f rawvideo "
+                  "-pix_fmt rgb24 -s %dx%d -r %d -i - -vf %s %s -pix_fmt yuv420p ",
+                  runPrefix, width, height, fps,
+                  shellQuoted("vflip,pad=ceil(iw/2)*2:ceil(ih/2)*2").c_str(), codec);
+    // ffmpeg's own words go to a file of ours, shown only when it fails, after the program's.
+    std::error_code ec;
+    video.log = (std::filesystem::temp_directory_path(ec) /
+                 ("cragfield-ffmpeg-" + std::to_string(long(getpid())) + ".log"))
+                    .string();
+    std::string line = command + shellQuoted(path) + (ec ? "" : " 2>" + shellQuoted(video.log));
+    if (ec) video.log.clear();
 #ifdef SIGPIPE
     // ffmpeg dying must be a failed write here, not the end of this process.
     std::signal(SIGPIPE, SIG_IGN);
@@ -147,50 +179,125 @@ bool openVideo(VideoOut& video, const std::string& path, int width, int height, 
     }
     video.progress = isatty(fileno(stderr)) != 0;
     video.started = video.shown = now();
+    video.estimate = ProgressEstimate{};
     return true;
 }
 
-static void showProgress(VideoOut& video, bool final) {
+static void showProgress(VideoOut& video) {
     const double t = now();
-    if (!final && t - video.shown < 0.25) return;
+    noteProgress(video.estimate, t, video.written);
+    if (t - video.shown < 0.25) return;
     video.shown = t;
-    if (video.total > 0) {
-        const double perFrame = (t - video.started) / double(video.written > 0 ? video.written : 1);
-        const double left = perFrame * double(video.total - video.written);
+    const double left = video.total > 0 ? secondsLeft(video.estimate, video.total) : -1;
+    if (video.total > 0 && left >= 0)
         std::fprintf(stderr, "\rvideo: %ld of %ld frames, %.0f s left   ", video.written,
-                     video.total, left > 0 ? left : 0);
-    } else {
+                     video.total, left);
+    else if (video.total > 0)
+        std::fprintf(stderr, "\rvideo: %ld of %ld frames   ", video.written, video.total);
+    else
         std::fprintf(stderr, "\rvideo: %ld frames   ", video.written);
-    }
-    if (final) std::fputc('\n', stderr);
     std::fflush(stderr);
+}
+
+void describeWrittenVideo(char* text, size_t size, long frames, int fps, long long bytes,
+                          double seconds) {
+    const double length = fps > 0 ? double(frames) / fps : 0;
+    char amount[32];
+    if (bytes >= 1000 * 1000)
+        std::snprintf(amount, sizeof amount, "%.1f MB", double(bytes) / 1e6);
+    else if (bytes >= 1000)
+        std::snprintf(amount, sizeof amount, "%.0f kB", double(bytes) / 1e3);
+    else
+        std::snprintf(amount, sizeof amount, "%lld bytes", bytes);
+    std::snprintf(text, size, "%ld frame%s, %.1f s at %d FPS, %s, written in %.1f s", frames,
+                  frames == 1 ? "" : "s", length, fps, amount, seconds);
+}
+
+// Frames the file holds, as ffprobe decodes them; -1 when it cannot tell.
+static long framesInFile(const std::string& path) {
+    const std::string line = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                             "stream=nb_read_frames -of default=nw=1:nk=1 " +
+                             shellQuoted(path) + " 2>" + noOutput;
+    std::FILE* probe = popen(line.c_str(), "r");
+    if (!probe) return -1;
+    char text[64] = {};
+    const bool read = std::fgets(text, sizeof text, probe) != nullptr;
+    pclose(probe);
+    char* end = text;
+    const long frames = read ? std::strtol(text, &end, 10) : -1;
+    return end != text ? frames : -1;
+}
+
+// Why ffmpeg stopped, from its own messages: the system's reason where it names one (a full
+// disk, a read-only one), else its last line.
+static std::string ffmpegReason(const std::string& log, const std::string& how) {
+    std::ifstream in(log, std::ios::binary);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (int code : {ENOSPC, EROFS, EFBIG, EIO, EACCES
+#ifdef EDQUOT
+                     ,
+                     EDQUOT
+#endif
+         }) {
+        const char* reason = std::strerror(code);
+        if (said.find(reason) != std::string::npos) return reason;
+    }
+    if (!how.empty()) return how;
+    size_t end = said.find_last_not_of("\r\n");
+    if (end == std::string::npos) return "ffmpeg failed";
+    const size_t start = said.rfind('\n', end);
+    return "ffmpeg said: " + said.substr(start == std::string::npos ? 0 : start + 1,
+                                         end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
 bool writeVideoFrame(VideoOut& video, const FrameCapture& frame, long copies) {
     const std::vector<unsigned char>& rgb = frame.rgb;
     for (long i = 0; i < copies; i++) {
         if (std::fwrite(rgb.data(), 1, rgb.size(), video.pipe) != rgb.size()) {
-            if (video.progress) std::fputc('\n', stderr);
-            std::fprintf(stderr, "cragfield: --video: ffmpeg stopped taking frames for %s: %s\n",
-                         video.path.c_str(), std::strerror(errno));
+            video.failed = true; // closeVideo says why, once ffmpeg has ended
             return false;
         }
         video.written++;
     }
-    if (video.progress) showProgress(video, false);
+    if (video.progress) showProgress(video);
     return true;
 }
 
 bool closeVideo(VideoOut& video) {
     if (!video.pipe) return true;
-    if (video.progress) showProgress(video, true);
-    const bool finished = finishEncoder(video.pipe, video.process);
+    std::string how;
+    const bool finished = finishEncoder(video.pipe, video.process, &how) && !video.failed;
     video.pipe = nullptr;
-    if (!finished) {
-        std::fprintf(stderr, "cragfield: --video: ffmpeg could not write %s\n", video.path.c_str());
-        return false;
+    if (video.progress) std::fputc('\r', stderr);
+    if (finished) {
+        if (!video.log.empty()) std::remove(video.log.c_str());
+        if (!video.progress) return true;
+        struct stat file;
+        const long long bytes = stat(video.path.c_str(), &file) == 0 ? file.st_size : 0;
+        char text[160];
+        describeWrittenVideo(text, sizeof text, video.written, video.fps, bytes,
+                             now() - video.started);
+        std::fprintf(stderr, "video: %s: %s   \n", video.path.c_str(), text);
+        return true;
     }
-    return true;
+    const std::string reason = ffmpegReason(video.log, how);
+    const long frames = framesInFile(video.path);
+    char holds[96];
+    if (frames > 0)
+        std::snprintf(holds, sizeof holds,
+                      "the file holds %ld frames (%.1f s) and plays up to there", frames,
+                      double(frames) / video.fps);
+    else if (frames == 0)
+        std::snprintf(holds, sizeof holds, "the file holds no frames");
+    else
+        std::snprintf(holds, sizeof holds, "ffprobe cannot tell how many frames the file holds");
+    std::fprintf(stderr,
+                 "%scragfield: --video: %s: ffmpeg stopped writing %s after %ld frames were "
+                 "sent; %s\n",
+                 video.progress ? "\n" : "", reason.c_str(), video.path.c_str(), video.written,
+                 holds);
+    if (!video.log.empty()) std::remove(video.log.c_str());
+    return false;
 }
 
 // Rounds a / b up, for b > 0.

@@ -25,6 +25,7 @@ fail() {
 expected_files() {
   cat <<'EOF' | sort
 bin/cragfield
+bin/cragfield-compare
 share/applications/cragfield.desktop
 share/doc/cragfield/LICENSE
 share/doc/cragfield/README.md
@@ -41,6 +42,7 @@ share/icons/hicolor/64x64/apps/cragfield.png
 share/cragfield/add-to-xscreensaver.sh
 libexec/xscreensaver/cragfield
 share/cragfield/flights/tour.flight
+share/man/man1/cragfield-compare.1.gz
 share/man/man6/cragfield.6.gz
 share/xscreensaver/config/cragfield.xml
 EOF
@@ -96,6 +98,18 @@ install)
     --size 32x18 --benchmark tour --frames 2) || fail "--benchmark tour failed: $out"
   [[ "$out" == *"Flight:        $usr/share/cragfield/flights/tour.flight, 2 frames"* ]] ||
     fail "--benchmark tour did not fly the installed tour: $out"
+  # The script that adds the screensaver runs as it is named in the README.
+  [ -x "$usr/share/cragfield/add-to-xscreensaver.sh" ] || fail "add-to-xscreensaver.sh is not executable"
+  # The two installed reports of one run compare as comparable, each figure 1.000 against itself.
+  json="$work/run.json"
+  (cd "$work" && CRAGFIELD_NO_ERROR_BOXES=1 timeout 120 "$usr/bin/cragfield" --headless \
+    --size 32x18 --benchmark --frames 20 --benchmark-json "$json" >/dev/null) ||
+    fail "--benchmark-json failed"
+  out=$("$usr/bin/cragfield-compare" "$json" "$json") || fail "cragfield-compare failed: $out"
+  [[ "$out" == *"Average FPS"*"1.000"*"The runs are comparable"* ]] ||
+    fail "cragfield-compare does not compare a run with itself: $out"
+  zcat "$usr/share/man/man1/cragfield-compare.1.gz" | grep -q "^\.TH CRAGFIELD-COMPARE 1" ||
+    fail "cragfield-compare has no man page"
   # The hack xscreensaver runs is the installed program itself.
   [ "$(readlink -f "$usr/libexec/xscreensaver/cragfield")" = "$(readlink -f "$usr/bin/cragfield")" ] ||
     fail "libexec/xscreensaver/cragfield does not lead to bin/cragfield"

@@ -149,6 +149,69 @@ TEST_F(SmallDisk, RecordsProbeWithAFileOfTheirOwn) {
     EXPECT_EQ(listing(frames), ".cragfield-write-test\nframe-000001.png\n");
 }
 
+// Whether a file ends with a PNG's last chunk: written whole.
+bool wholePng(const std::string& path) {
+    const std::string png = readFile(path);
+    return png.size() > 20 && png.compare(1, 3, "PNG") == 0 &&
+           png.compare(png.size() - 8, 4, "IEND") == 0;
+}
+
+TEST_F(SmallDisk, ARecordingCutShortSaysWhyAndWhatItHolds) {
+    struct Case {
+        const char* name;
+        bool folderFirst; // the folder made before the disk turns read-only
+        bool readOnly;
+        const char* says; // after "cragfield: --record: ", DISK for the folder
+    } cases[] = {
+        {"new folder on a read-only disk", false, true,
+         "cannot write into DISK/frames: Read-only file system\n"},
+        {"folder on a read-only disk", true, true,
+         "cannot write into DISK/frames: Read-only file system\n"},
+        // 64 KiB hold a few frames of 160x90, not a hundred.
+        {"disk full after some frames", false, false,
+         "cannot write DISK/frames/frame-0000NN.png: No space left on device; the recording "
+         "stops there: DISK/frames holds frames 1 to N\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT, "size=64k"), 0);
+        ASSERT_EQ(std::system(("find " + folder + " -mindepth 1 ! -name full -delete").c_str()), 0);
+        const std::string frames = folder + "/frames";
+        if (c.folderFirst) {
+            ASSERT_EQ(mkdir(frames.c_str(), 0755), 0);
+        }
+        if (c.readOnly) {
+            ASSERT_EQ(mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"),
+                      0)
+                << std::strerror(errno);
+        }
+        RunResult r = run(
+            "--headless --size 160x90 --autopilot --frame-ms 40 --frames 100 --record " + frames);
+        EXPECT_EQ(r.status, 1) << r.err;
+        // The frames there are the ones the message names, each whole, and nothing else.
+        long saved = 0;
+        std::string expected;
+        for (char name[32];; saved++) {
+            std::snprintf(name, sizeof name, "frame-%06ld.png", saved + 1);
+            if (!wholePng(frames + "/" + name)) break;
+            expected += name + std::string("\n");
+        }
+        if (!c.readOnly) {
+            EXPECT_GT(saved, 0);
+            EXPECT_LT(saved, 100);
+            EXPECT_EQ(listing(frames), expected) << "a half-written or temporary file is left";
+        }
+        std::string says = "cragfield: --record: " + std::string(c.says);
+        for (size_t at; (at = says.find("DISK")) != std::string::npos;) says.replace(at, 4, folder);
+        char next[8];
+        std::snprintf(next, sizeof next, "%02ld", (saved + 1) % 100);
+        if (size_t at = says.find("NN"); at != std::string::npos) says.replace(at, 2, next);
+        if (size_t at = says.find("to N\n"); at != std::string::npos)
+            says.replace(at + 3, 1, std::to_string(saved));
+        EXPECT_EQ(r.err, says);
+    }
+}
+
 TEST_F(SmallDisk, StandardOutputIsAnOutputLikeAnyOther) {
     const char* const runs[] = {"--version", "--help",
                                 "--headless --size 32x18 --benchmark --frames 2"};
@@ -194,7 +257,9 @@ TEST(Outputs, StreamsNamedByTheSystemAreWrittenInPlace) {
     EXPECT_EQ(readFile(shot).compare(1, 3, "PNG"), 0);
 }
 
-// Frame count of a video, as ffprobe decodes it; -1 when it cannot be read.
+// Frame count of a video, as ffprobe decodes it; -1 when it cannot be read. A file cut short
+// ends in a fragment whose data is missing: ffprobe names it on its way to the count, the
+// last line.
 long videoFrames(const std::string& path) {
     std::string out = tempPath("ffprobe");
     std::system(("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
@@ -202,7 +267,89 @@ long videoFrames(const std::string& path) {
                  path + " >" + out + " 2>&1")
                     .c_str());
     std::string text = readFile(out);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    text = text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
     return text.empty() || !std::isdigit(uint8_t(text[0])) ? -1 : std::atol(text.c_str());
+}
+
+// The process id of an ffmpeg writing path, or 0.
+pid_t ffmpegWriting(const std::string& path) {
+    const std::string out = tempPath("pgrep");
+    std::system(("pgrep -f -x '.*ffmpeg .*" + path + "' >" + out + " 2>/dev/null").c_str());
+    return pid_t(std::atol(readFile(out).c_str()));
+}
+
+// A video run in the background, its standard error in a file of its own.
+pid_t startVideo(const std::string& video, const std::string& err,
+                 const std::vector<std::string>& args) {
+    const pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0);
+        const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 2);
+        setenv("CRAGFIELD_NO_ERROR_BOXES", "1", 1);
+        std::vector<const char*> argv{CRAGFIELD_EXE};
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        argv.push_back("--video");
+        argv.push_back(video.c_str());
+        argv.push_back(nullptr);
+        execv(CRAGFIELD_EXE, const_cast<char* const*>(argv.data()));
+        _exit(127);
+    }
+    return child;
+}
+
+// "... the file holds N frames (T s) and plays up to there": N, or -1.
+long framesSaid(const std::string& said) {
+    const size_t at = said.find("the file holds ");
+    return at == std::string::npos ? -1 : std::atol(said.c_str() + at + 15);
+}
+
+TEST_F(SmallDisk, AVideoCutShortByAFullDiskPlaysUpToWhereItStopped) {
+    const std::string video = folder + "/v.mp4", err = tempPath("full-video-stderr");
+    const pid_t child = startVideo(
+        video, err, {"--headless", "--size", "160x90", "--autopilot", "--frames", "3000"});
+    int raw;
+    ASSERT_EQ(waitpid(child, &raw, 0), child);
+    const std::string said = readFile(err);
+    ASSERT_TRUE(WIFEXITED(raw)) << said;
+    EXPECT_EQ(WEXITSTATUS(raw), 1) << said;
+    // The program's own words, first and alone: none of ffmpeg's lines.
+    EXPECT_EQ(said.rfind("cragfield: --video: No space left on device: ffmpeg stopped writing " +
+                             video + " after ",
+                         0),
+              0u)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    const long frames = framesSaid(said);
+    EXPECT_GT(frames, 0) << said;
+    EXPECT_EQ(videoFrames(video), frames) << said;
+}
+
+TEST(Video, AVideoWhoseFfmpegIsKilledPlaysUpToWhereItStopped) {
+    const std::string video = tempPath("killed.mp4"), err = tempPath("killed-stderr");
+    std::remove(video.c_str());
+    const pid_t child =
+        startVideo(video, err, {"--headless", "--size", "96x54", "--frames", "100000"});
+    // Two seconds of video in the file: two whole fragments.
+    for (int i = 0; i < 300 && videoFrames(video) < 60; i++) usleep(100000);
+    const pid_t ffmpeg = ffmpegWriting(video);
+    ASSERT_GT(ffmpeg, 0);
+    kill(ffmpeg, SIGKILL);
+    int raw;
+    ASSERT_EQ(waitpid(child, &raw, 0), child);
+    const std::string said = readFile(err);
+    ASSERT_TRUE(WIFEXITED(raw)) << said;
+    EXPECT_EQ(WEXITSTATUS(raw), 1) << said;
+    EXPECT_EQ(said.rfind("cragfield: --video: ffmpeg was ended by signal 9 (Killed): ffmpeg "
+                         "stopped writing " +
+                             video + " after ",
+                         0),
+              0u)
+        << said;
+    const long frames = framesSaid(said);
+    EXPECT_GE(frames, 60) << said;
+    EXPECT_EQ(videoFrames(video), frames) << said;
 }
 
 TEST(Video, ASignalEndsTheVideoAfterAWholeFrame) {
@@ -211,10 +358,14 @@ TEST(Video, ASignalEndsTheVideoAfterAWholeFrame) {
         int signal;
         bool group; // to the whole process group, as a terminal's Ctrl+C is sent
         int status;
+        bool twice;       // a second signal right after the first, as an impatient user sends it
+        const char* size; // large enough that ffmpeg is still finishing when the second comes
     } cases[] = {
-        {"int.mp4", SIGINT, false, 130},
-        {"term.webm", SIGTERM, false, 143},
-        {"group.mp4", SIGINT, true, 130},
+        {"int.mp4", SIGINT, false, 130, false, "96x54"},
+        {"term.webm", SIGTERM, false, 143, false, "96x54"},
+        {"group.mp4", SIGINT, true, 130, false, "96x54"},
+        {"twice.mp4", SIGINT, false, 130, true, "640x360"},
+        {"twice-group.mp4", SIGINT, true, 130, true, "640x360"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -226,7 +377,7 @@ TEST(Video, ASignalEndsTheVideoAfterAWholeFrame) {
             const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd, 2);
             setenv("CRAGFIELD_NO_ERROR_BOXES", "1", 1);
-            execl(CRAGFIELD_EXE, CRAGFIELD_EXE, "--headless", "--size", "96x54", "--frames",
+            execl(CRAGFIELD_EXE, CRAGFIELD_EXE, "--headless", "--size", c.size, "--frames",
                   "100000", "--video", video.c_str(), (char*)nullptr);
             _exit(127);
         }
@@ -235,8 +386,15 @@ TEST(Video, ASignalEndsTheVideoAfterAWholeFrame) {
         for (int i = 0; i < 600 && (stat(video.c_str(), &s) != 0 || s.st_size == 0); i++)
             usleep(50000);
         kill(c.group ? -child : child, c.signal);
+        // A tenth of a second later: after the first has been taken, not merged with it.
+        if (c.twice) {
+            usleep(100000);
+            kill(c.group ? -child : child, c.signal);
+        }
         int raw;
         ASSERT_EQ(waitpid(child, &raw, 0), child);
+        // ffmpeg has finished too: nothing still writes the file once the program has ended.
+        EXPECT_EQ(ffmpegWriting(video), 0) << "ffmpeg runs on";
         const std::string said = readFile(err);
         ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << WTERMSIG(raw) << "\n" << said;
         EXPECT_EQ(WEXITSTATUS(raw), c.status) << said;

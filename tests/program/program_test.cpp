@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <sys/socket.h>
@@ -1037,8 +1038,8 @@ TEST(Autopilot, FliesTheSameFlightEveryRunAndReportsItsPosesAndSeed) {
     EXPECT_NE(a.out.find("Flight:        autopilot"), std::string::npos) << a.out;
     nlohmann::json ra = nlohmann::json::parse(readFile(json));
     nlohmann::json rb = nlohmann::json::parse(readFile(again));
-    EXPECT_EQ(ra["seed"], 7);
-    EXPECT_EQ(ra["autopilot"], true);
+    EXPECT_EQ(ra["flight"]["seed"], 7);
+    EXPECT_EQ(ra["flight"]["autopilot"], true);
     ASSERT_EQ(ra["perFrame"].size(), 30u);
     for (size_t i = 0; i < 30; i++)
         EXPECT_EQ(ra["perFrame"][i]["camera"], rb["perFrame"][i]["camera"]) << i;
@@ -1090,6 +1091,20 @@ TEST(Autopilot, ItsSpeedPlaysTheSameFlightFasterOrSlower) {
               std::string::npos)
         << bench.out;
     EXPECT_EQ(nlohmann::json::parse(readFile(json))["flight"]["autopilotSpeed"], 2.5);
+}
+
+// The README's own pictures carry their redraw text, the scaled ones their scale too: each is
+// drawn again from it, byte for byte.
+TEST(Redraw, TheReadmePicturesAreRedrawnByteForByte) {
+    for (const char* name : {"start.png", "start-scale-0.5.png", "start-scale-2.png"}) {
+        const std::string picture = std::string(CRAGFIELD_SOURCE_DIR "/docs/") + name;
+        const std::string again = tempPath((std::string("again-") + name).c_str());
+        RunResult r = run("", "--redraw " + picture + " --screenshot " + again);
+        ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+        const std::string original = readFile(picture);
+        EXPECT_FALSE(original.empty()) << name;
+        EXPECT_TRUE(readFile(again) == original) << name << " is not drawn again byte for byte";
+    }
 }
 
 TEST(Redraw, EveryWrittenFrameIsRedrawnByteForByteFromItsChunk) {
@@ -1292,7 +1307,7 @@ TEST(Benchmark, ReportNamesTheMachineFlightAndScaleAndLeavesTheWarmupOut) {
 
     nlohmann::json report = nlohmann::json::parse(readFile(json));
     EXPECT_EQ(report["format"], "cragfield-benchmark");
-    EXPECT_EQ(report["formatVersion"], 2);
+    EXPECT_EQ(report["formatVersion"], 3);
     EXPECT_FALSE(report["programVersion"].get<std::string>().empty());
     EXPECT_FALSE(report["vendor"].get<std::string>().empty());
     EXPECT_GT(report["cpu"]["threads"].get<int>(), 0);
@@ -1327,6 +1342,124 @@ TEST(Benchmark, ReportNamesTheMachineFlightAndScaleAndLeavesTheWarmupOut) {
     EXPECT_LE(double(report["p99Ms"]), double(report["maxMs"]));
     EXPECT_NEAR(double(report["averageFps"]),
                 double(report["measuredFrames"]) / double(report["wallSeconds"]), 1e-2);
+}
+
+// How often name appears as a key in a JSON text.
+size_t keyCount(const std::string& text, const std::string& name) {
+    size_t n = 0;
+    for (size_t at = text.find("\"" + name + "\":"); at != std::string::npos;
+         at = text.find("\"" + name + "\":", at + 1))
+        n++;
+    return n;
+}
+
+// What runs are compared by: where the frames were drawn, the machine's clock, the run's peak
+// memory, each key once; with --target-fps the frames within budget, the warm-up's too, and
+// where the scale first stepped down, as the frames themselves show. JSON sent to standard
+// output stays JSON: the text report goes to standard error then.
+TEST(Benchmark, ReportSaysWhereItRanAndHowTheBudgetWasKept) {
+    const std::string text = tempPath("bench-text");
+    RunResult r = run("", "--headless --benchmark --size 160x90 --frames 40 --target-fps 1000 "
+                          "--scale-min 0.5 --benchmark-json /dev/stdout");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(nlohmann::json::accept(r.out)) << r.out.substr(0, 400);
+    const nlohmann::json report = nlohmann::json::parse(r.out);
+    for (const char* line :
+         {"Surface:       headless\n", ", clock ", "Peak memory:   ",
+          "Size:          160x90, scale follows the frame time to hold 1000 FPS, between 0.5 "
+          "and 1 (median ",
+          "Budget:        1.10 ms (1000 FPS + 10 %): ", "Scale steps:   first down at frame ",
+          "Score:         none: only the standard run has one (cragfield --headless "
+          "--benchmark)\n"})
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+    EXPECT_EQ(r.err.find("CPU:           unknown, 0 threads, clock unknown"), std::string::npos);
+    for (const char* key : {"seed", "autopilot", "surface", "peakMemoryBytes", "score"})
+        EXPECT_EQ(keyCount(r.out, key), 1u) << key;
+    EXPECT_EQ(report["surface"], "headless");
+    EXPECT_GT(report["peakMemoryBytes"].get<double>(), 1e6);
+    EXPECT_TRUE(report["score"].is_null());
+
+    // The budget's figures, from the frames' own times and scales.
+    const double budget = report["budget"]["ms"];
+    EXPECT_NEAR(budget, 1.1, 1e-4);
+    long within = 0, firstDown = 0, frame = 0;
+    double previous = 0;
+    for (const auto& f : report["perFrame"]) {
+        frame++;
+        within += double(f["totalMs"]) <= budget;
+        if (!firstDown && frame > 1 && double(f["scale"]) < previous) firstDown = frame;
+        previous = f["scale"];
+    }
+    EXPECT_NEAR(double(report["budget"]["withinAllPercent"]), 100.0 * double(within) / 40, 0.01);
+    EXPECT_GT(firstDown, 0);
+    EXPECT_EQ(report["budget"]["firstScaleDownFrame"], firstDown);
+}
+
+// cragfield-compare: each figure of two reports with its ratio, and a warning naming each way
+// the runs differ that their figures cannot be compared across; a report set beside itself
+// is comparable.
+TEST(Benchmark, CompareShowsRatiosAndWarnsWhenRunsDiffer) {
+    const std::string a = tempPath("compare-a.json"), b = tempPath("compare-b.json");
+    RunResult r = run("", "--headless --benchmark --size 32x18 --frames 20 --benchmark-json " + a);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json original = nlohmann::json::parse(readFile(a));
+    const struct {
+        const char* name;
+        std::function<void(nlohmann::json&)> change;
+        const char* warning; // null: comparable
+    } cases[] = {
+        {"itself", [](nlohmann::json&) {}, nullptr},
+        {"a faster machine",
+         [](nlohmann::json& j) {
+             j["averageFps"] = double(j["averageFps"]) * 2;
+             j["cpu"]["model"] = "another";
+         },
+         nullptr},
+        {"version", [](nlohmann::json& j) { j["programVersion"] = "0.0.1"; },
+         "the program version differs: programVersion "},
+        {"size", [](nlohmann::json& j) { j["width"] = 64; },
+         "the size differs: width 32 against "
+         "width 64"},
+        {"scale", [](nlohmann::json& j) { j["scale"] = 0.5; }, "the scale differs: scale 1 "},
+        {"flight", [](nlohmann::json& j) { j["flight"]["seed"] = 7; },
+         "the flight differs: seed 2323 against seed 7"},
+        {"surface", [](nlohmann::json& j) { j["surface"] = "window"; },
+         "the surface differs: surface headless against surface window"},
+        {"renderer", [](nlohmann::json& j) { j["renderer"] = "another GPU"; },
+         "the renderer differs: renderer "},
+    };
+    const std::string out = tempPath("compare-out");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json changed = original;
+        c.change(changed);
+        std::ofstream(b) << changed.dump(2);
+        const int raw = std::system(
+            (std::string(CRAGFIELD_COMPARE_EXE " ") + a + " " + b + " >" + out + " 2>&1").c_str());
+        ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+        const std::string text = readFile(out);
+        // The ratio of the average FPS, from the two reports' own figures.
+        char ratio[32];
+        std::snprintf(ratio, sizeof ratio, "%.3f",
+                      double(changed["averageFps"]) / double(original["averageFps"]));
+        const size_t line = text.find("Average FPS");
+        ASSERT_NE(line, std::string::npos) << text;
+        EXPECT_NE(text.substr(line, text.find('\n', line) - line).find(ratio), std::string::npos)
+            << text;
+        if (c.warning) {
+            EXPECT_NE(text.find("Warning: these runs are not comparable"), std::string::npos)
+                << text;
+            EXPECT_NE(text.find(c.warning), std::string::npos) << text;
+        } else {
+            EXPECT_NE(text.find("The runs are comparable"), std::string::npos) << text;
+            EXPECT_EQ(text.find("Warning"), std::string::npos) << text;
+        }
+    }
+    // Not a report: refused with status 2.
+    std::ofstream(b) << "{}";
+    const int raw = std::system(
+        (std::string(CRAGFIELD_COMPARE_EXE " ") + a + " " + b + " >" + out + " 2>&1").c_str());
+    EXPECT_EQ(WEXITSTATUS(raw), 2);
 }
 
 TEST(Benchmark, UnwritableReportIsRefusedBeforeTheFirstFrame) {

@@ -32,6 +32,15 @@ float ridgeAhead(double, double z) {
     const double d = std::fabs(z + 200);
     return d < 60 ? float(40 * (1 - d / 60)) : 0;
 }
+// A crest under the camera, 60 high and 20 deep, a valley floor at 0 beyond it, and a wall
+// 150 high from 230 units on: within the look ahead, beyond where fog leaves ground visible.
+float crestValleyWall(double, double z) {
+    return z > -20 ? 60.0f : z > -230 ? 0.0f : 150.0f;
+}
+// A wide valley 80 below, the way the autopilot finds itself after cresting a high ridge.
+float deepValley(double, double z) {
+    return z > -10 ? 40.0f : -40.0f;
+}
 
 Camera cameraAt(double y, float pitch = 0) {
     Camera c = resetCamera(CameraStart{{0, y, 0}, 0, pitch, 0}, {kWidth / 2, kHeight / 2});
@@ -107,6 +116,48 @@ TEST_F(AutopilotTest, EachSituationGetsItsAnswer) {
         } else {
             EXPECT_GT(camera.pitch * float(c.pitchWay), 3.0f) << c.what << ": " << camera.pitch;
         }
+    }
+}
+
+// Where the ray through the row a fifth up from the bottom of the picture, at the centre,
+// meets the ground: the distance along it, or a large number when it meets none in 400 units.
+float groundAlongLowRow(const Camera& c, GroundHeight ground) {
+    const float radians = 0.017453292f;
+    const float angle = c.pitch - std::atan(std::tan(30 * radians) * 0.6f) / radians;
+    const double up = std::sin(angle * radians), along = std::cos(angle * radians);
+    for (double t = 0.5; t < 400; t += 0.5) {
+        const double x = c.position.x - std::sin(c.yaw * radians) * along * t;
+        const double z = c.position.z - std::cos(c.yaw * radians) * along * t;
+        if (c.position.y + up * t <= ground(x, z)) return float(t);
+    }
+    return 1e9f;
+}
+
+TEST_F(AutopilotTest, KeepsTheGroundOnTheLowerPartOfEveryFrame) {
+    // Pitched up 8 degrees 38 over a crest, with a wall ahead that the look ahead wants to climb
+    // for, and pitched up high over a valley: the lowest fifth of the picture soon
+    // shows ground near enough for the fog to leave it visible (200 units, where the fog takes
+    // nine tenths of it), and keeps showing it: from a second and a half on, the pitch turning
+    // at most 25 degrees a second.
+    const struct {
+        const char* what;
+        GroundHeight ground;
+        double height;
+        float pitch;
+    } cases[] = {
+        {"over a crest, a wall beyond the fog", crestValleyWall, 98, 8},
+        {"high over a deep valley", deepValley, 60, 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Flown flown = fly(c.ground, cameraAt(c.height, c.pitch), 4);
+        for (size_t frame = 37; frame < flown.frames.size(); frame++) {
+            const Camera& camera = flown.frames[frame];
+            EXPECT_LE(groundAlongLowRow(camera, c.ground), 200.0f)
+                << "frame " << frame + 1 << ": pitch " << camera.pitch << " at height "
+                << camera.position.y;
+        }
+        EXPECT_GE(flown.lowest, 1.0f);
     }
 }
 

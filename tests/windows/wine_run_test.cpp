@@ -218,16 +218,22 @@ TEST_F(WineRun, FrameMatchesTheLinuxBuildsFrame) {
 
 TEST_F(WineRun, EscapeFromTheKeyboardEndsItWithStatusZeroAndTheWindowCoversTheScreen) {
     // A helper waits for the window, measures it and taps Escape; the program polls the key
-    // once a frame, after presenting, and ends with status 0.
+    // once a frame, after presenting, and ends with status 0. On a loaded machine Wine may take
+    // long to show the window, and a tap before the first frame is not seen: the helper waits
+    // as long as the run may take and taps until the window is gone.
     std::string geometry = tempPath("geometry"), helper = tempPath("helper.sh");
     std::ofstream(helper)
-        << "for i in $(seq 150); do\n"
+        << "for i in $(seq 500); do\n"
            "  w=$(xdotool search --name 'Cragfield Terrain' 2>/dev/null | head -1)\n"
            "  [ -n \"$w\" ] && break; sleep 0.1\n"
            "done\n"
            "sleep 1\n"
            "xdotool getwindowgeometry --shell \"$w\" > "
-        << geometry << "\nxdotool key Escape\n";
+        << geometry
+        << "\nfor i in $(seq 20); do\n"
+           "  xdotool search --name 'Cragfield Terrain' >/dev/null 2>&1 || break\n"
+           "  xdotool key Escape; sleep 2\n"
+           "done\n";
     ASSERT_EQ(std::system(("sh " + helper + " &").c_str()), 0);
     Outcome r = runWindows("--frame-ms 16");
     EXPECT_EQ(r.status, 0) << why(r);

@@ -4,7 +4,9 @@
 // record, the FPS line, the flight file). Which sinks there are is the plan's choice.
 #include "app/frame_loop.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "app/core/scale_controller.h"
@@ -124,6 +126,31 @@ struct FrameLoop {
     ScaleController scaleControl{};
     double lastPresent = -1;
 };
+
+// A frame range's video is a chunk of a farm's: written under a name of its own beside the
+// chunk's and renamed only when whole, so that an existing chunk is always a complete one.
+std::string partialChunkName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t name = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = path.find_last_of('.');
+    return path.substr(0, name) + "." + path.substr(name, dot - name) + ".partial" +
+           path.substr(dot);
+}
+
+// Whether frame n must be drawn: a range's earlier frames only fly, and a farm's task that
+// runs again does not draw a frame its folder already holds (each file appears only whole).
+bool frameIsDrawn(FrameLoop& loop, long n, bool last) {
+    const RunPlan& plan = loop.plan;
+    if (n < plan.end.firstDrawn) return false;
+    const PlanOutputs& out = plan.outputs;
+    if (!plan.end.resumes || out.recordDir.empty() || !out.video.empty() || out.benchmark ||
+        (last && !out.screenshot.empty()))
+        return true;
+    std::snprintf(loop.recordPath, sizeof loop.recordPath, "%s/frame-%06ld.png",
+                  out.recordDir.c_str(), n);
+    std::error_code unknown;
+    return !std::filesystem::exists(loop.recordPath, unknown);
+}
 
 // After presenting: the frame's time to the controller, and its scale to the renderer.
 void followFrameTime(App& app, FrameLoop& loop) {
@@ -272,12 +299,17 @@ int runFrameLoop(App& app, const RunPlan& plan) {
     const long frames = plan.end.frames;
     if (plan.targetFps > 0)
         loop.scaleControl = makeScaleController(1000.0 / plan.targetFps, plan.scaleMin, plan.scale);
-    if (plan.outputs.benchmark) beginBenchmark(loop.benchmark, frames);
+    const long first = plan.end.firstDrawn;
+    if (plan.outputs.benchmark) beginBenchmark(loop.benchmark, frames - first + 1);
     const PlanOutputs& out = plan.outputs;
+    const std::string videoPath =
+        plan.end.resumes && !out.video.empty() ? partialChunkName(out.video) : out.video;
+    const long videoFrames =
+        videoFrameTotal(loop.replayed, plan.clock.replaySpeed, out.fpsVideo, frames) -
+        videoFrameTotal(loop.replayed, plan.clock.replaySpeed, out.fpsVideo, first - 1);
     const bool videoReady =
-        out.video.empty() ||
-        openVideo(loop.video, out.video, app.renderer.width, app.renderer.height, out.fpsVideo,
-                  videoFrameTotal(loop.replayed, plan.clock.replaySpeed, out.fpsVideo, frames));
+        out.video.empty() || openVideo(loop.video, videoPath, app.renderer.width,
+                                       app.renderer.height, out.fpsVideo, videoFrames);
     if (!videoReady) status = 1;
     catchStopSignals();
 
@@ -295,18 +327,19 @@ int runFrameLoop(App& app, const RunPlan& plan) {
             simulateFrame(app.sim, plan, app.machine, frame, tickCount(), app.aspectRatio);
         if (simulated.moveCursor) setCursorPosition(simulated.cursor.x, simulated.cursor.y);
 
-        loop.patchesDrawn =
-            drawFrame(app.renderer, simulated.view, simulated.ticks, simulated.lines, passes);
-
         const bool last = frames > 0 && frame >= frames;
-        if (!outputPixels(app, loop, simulated, frame, last, &status)) break;
-        const double presentStart = passClock();
-        presentFrame();
-        if (!outputFigures(app, loop, frame, presentStart)) {
-            status = 1;
-            break;
+        if (frameIsDrawn(loop, frame, last)) {
+            loop.patchesDrawn =
+                drawFrame(app.renderer, simulated.view, simulated.ticks, simulated.lines, passes);
+            if (!outputPixels(app, loop, simulated, frame, last, &status)) break;
+            const double presentStart = passClock();
+            presentFrame();
+            if (!outputFigures(app, loop, frame - first + 1, presentStart)) {
+                status = 1;
+                break;
+            }
+            if (plan.targetFps > 0) followFrameTime(app, loop);
         }
-        if (plan.targetFps > 0) followFrameTime(app, loop);
 
         pumpEvents(app.machine);
         int width, height;
@@ -320,11 +353,19 @@ int runFrameLoop(App& app, const RunPlan& plan) {
             status = 1;
             break;
         }
-        if (plan.outputs.benchmark) showBenchmarkProgress(loop.benchmark, frame);
+        if (plan.outputs.benchmark && frame >= first)
+            showBenchmarkProgress(loop.benchmark, frame - first + 1);
         early = end.early;
         if (end.ends) break;
     }
     if (!closeVideo(loop.video)) status = 1;
+    // A chunk takes its name only whole: every frame of its range written.
+    if (loop.video.path != out.video && status == 0 && !early &&
+        std::rename(loop.video.path.c_str(), out.video.c_str()) != 0) {
+        std::fprintf(stderr, "cragfield: --video: cannot name the chunk %s: %s\n",
+                     out.video.c_str(), std::strerror(errno));
+        status = 1;
+    }
     if (early && status == 0 && plan.end.reportsEarly)
         noteEarlyStop(loop, app.recording, frame, &status);
     if (!finishFlights(app.recording, loop.replayed != nullptr, app.sim.camera)) status = 1;

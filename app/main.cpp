@@ -2,7 +2,9 @@
 // The platform's entry point (main, or WinMain) calls cragfieldMain.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
+#include <string>
 
 #include "app/core/run_plan.h"
 #include "app/flight_run.h"
@@ -51,6 +53,20 @@ int cragfieldMain(int argc, const char* const* argv) {
     if (options.seedRandom) {
         std::printf("Seed: %u\n", unsigned(plan.seed));
         std::fflush(stdout);
+    }
+
+    const std::string problem = planProblem(plan, options);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "cragfield: %s\nTry 'cragfield --help' for more information.\n",
+                     problem.c_str());
+        return 2;
+    }
+    // A farm's task run again: its chunk, there under its own name, is whole.
+    std::error_code unknown;
+    if (plan.end.resumes && !plan.outputs.video.empty() &&
+        std::filesystem::exists(plan.outputs.video, unknown)) {
+        std::printf("%s is complete: nothing to draw\n", plan.outputs.video.c_str());
+        return flushStandardOutput() ? 0 : 1;
     }
 
     if (!openOutputs(app, options, plan)) return 1;

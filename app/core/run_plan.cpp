@@ -53,6 +53,7 @@ static long countFrames(const Options& options, const Flight* flight) {
     }
     if (options.frames > 0) return options.frames;
     if (options.benchmark) return benchmarkDefaultFrames;
+    if (options.rangeLast > 0) return options.rangeLast;
     // Headless with nothing else to end it: the one frame its screenshot names.
     return options.headless ? 1 : 0;
 }
@@ -108,6 +109,12 @@ RunPlan planRun(const Options& options, const RunEnvironment& environment) {
     plan.clock = chooseClock(options, flight != nullptr);
 
     plan.end.frames = countFrames(options, flight);
+    if (options.rangeFirst > 0) {
+        plan.end.firstDrawn = options.rangeFirst;
+        plan.end.resumes = true;
+        const long last = options.rangeLast;
+        if (last > 0 && (plan.end.frames == 0 || last < plan.end.frames)) plan.end.frames = last;
+    }
     plan.end.escape = input.source != InputSource::benchmarkPath;
     plan.end.stir = plan.surface == Surface::screensaver;
     // A screensaver ends its hack with a signal: for a hack that is the normal end.
@@ -123,6 +130,13 @@ RunPlan planRun(const Options& options, const RunEnvironment& environment) {
     out.benchmarkJson = options.benchmarkJson;
     out.fpsLine = options.fps;
     return plan;
+}
+
+std::string planProblem(const RunPlan& plan, const Options& options) {
+    if (plan.end.firstDrawn > 1 && plan.end.frames > 0 && plan.end.firstDrawn > plan.end.frames)
+        return "--frame-range starts at frame " + std::to_string(options.rangeFirst) +
+               ", after the flight's last frame, " + std::to_string(plan.end.frames);
+    return {};
 }
 
 RunEnd checkRunEnd(const PlanEnd& end, const InputState& machine, CursorPoint rest, long frame,

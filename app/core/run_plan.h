@@ -56,7 +56,13 @@ struct PlanClock {
 };
 
 struct PlanEnd {
-    long frames = 0;           // 0: no count ends it
+    long frames = 0; // 0: no count ends it
+    // A frame range's first frame: the frames before it are simulated, not drawn, and reach
+    // no output. 1 unless --frame-range says otherwise.
+    long firstDrawn = 1;
+    // A render farm's task: a frame already in --record's folder is not drawn again, and a
+    // video that exists is a complete chunk.
+    bool resumes = false;
     bool escape = true;        // Escape (the benchmark's path stands in for the whole keyboard)
     bool stir = false;         // a key, a button or the mouse moved: a screensaver's end
     bool reportsEarly = false; // cut short, it says what its files hold (no screensaver does)
@@ -104,6 +110,10 @@ struct RunEnvironment {
 bool wantsRandomSeed(const Options& options);
 
 RunPlan planRun(const Options& options, const RunEnvironment& environment);
+
+// What the plan cannot do, in words for the user (status 2): a frame range that starts past
+// the flight's last frame. Empty when it can run.
+std::string planProblem(const RunPlan& plan, const Options& options);
 
 // What ends the run after a frame, from the machine's reading taken after presenting it.
 struct RunEnd {

@@ -37,6 +37,21 @@ static std::string parseWhole(const std::string& text, long long min, long long 
     return {};
 }
 
+// A render farm's frame range: A-B, 1-based and inclusive, or A- for "to the end" (last 0).
+static std::string parseFrameRange(const std::string& text, long* first, long* last) {
+    const size_t dash = text.find('-');
+    long long a = 0, b = 0;
+    const std::string expected = "expected A-B or A- (frames from 1, A at most B): " + text;
+    if (dash == std::string::npos || !parseWhole(text.substr(0, dash), 1, maxFrames, &a).empty())
+        return expected;
+    const std::string lastText = text.substr(dash + 1);
+    if (!lastText.empty() && (!parseWhole(lastText, 1, maxFrames, &b).empty() || b < a))
+        return expected;
+    *first = long(a);
+    *last = long(b);
+    return {};
+}
+
 // An X window id, decimal or 0x hex, not 0.
 static std::string parseWindowId(const std::string& text, uint64_t* id) {
     const char* p = text.c_str();
@@ -258,6 +273,10 @@ const std::vector<OptionEntry>& optionTable() {
                     double(maxTargetFps))},
         {"--scale-min", "S", "With --target-fps: the lowest scale (default 0.25)"},
         {"--vsync", "on|off", "on: wait for the display's refresh to present (default off)"},
+        {"--frame-range", "A-B",
+         "With --headless: draw only frames A to B of the flight (from 1; A- to its end); the "
+         "frames before A are flown but not drawn. A frame already in --record DIR is not drawn "
+         "again, and a --video chunk that exists is complete: a render farm's task"},
         {"--screensaver", nullptr,
          "Full screen, the cursor hidden, until a key, a mouse button or a mouse movement of "
          "more than a few pixels ends it with status 0"},
@@ -333,7 +352,7 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
                       &seed = text["--seed"], &autopilotIdle = text["--autopilot-idle"],
                       &autopilotSpeed = text["--autopilot-speed"], &scale = text["--scale"],
                       &targetFps = text["--target-fps"], &scaleMin = text["--scale-min"],
-                      &vsync = text["--vsync"];
+                      &vsync = text["--vsync"], &frameRange = text["--frame-range"];
 
     std::vector<std::string> args = joinNegativeValues(argc, argv);
     std::reverse(args.begin(), args.end()); // CLI11 takes a reversed vector
@@ -397,6 +416,9 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
         check("--scale-min", parseNumber(scaleMin, minScale, maxScale, &number));
         options->scaleMin = float(number);
     }
+    if (!frameRange.empty())
+        check("--frame-range",
+              parseFrameRange(frameRange, &options->rangeFirst, &options->rangeLast));
     if (!vsync.empty() && vsync != "on" && vsync != "off")
         check("--vsync", "expected on or off: " + vsync);
     options->vsync = vsync == "on";
@@ -493,10 +515,17 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
         problem = "--fps-video goes with --video";
     if (problem.empty() && hasFrameMs && !options->video.empty())
         problem = "--frame-ms and --video exclude each other: the video's clock is --fps-video";
+    // Every frame of a range must come out as it would in a run of the whole flight.
+    if (problem.empty() && !frameRange.empty() && !options->headless)
+        problem = "--frame-range draws part of a flight headless: add --headless";
+    if (problem.empty() && !frameRange.empty() && seed == "random")
+        problem = "--frame-range and --seed random exclude each other: every range must fly the "
+                  "same world; give --seed N";
     if (problem.empty() && !options->benchmarkJson.empty() && !options->benchmark)
         problem = "--benchmark-json goes with --benchmark";
     // Headless there is no Escape: something on the command line must end the run.
-    const bool ends = hasFrames || options->benchmark || !options->replay.empty();
+    const bool ends =
+        hasFrames || options->benchmark || !options->replay.empty() || options->rangeLast > 0;
     if (problem.empty() && options->headless && !ends && options->screenshot.empty())
         problem = "--headless has nothing to end it: give --frames N, --screenshot FILE (one "
                   "frame), --replay FILE or --benchmark";

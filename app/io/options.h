@@ -48,6 +48,8 @@ struct Options {
     float scaleMin = 0.25f;      // with targetFps: the lowest scale
     bool hasVsync = false;       // --vsync given
     bool vsync = false;          // --vsync on: a swap interval of 1
+    // --frame-range A-B: frames before A are simulated, not drawn; B 0: to the flight's end.
+    long rangeFirst = 0, rangeLast = 0; // 0: no range
 };
 
 constexpr double maxAutopilotIdleS = 1.0e6;

@@ -29,6 +29,8 @@ else()
     include(GNUInstallDirs)
     set(docDir ${CMAKE_INSTALL_DATADIR}/doc/cragfield)
     install(TARGETS cragfield RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    # The render farm's driver: chunks of a long flight on Slurm or ssh hosts, one video.
+    install(PROGRAMS ${CMAKE_SOURCE_DIR}/farm/cragfield-farm DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${CMAKE_SOURCE_DIR}/packaging/cragfield.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     foreach(size 16 24 32 48 64 128 256)
@@ -96,9 +98,13 @@ has a benchmark mode. Mesa's software rasterizer suffices, slowly.")
     # libepoxy opens at run time, libGL and libEGL, nor Mesa's drivers behind them, without
     # which a machine with no GPU driver of its own draws nothing.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    # cragfield-farm is a Python 3 script.
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
-        "libgl1, libegl1, libgl1-mesa-dri, libegl-mesa0, libglx-mesa0")
+        "libgl1, libegl1, libgl1-mesa-dri, libegl-mesa0, libglx-mesa0, python3")
     # --video pipes its frames into the ffmpeg program; everything else runs without it.
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg")
+    # cragfield-farm submits to Slurm (sbatch, squeue, sacct), or runs on ssh hosts through
+    # GNU parallel.
+    set(CPACK_DEBIAN_PACKAGE_SUGGESTS "slurm-client, parallel")
 endif()
 include(CPack)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# farm_test.sh: cragfield-farm against a real Slurm started here: munged, slurmctld and slurmd
-# on this machine (one node with its cores), their key, configuration and state in a temporary
-# folder, stopped by their process ids at the end whatever the outcome.
+# farm_test.sh: cragfield-farm against a real Slurm started here (slurm_cluster.sh): munged,
+# slurmctld and slurmd on this machine (one node with its cores), their key, configuration and
+# state in a temporary folder, stopped by their process ids at the end whatever the outcome.
 # Usage: farm_test.sh PROGRAM FARM SOURCE_DIR
 set -euo pipefail
 program=$1
@@ -14,23 +14,14 @@ done
 [ "$(id -u)" -eq 0 ] || { echo "farm test: slurmd runs jobs as their users: run as root"; exit 77; }
 
 work=$(mktemp -d /tmp/cragfield-farm-test.XXXXXX)
-daemons=()
 failed=0
+# shellcheck source=tests/program/slurm_cluster.sh
+source "$(dirname "$0")/slurm_cluster.sh"
 stop() {
-  # Jobs first, so that no chunk outlives the cluster that ran it.
-  if [ -n "${SLURM_CONF:-}" ] && [ ${#daemons[@]} -eq 3 ]; then
-    scancel --full --signal=KILL --user=root 2>/dev/null || true
-    for _ in $(seq 50); do
-      [ -z "$(squeue -h 2>/dev/null)" ] && break
-      sleep 0.2
-    done
-  fi
-  local pid
-  for pid in "${daemons[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${daemons[@]}"; do wait "$pid" 2>/dev/null || true; done
+  cluster_stop
   if [ "$failed" -ne 0 ]; then
-    echo "--- slurmctld log"; tail -n 20 "$work/slurmctld.log" 2>/dev/null || true
-    echo "--- slurmd log"; tail -n 20 "$work/slurmd.log" 2>/dev/null || true
+    echo "--- slurmctld log"; tail -n 20 "$work/cluster/slurmctld.log" 2>/dev/null || true
+    echo "--- slurmd log"; tail -n 20 "$work/cluster/slurmd.log" 2>/dev/null || true
   fi
   rm -rf "$work"
 }
@@ -41,65 +32,8 @@ fail() {
   exit 1
 }
 
-# ---- a cluster of one node ----
-mkdir -p "$work/munge" "$work/run" "$work/state" "$work/spool"
-chmod 700 "$work/munge"
-chmod 755 "$work" "$work/run"
-head -c 1024 /dev/urandom >"$work/munge/munge.key"
-chmod 400 "$work/munge/munge.key"
-socket=$work/run/munge.socket
-munged --foreground --key-file "$work/munge/munge.key" --socket "$socket" \
-  --pid-file "$work/munge/pid" --seed-file "$work/munge/seed" --log-file "$work/munge/log" &
-daemons+=($!)
-
-# Two free ports, so that other clusters on this machine are left alone.
-read -r controller_port node_port < <(python3 -c '
-import socket
-held = [socket.socket() for _ in range(2)]
-for s in held: s.bind(("127.0.0.1", 0))
-print(*(s.getsockname()[1] for s in held))')
-cat >"$work/slurm.conf" <<EOF
-ClusterName=farmtest
-SlurmctldHost=$(hostname -s)(127.0.0.1)
-SlurmctldPort=$controller_port
-SlurmdPort=$node_port
-AuthType=auth/munge
-CredType=cred/munge
-# A requeued job waits out the credential's lifetime before it starts again (default 120 s).
-AuthInfo=socket=$socket,cred_expire=5
-SchedulerParameters=bf_interval=1,sched_interval=2
-SlurmUser=root
-SlurmdUser=root
-StateSaveLocation=$work/state
-SlurmdSpoolDir=$work/spool
-SlurmctldPidFile=$work/run/slurmctld.pid
-SlurmdPidFile=$work/run/slurmd.pid
-SlurmctldLogFile=$work/slurmctld.log
-SlurmdLogFile=$work/slurmd.log
-# No cgroups in a container: processes are tracked by their parents, tasks are not bound.
-ProctrackType=proctrack/linuxproc
-TaskPlugin=task/none
-JobAcctGatherType=jobacct_gather/none
-AccountingStorageType=accounting_storage/none
-SelectType=select/cons_tres
-SelectTypeParameters=CR_Core
-ReturnToService=2
-MailProg=/bin/true
-NodeName=farmnode NodeAddr=127.0.0.1 CPUs=$(nproc) State=UNKNOWN
-PartitionName=farm Nodes=farmnode Default=YES MaxTime=INFINITE State=UP
-EOF
-export SLURM_CONF=$work/slurm.conf
-for _ in $(seq 50); do [ -S "$socket" ] && break; sleep 0.1; done
-slurmctld -D -i -f "$SLURM_CONF" >"$work/slurmctld.out" 2>&1 &
-daemons+=($!)
-slurmd -D -N farmnode -f "$SLURM_CONF" >"$work/slurmd.out" 2>&1 &
-daemons+=($!)
-for _ in $(seq 100); do
-  [ "$(sinfo -h -n farmnode -o %t 2>/dev/null)" = idle ] && break
-  sleep 0.2
-done
-[ "$(sinfo -h -n farmnode -o %t 2>/dev/null)" = idle ] || fail "the node never became idle"
-echo "farm test: a cluster of one node with $(nproc) cores, ports $controller_port and $node_port"
+cluster_start "$work/cluster" || fail "no cluster"
+echo "farm test: a cluster of one node with $(nproc) cores ($SLURM_CONF)"
 
 # Waits until no job is queued (pending or running), at most $1 seconds.
 drain() {
@@ -132,8 +66,8 @@ for row in "${refusals[@]}"; do
   IFS='|' read -r status message environment out _ options <<<"$row"
   [ "$environment" = - ] && environment=""
   [[ "$out" == --frames* ]] || out="--frames 1-240 $out"
-  # shellcheck disable=SC2086 # the table's fields are word lists
   set +e
+  # shellcheck disable=SC2086 # the table's fields are word lists
   told=$(env $environment /usr/bin/python3 "$farm" submit $out --chunk 60 --program "$program" \
     -- $options 2>&1)
   got=$?
@@ -147,7 +81,7 @@ done
 # ---- the whole flight in one run: the frames every chunk must reproduce ----
 mkdir "$work/single"
 "$program" --headless "${flight[@]}" --record "$work/single" >/dev/null
-[ "$(ls "$work/single" | wc -l)" -eq 240 ] || fail "the single run did not write 240 frames"
+[ "$(find "$work/single" -name 'frame-*.png' | wc -l)" -eq 240 ] || fail "the single run did not write 240 frames"
 
 # ---- PNG chunks: one killed in the middle and requeued draws none of its frames again ----
 out=$work/png
@@ -159,7 +93,13 @@ finish_job=$(sed -n 's/^finish \([0-9]*\):.*/\1/p' "$work/submitted")
 grep -q -- "--array=0-3%1" "$out/chunks.sbatch" || fail "not 4 array tasks, one at a time"
 
 # Chunk 1 draws frames 61-120; stop it once a few are there, before its last.
-count_chunk1() { ls "$out/frames" | grep -c '^frame-0000\(6[1-9]\|[7-9][0-9]\|1[01][0-9]\|120\)\.png$' || true; }
+count_chunk1() {
+  local frame count=0
+  for frame in $(seq 61 120); do
+    [ -e "$out/frames/frame-$(printf %06d "$frame").png" ] && count=$((count + 1))
+  done
+  echo "$count"
+}
 for _ in $(seq 1200); do
   [ "$(count_chunk1)" -ge 3 ] && break
   sleep 0.05
@@ -190,7 +130,7 @@ for frame in "$work"/single/frame-*.png; do
   cmp -s "$frame" "$out/frames/$(basename "$frame")" ||
     fail "$(basename "$frame") differs from the single run's"
 done
-echo "farm test: 240 frames equal to the single run's; $drawn frames kept across the requeue"
+echo "farm test: 240 frames equal to the single run's; $(wc -l <<<"$before") frames kept across the requeue"
 "$farm" status "$out" | grep -q "^done: 4: chunks 0-3" || fail "status: not every chunk done"
 
 # The finishing job refuses while a frame is missing, and names it.

@@ -14,6 +14,7 @@ done
 [ "$(id -u)" -eq 0 ] || { echo "farm test: slurmd runs jobs as their users: run as root"; exit 77; }
 
 work=$(mktemp -d /tmp/cragfield-farm-test.XXXXXX)
+chmod 755 "$work"
 failed=0
 # shellcheck source=tests/program/slurm_cluster.sh
 source "$(dirname "$0")/slurm_cluster.sh"

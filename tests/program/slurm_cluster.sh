@@ -1,7 +1,8 @@
 # slurm_cluster.sh: a Slurm cluster of one node on this machine, for cragfield-farm's test and
 # for trying the farm by hand: munged, slurmctld and slurmd from Debian's packages, with their
 # key, configuration and state in one folder, on two free ports, as root, with no cgroups.
-# Source it, then:  cluster_start DIR   (exports SLURM_CONF; sbatch and squeue use it)
+# Source it, then:  cluster_start DIR   (exports SLURM_CONF; sbatch and squeue use it; every
+#                                        folder above DIR must be open to all, for munged)
 #                   cluster_stop        (cancels every job, stops the daemons by their ids)
 cluster_daemons=()
 
@@ -60,6 +61,7 @@ EOF
   export SLURM_CONF=$dir/slurm.conf
   local _
   for _ in $(seq 50); do [ -S "$socket" ] && break; sleep 0.1; done
+  [ -S "$socket" ] || { echo "slurm_cluster: munged did not start:"; cat "$dir/munged.out"; return 1; }
   slurmctld -D -i -f "$SLURM_CONF" >"$dir/slurmctld.out" 2>&1 &
   cluster_daemons+=($!)
   slurmd -D -N farmnode -f "$SLURM_CONF" >"$dir/slurmd.out" 2>&1 &

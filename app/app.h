@@ -1,6 +1,6 @@
-// app.h: everything the program keeps from one frame to the next, in one place: the renderer's
-// objects, the simulation (camera, clock, input, flight), the machine's last reading, the
-// replayed flight and the recording, and the start-up's timings.
+// app.h: everything the program keeps from one frame to the next, in one place: the world, the
+// renderer's objects, the simulation (camera, clock, input, flight), the machine's last reading,
+// the replayed flight and the recording, and the start-up's timings.
 #pragma once
 
 #include "app/core/simulation.h"
@@ -9,6 +9,7 @@
 #include "render/renderer.h"
 
 struct App {
+    World world; // built before the renderer, which uploads it; the simulation reads its ground
     Renderer renderer;
     Simulation sim;
     Flight flight;          // the replayed one, read whole before the window opens

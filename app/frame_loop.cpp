@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "app/core/scale_controller.h"
+#include "app/core/slow_frames.h"
 #include "app/flight_run.h"
 #include "app/io/stop_signals.h"
 #include "app/io/video.h"
@@ -47,12 +48,17 @@ bool startUp(App& app, const RunPlan& plan) {
                              "interval; frames are presented as soon as they are drawn\n");
     times.windowMs = float((passClock() - times.begin) * 1000);
 
-    const RendererSetup setup{plan.seed, plan.scale, plan.targetFps > 0};
-    if (!createRenderer(app.renderer, width, height, setup, &times.renderer)) return false;
+    if (!buildWorld(app.world, plan.seed, &times.world)) {
+        showErrorBox(times.world.failure);
+        return false;
+    }
+    const RendererSetup setup{plan.scale, plan.targetFps > 0};
+    if (!createRenderer(app.renderer, app.world, width, height, setup, &times.renderer))
+        return false;
     app.aspectRatio = float(width) / float(height);
 
     pumpEvents(app.machine);
-    startSimulation(app.sim, plan, &app.flight, terrainHeightAt, tickCount(),
+    startSimulation(app.sim, plan, &app.flight, app.world, tickCount(),
                     {app.machine.cursorX, app.machine.cursorY});
     if (app.recording.file)
         writeFlightHeader(app.recording, plan.seed, displayWidth(), displayHeight(), plan.camera,
@@ -81,7 +87,7 @@ FrameView drawStillFrame(App& app, const CameraStart& camera, uint32_t ticks) {
     still.camera = camera;
     still.clock.kind = ClockKind::steady;
     still.clock.startTicks = ticks;
-    startSimulation(app.sim, still, nullptr, terrainHeightAt, 0, app.sim.camera.lastCursor);
+    startSimulation(app.sim, still, nullptr, app.world, 0, app.sim.camera.lastCursor);
     const SimulatedFrame frame = simulateFrame(app.sim, still, app.machine, 1, 0, app.aspectRatio);
     drawFrame(app.renderer, frame.view, frame.ticks, frame.lines, nullptr);
     waitForGL();
@@ -125,6 +131,9 @@ struct FrameLoop {
     // --target-fps: the scale follows the time from one present to the next.
     ScaleController scaleControl{};
     double lastPresent = -1;
+    // A person watching frames come slowly, with no hold asked for, is told once what helps.
+    bool watchesPace = false;
+    SlowFrames slow{};
 };
 
 // A frame range's video is a chunk of a farm's: written under a name of its own beside the
@@ -152,13 +161,24 @@ bool frameIsDrawn(FrameLoop& loop, long n, bool last) {
     return !std::filesystem::exists(loop.recordPath, unknown);
 }
 
-// After presenting: the frame's time to the controller, and its scale to the renderer.
+// After presenting: the frame's time to the controller, and its scale to the renderer; or,
+// where nothing holds the rate, to the watch for frames too slow to fly by.
 void followFrameTime(App& app, FrameLoop& loop) {
     const double presented = passClock();
     const double previous = loop.lastPresent;
     loop.lastPresent = presented;
     if (previous < 0) return; // the first frame's time is mostly start-up
-    const float scale = updateScale(loop.scaleControl, float((presented - previous) * 1000));
+    const float frameMs = float((presented - previous) * 1000);
+    if (loop.watchesPace) {
+        if (noteFrameTime(loop.slow, frameMs))
+            std::fprintf(stderr,
+                         "cragfield: frames take %.0f ms here (%.1f a second); --target-fps 15 "
+                         "holds a steady rate by drawing fewer pixels, and --autopilot flies by "
+                         "itself\n",
+                         double(frameMs), 1000.0 / double(frameMs));
+        return;
+    }
+    const float scale = updateScale(loop.scaleControl, frameMs);
     if (scale != app.renderer.scaled.scale) setDrawScale(app.renderer, scale, app.aspectRatio);
 }
 
@@ -299,6 +319,9 @@ int runFrameLoop(App& app, const RunPlan& plan) {
     const long frames = plan.end.frames;
     if (plan.targetFps > 0)
         loop.scaleControl = makeScaleController(1000.0 / plan.targetFps, plan.scaleMin, plan.scale);
+    // Only a window: the designed program, full screen, stays as it always was.
+    loop.watchesPace = plan.targetFps == 0 && plan.clock.kind == ClockKind::wall &&
+                       plan.surface == Surface::window;
     const long first = plan.end.firstDrawn;
     if (plan.outputs.benchmark) beginBenchmark(loop.benchmark, frames - first + 1);
     const PlanOutputs& out = plan.outputs;
@@ -338,7 +361,7 @@ int runFrameLoop(App& app, const RunPlan& plan) {
                 status = 1;
                 break;
             }
-            if (plan.targetFps > 0) followFrameTime(app, loop);
+            if (plan.targetFps > 0 || loop.watchesPace) followFrameTime(app, loop);
         }
 
         pumpEvents(app.machine);

@@ -7,8 +7,7 @@
 #include "app/core/camera.h"
 #include "app/core/timing.h"
 #include "render/frame_view.h"
-#include "terrain/noise.h"
-#include "terrain/patch_grid.h"
+#include "terrain/world.h"
 
 namespace {
 
@@ -53,9 +52,9 @@ BENCHMARK(BM_CameraStep);
 
 // Everything a frame does before its first GL call: 40 ms frames, so three or four steps.
 void BM_FrameCpuWork(benchmark::State& state) {
-    if (!NoiseLattice && !buildNoiseLattice()) std::abort();
-    static bool gridBuilt = buildPatchGrid();
-    if (!gridBuilt) std::abort();
+    static World world;
+    static const bool built = buildWorld(world, latticeSeed);
+    if (!built) std::abort();
 
     Flight flight;
     startFlight(flight);
@@ -69,11 +68,11 @@ void BM_FrameCpuWork(benchmark::State& state) {
         for (int i = 0; i < steps; ++i) stepFlight(flight);
         clampPitch(flight.camera);
         rebuildCameraMatrix(flight.camera);
-        clampToGround(flight.camera);
+        clampToGround(flight.camera, world);
         const FrameView view = buildFrameView(flight.camera.position, flight.camera.rotation,
                                               float(benchWidth) / benchHeight);
         int visible = 0;
-        for (const TerrainPatch* p : patchGrid)
+        for (const TerrainPatch* p : world.patchGrid)
             visible += patchInFrustum(view.frustum, p->centre, p->extent);
         benchmark::DoNotOptimize(visible);
         benchmark::DoNotOptimize(view);

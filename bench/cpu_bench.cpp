@@ -7,23 +7,21 @@
 
 #include "math/frustum.h"
 #include "math/matrix.h"
-#include "terrain/noise.h"
-#include "terrain/patch_grid.h"
+#include "terrain/world.h"
 
 namespace {
 
-void requireLattice() {
-    if (!NoiseLattice && !buildNoiseLattice()) std::abort();
-}
-
-void requireGrid() {
-    static bool built = buildPatchGrid();
+// The designed world, built on first use.
+const World& designedWorld() {
+    static World world;
+    static const bool built = buildWorld(world, latticeSeed);
     if (!built) std::abort();
+    return world;
 }
 
 // Once per frame, at the camera: lattice coordinates of a flight over varied ground.
 void BM_TerrainHeight(benchmark::State& state) {
-    requireLattice();
+    const World& world = designedWorld();
     constexpr int pointCount = 1024;
     static float points[pointCount][2];
     for (int i = 0; i < pointCount; ++i) {
@@ -32,7 +30,7 @@ void BM_TerrainHeight(benchmark::State& state) {
     }
     int i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(terrainHeight(points[i][0], points[i][1]));
+        benchmark::DoNotOptimize(terrainHeight(world, points[i][0], points[i][1]));
         i = (i + 1) % pointCount;
     }
 }
@@ -40,7 +38,7 @@ BENCHMARK(BM_TerrainHeight);
 
 // Once per frame: new planes, then the box of every patch in draw order.
 void BM_FrustumCullGrid(benchmark::State& state) {
-    requireGrid();
+    const World& world = designedWorld();
     Mat4 camera = mat4Diagonal(1.0);
     camera = rotateCamera(camera, 5, {0, 0, 1});
     camera = rotateCamera(camera, 20, {1, 0, 0});
@@ -51,7 +49,7 @@ void BM_FrustumCullGrid(benchmark::State& state) {
     for (auto _ : state) {
         const Frustum frustum = extractFrustumPlanes(projection);
         visible = 0;
-        for (const TerrainPatch* p : patchGrid)
+        for (const TerrainPatch* p : world.patchGrid)
             visible += patchInFrustum(frustum, p->centre, p->extent);
         benchmark::DoNotOptimize(visible);
     }
@@ -64,11 +62,22 @@ BENCHMARK(BM_FrustumCullGrid);
 // Start-up: all 1,024 patches with their arrays, and the sort. Each rebuild reuses the
 // records and releases their previous arrays.
 void BM_BuildPatchGrid(benchmark::State& state) {
+    static World world;
     for (auto _ : state) {
-        if (!buildPatchGrid()) std::abort();
+        if (!buildPatchGrid(world)) std::abort();
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_BuildPatchGrid)->Unit(benchmark::kMillisecond);
+
+// Start-up before the renderer: the grid and the lattice of a seed, in place.
+void BM_BuildWorld(benchmark::State& state) {
+    static World world;
+    for (auto _ : state) {
+        if (!buildWorld(world, latticeSeed)) std::abort();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BuildWorld)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -17,7 +17,7 @@
 #include "app/core/autopilot.h"
 #include "app/core/camera.h"
 #include "app/core/timing.h"
-#include "terrain/noise.h"
+#include "terrain/world.h"
 
 namespace {
 
@@ -69,18 +69,17 @@ bool readJson(const char* path, Flown* flown) {
 }
 
 // The program's headless autopilot flight, frame by frame, without drawing.
-void simulate(Flown* flown, long frames) {
+void simulate(const World& world, Flown* flown, long frames) {
     Camera camera = resetCamera(CameraStart{}, {flown->width / 2, flown->height / 2});
     AutopilotState pilot = startAutopilot(flown->seed, camera);
     StepClock clock{0, 0};
     for (long frame = 1; frame <= frames; frame++) {
         const uint32_t ticks = uint32_t(std::llround(double(frame) * flown->frameMs));
         for (int steps = cameraStepsDue(clock, ticks); steps > 0; steps--)
-            cameraStep(camera,
-                       autopilotStep(pilot, terrainHeightAt, camera, flown->width, flown->height));
+            cameraStep(camera, autopilotStep(pilot, world, camera, flown->width, flown->height));
         clampPitch(camera);
         rebuildCameraMatrix(camera);
-        clampToGround(camera);
+        clampToGround(camera, world);
         flown->poses.push_back({camera.position, camera.yaw, camera.pitch, camera.roll});
     }
 }
@@ -95,7 +94,7 @@ struct View {
     float terrain, water, snow;
 };
 
-View lookAt(const Pose& pose, float aspect) {
+View lookAt(const World& world, const Pose& pose, float aspect) {
     Camera c;
     c.yaw = pose.yaw;
     c.pitch = pose.pitch;
@@ -116,7 +115,7 @@ View lookAt(const Pose& pose, float aspect) {
                 const double z = pose.position.z + double(d.z / length * t);
                 if (std::fabs(x - pose.position.x) > 256 || std::fabs(z - pose.position.z) > 256)
                     break;
-                const float ground = terrainHeightAt(x, z);
+                const float ground = terrainHeightAt(world, x, z);
                 if (y > ground) continue;
                 terrain++;
                 if (ground <= -0.1f) water++;
@@ -132,18 +131,19 @@ View lookAt(const Pose& pose, float aspect) {
 
 int main(int argc, char** argv) {
     Flown flown;
+    static World world; // large: kept off the stack
     if (argc == 6 && std::strcmp(argv[1], "--simulate") == 0) {
         flown.seed = uint32_t(std::strtoul(argv[2], nullptr, 10));
         std::sscanf(argv[4], "%dx%d", &flown.width, &flown.height);
         flown.frameMs = std::atof(argv[5]);
-        if (!buildNoiseLattice(flown.seed)) return 1;
-        simulate(&flown, std::atol(argv[3]));
+        if (!buildWorld(world, flown.seed)) return 1;
+        simulate(world, &flown, std::atol(argv[3]));
     } else if (argc == 2) {
         if (!readJson(argv[1], &flown)) {
             std::fprintf(stderr, "flight_check: cannot read the poses of %s\n", argv[1]);
             return 2;
         }
-        if (!buildNoiseLattice(flown.seed)) return 1;
+        if (!buildWorld(world, flown.seed)) return 1;
     } else {
         std::fprintf(stderr, "usage: flight_check FLIGHT.json | --simulate SEED FRAMES WxH MS\n");
         return 2;
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
             std::printf("%zu %.17g %.17g %.17g %.9g %.9g %.9g ground %.3f\n", i + 1,
                         p[i].position.x, p[i].position.y, p[i].position.z, double(p[i].yaw),
                         double(p[i].pitch), double(p[i].roll),
-                        double(terrainHeightAt(p[i].position.x, p[i].position.z)));
+                        double(terrainHeightAt(world, p[i].position.x, p[i].position.z)));
     const size_t n = p.size();
     const double frameS = flown.frameMs / 1000;
     const size_t second = size_t(std::lround(1 / frameS));
@@ -164,7 +164,8 @@ int main(int argc, char** argv) {
 
     std::vector<double> above(n);
     for (size_t i = 0; i < n; i++)
-        above[i] = p[i].position.y - double(terrainHeightAt(p[i].position.x, p[i].position.z));
+        above[i] =
+            p[i].position.y - double(terrainHeightAt(world, p[i].position.x, p[i].position.z));
     double lowest = 1e9;
     size_t lowestAt = 0;
     for (size_t i = second; i < n; i++)
@@ -210,7 +211,7 @@ int main(int argc, char** argv) {
     size_t viewed = 0;
     for (size_t i = 0; i < n; i += viewStep) {
         viewed++;
-        const View v = lookAt(p[i], aspect);
+        const View v = lookAt(world, p[i], aspect);
         if (v.terrain < leastTerrain) {
             leastTerrain = v.terrain;
             leastAt = i;

@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     plan.surface = Surface::headless;
     static App app;
     if (!startUp(app, plan)) return 1;
-    reference::quantiseLattice();
+    reference::quantiseLattice(app.world);
 
     if (views.empty()) {
         // From the start along (0.8, 0, 0.6): low, 2 above the ground looking slightly down,
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
         for (double distance : {0.0, 1e4, 1e5, 1e6, 1e7}) {
             const double x = start.position.x + 0.8 * distance;
             const double z = start.position.z + 0.6 * distance;
-            const double ground = std::max(double(terrainHeightAt(x, z)), 0.0);
+            const double ground = std::max(double(terrainHeightAt(app.world, x, z)), 0.0);
             char name[32];
             std::snprintf(name, sizeof name, "%g", distance);
             views.push_back({std::string(name) + ", low", {x, ground + 2.0, z}, start.yaw, -8.0f});

@@ -12,7 +12,7 @@
 #include "app/core/camera.h"
 #include "app/core/timing.h"
 #include "app/io/flight.h"
-#include "terrain/noise.h"
+#include "terrain/world.h"
 
 namespace {
 
@@ -37,7 +37,9 @@ constexpr Leg legs[] = {
 } // namespace
 
 int main() {
-    if (!buildNoiseLattice()) return 1;
+    // Large: kept off the stack.
+    static World world;
+    if (!buildWorld(world, latticeSeed)) return 1;
     FlightWriter writer;
     writer.file = stdout;
     writer.path = "standard output";
@@ -61,7 +63,7 @@ int main() {
         for (int steps = cameraStepsDue(clock, ticks); steps > 0; steps--) {
             // Steady state: a pixel a step turns 0.05 degrees a step.
             pendingX += leg->turn / 0.05f;
-            const float ground = terrainHeightAt(camera.position.x, camera.position.z);
+            const float ground = terrainHeightAt(world, camera.position.x, camera.position.z);
             const float wantedPitch =
                 leg->pitch == low
                     ? std::clamp(float(ground + 2 - camera.position.y) * 0.3f, -10.0f, 10.0f)
@@ -85,7 +87,7 @@ int main() {
         }
         clampPitch(camera);
         rebuildCameraMatrix(camera);
-        clampToGround(camera);
+        clampToGround(camera, world);
         endFlightFrame(writer, 0);
     }
     std::fprintf(stderr, "make_tour: ends at %.1f %.1f %.1f, yaw %.1f\n", double(camera.position.x),

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "terrain/noise.h"
+#include "terrain/world.h"
 
 using reference::V2;
 using reference::V3;
@@ -55,9 +55,9 @@ const V3 deepWater{0.0f, 0.05f, 0.0f};
 
 namespace reference {
 
-void quantiseLattice() {
+void quantiseLattice(const World& world) {
     for (int cell = 0; cell < latticeSize * latticeSize; ++cell) {
-        const Vec4& v = NoiseLattice[cell];
+        const Vec4& v = world.NoiseLattice[cell];
         quantisedLattice[cell] = {unorm8(v.x), unorm8(v.y), unorm8(v.z), unorm8(v.w)};
     }
 }

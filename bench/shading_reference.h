@@ -5,6 +5,7 @@
 #pragma once
 
 #include "math/matrix.h"
+#include "terrain/world.h"
 
 namespace reference {
 
@@ -15,8 +16,8 @@ struct V3 {
     double x = 0, y = 0, z = 0;
 };
 
-// Copies NoiseLattice as the GL holds it; call once after buildNoiseLattice.
-void quantiseLattice();
+// Copies the world's NoiseLattice as the GL holds it; call once the world is built.
+void quantiseLattice(const World& world);
 
 // The cell whose lower corner is the whole lattice point (i, j), wrapped at 256.
 Vec4 latticeCell(double i, double j);

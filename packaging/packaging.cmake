@@ -19,7 +19,7 @@ if(WIN32)
     # A zip that unpacks into one folder: the .exe (which needs no DLLs), the screensaver and
     # the documents. The screensaver is the installed (stripped) .exe again under the name
     # cragfield.scr, from which it knows what it is.
-    install(TARGETS cragfield RUNTIME DESTINATION .)
+    install(TARGETS cragfield cragfield_console RUNTIME DESTINATION .)
     install(CODE "file(COPY_FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/cragfield.exe\"
         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/cragfield.scr\")")
     install(FILES ${documents} DESTINATION .)

@@ -6,16 +6,40 @@
 
 #include <cstdint>
 
-// The virtual-key codes of the keys the program reads.
+// The keys the program reads, each once: KEY(name, code, sdl, arrow). code is the key's
+// virtual-key code, Windows' own, and so the value of Key and the key's index in InputState;
+// SDL_SCANCODE_ + sdl is the SDL backend's scancode for it; arrow is the arrow key that flies
+// as it does. Every backend's mapping and the common reading are made from this list: a key
+// added here is read by all of them.
+#define CRAGFIELD_KEYS(KEY)                                                                        \
+    KEY(Shift, 0x10, LSHIFT, none)                                                                 \
+    KEY(Escape, 0x1B, ESCAPE, none)                                                                \
+    KEY(Space, 0x20, SPACE, none)                                                                  \
+    KEY(A, 0x41, A, left)                                                                          \
+    KEY(D, 0x44, D, right)                                                                         \
+    KEY(S, 0x53, S, down)                                                                          \
+    KEY(W, 0x57, W, up)                                                                            \
+    KEY(F12, 0x7B, F12, none)
+
 enum class Key : uint8_t {
-    Shift = 0x10,
-    Escape = 0x1B,
-    Space = 0x20,
-    A = 0x41,
-    D = 0x44,
-    S = 0x53,
-    W = 0x57,
-    F12 = 0x7B,
+#define CRAGFIELD_KEY_CODE(name, code, sdl, arrow) name = code,
+    CRAGFIELD_KEYS(CRAGFIELD_KEY_CODE)
+#undef CRAGFIELD_KEY_CODE
+};
+
+// An arrow key, named apart from any backend's code for it.
+enum class Arrow : uint8_t { none, up, down, left, right };
+
+struct KeyInfo {
+    Key key;
+    const char* name;
+    Arrow arrow; // flies as the key does
+};
+
+inline constexpr KeyInfo keyList[] = {
+#define CRAGFIELD_KEY_INFO(name, code, sdl, arrow) {Key::name, #name, Arrow::arrow},
+    CRAGFIELD_KEYS(CRAGFIELD_KEY_INFO)
+#undef CRAGFIELD_KEY_INFO
 };
 
 struct InputState {

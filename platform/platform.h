@@ -74,7 +74,7 @@ void setCursorPosition(int32_t x, int32_t y);
 uint32_t tickCount();
 
 // Shows text in a modal box captioned "ERROR" (unless boxes are off); always also written to
-// standard error.
+// standard error as "cragfield: TEXT".
 void showErrorBox(const char* text);
 
 // Something a person should know that does not end the program (F12 could not save the

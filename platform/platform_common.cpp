@@ -1,5 +1,6 @@
 // platform_common.cpp: the parts of the platform layer that are the same on every backend:
-// configuration and the choice of backend, the frame's input state, the clock and error text.
+// configuration and the choice of backend, the frame's input state, the swap interval asked
+// for, the clock and error text.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -9,19 +10,27 @@
 
 PlatformConfig platformConfig;
 
-static const PlatformBackend* backend;
-static bool pressedSincePump[256]; // noted by the backends from key events
-static bool anyPressSincePump;
+// What the common part keeps between calls.
+struct PlatformState {
+    const PlatformBackend* backend = nullptr;
+    bool pressedSincePump[256] = {}; // noted by the backends from key events
+    bool anyPressSincePump = false;
+};
+static PlatformState platform;
+
+void configurePlatform(const PlatformConfig& config, const PlatformBackend& backend) {
+    platformConfig = config;
+    platform.backend = &backend;
+}
 
 void configurePlatform(const PlatformConfig& config) {
-    platformConfig = config;
-    backend = &chooseBackend(config);
+    configurePlatform(config, chooseBackend(config));
 }
 
 // Before configurePlatform (an error while reading the options), the default configuration's.
 static const PlatformBackend& active() {
-    if (!backend) backend = &chooseBackend(platformConfig);
-    return *backend;
+    if (!platform.backend) platform.backend = &chooseBackend(platformConfig);
+    return *platform.backend;
 }
 
 int displayWidth() {
@@ -36,36 +45,51 @@ bool createGLWindow(int width, int height) {
     return active().createGLWindow(width, height);
 }
 
+// Whether to wait is the run's plan (a screensaver asks for the display's pace unless --vsync
+// says otherwise); this only asks the driver.
 void disableVSync() {
-    active().disableVSync();
+    // Refused where there is no swap control (Xvfb): frames then simply present as drawn.
+    active().setSwapInterval(0);
 }
 
 VSync enableVSync() {
-    return active().enableVSync();
+    if (active().setSwapInterval(-1)) return VSync::Adaptive;
+    return active().setSwapInterval(1) ? VSync::On : VSync::Refused;
 }
 
 void presentFrame() {
     active().presentFrame();
 }
 
-// The keys the program reads: only these are asked of the backend.
-static constexpr Key readKeys[] = {Key::Shift, Key::Escape, Key::Space, Key::A,
-                                   Key::D,     Key::S,      Key::W,     Key::F12};
+// A window handed over belongs to its owner, input included: the screensaver that owns it
+// ends the program itself. There no key is ever down or pressed, and the cursor rests
+// mid-screen, turning nothing and never wrapping; so it does on a backend with no keyboard or
+// no cursor of its own (off-screen).
+static bool readsInput() {
+    return !platformConfig.hostWindow && !platformConfig.hostRoot;
+}
 
 void pumpEvents(InputState& input) {
-    active().pumpEvents();
-    for (Key key : readKeys) {
-        const uint8_t k = uint8_t(key);
-        input.down[k] = active().keyDown(key);
-        input.pressed[k] = pressedSincePump[k];
-        pressedSincePump[k] = false;
+    const PlatformBackend& backend = active();
+    backend.pumpEvents();
+    const bool reads = readsInput();
+    for (const KeyInfo& info : keyList) {
+        const uint8_t k = uint8_t(info.key);
+        input.down[k] = reads && backend.keyDown && backend.keyDown(info.key);
+        input.pressed[k] = reads && platform.pressedSincePump[k];
+        platform.pressedSincePump[k] = false;
     }
-    input.anyPress = anyPressSincePump;
-    anyPressSincePump = false;
-    active().cursorPosition(&input.cursorX, &input.cursorY);
-    input.screenWidth = active().displayWidth();
-    input.screenHeight = active().displayHeight();
-    input.closeRequested = active().closeRequested();
+    input.anyPress = reads && platform.anyPressSincePump;
+    platform.anyPressSincePump = false;
+    const bool cursor = reads && backend.cursorPosition;
+    if (cursor) backend.cursorPosition(&input.cursorX, &input.cursorY);
+    input.screenWidth = backend.displayWidth();
+    input.screenHeight = backend.displayHeight();
+    if (!cursor) {
+        input.cursorX = input.screenWidth / 2;
+        input.cursorY = input.screenHeight / 2;
+    }
+    input.closeRequested = backend.closeRequested();
 }
 
 bool closeRequested() {
@@ -77,16 +101,16 @@ bool takeResize(int* width, int* height) {
 }
 
 void notePress(Key key) {
-    pressedSincePump[uint8_t(key)] = true;
-    anyPressSincePump = true;
+    platform.pressedSincePump[uint8_t(key)] = true;
+    platform.anyPressSincePump = true;
 }
 
 void noteAnyPress() {
-    anyPressSincePump = true;
+    platform.anyPressSincePump = true;
 }
 
 void setCursorPosition(int32_t x, int32_t y) {
-    active().setCursorPosition(x, y);
+    if (readsInput() && active().setCursorPosition) active().setCursorPosition(x, y);
 }
 
 uint32_t tickCount() {
@@ -94,7 +118,9 @@ uint32_t tickCount() {
 }
 
 void showErrorBox(const char* text) {
-    std::fprintf(stderr, "ERROR: %s\n", text);
+    // On standard error in the program's own words, like every other message; the box keeps
+    // its caption.
+    std::fprintf(stderr, "cragfield: %s\n", text);
     // A modal box waits forever where nobody can answer it: tests and scripts turn boxes off.
     if (platformConfig.errorBoxes && active().showBox) active().showBox("ERROR", text);
 }

@@ -54,7 +54,7 @@ bool createPositionBuffer(Renderer& renderer, int width, int height) {
     return true;
 }
 
-void createLatticeTexture(Renderer& renderer) {
+void createLatticeTexture(Renderer& renderer, const World& world) {
     glGenTextures(1, &renderer.randomTex);
     glBindTexture(GL_TEXTURE_2D, renderer.randomTex);
     // Repeat: the lattice tiles without end. Nearest: one fetch is one cell's four corners.
@@ -64,7 +64,7 @@ void createLatticeTexture(Renderer& renderer) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     // Unsized GL_RGBA: the driver picks the precision (Mesa: 8 bits a channel).
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, latticeSize, latticeSize, 0, GL_RGBA, GL_FLOAT,
-                 NoiseLattice);
+                 world.NoiseLattice);
 }
 
 void resizeRenderer(Renderer& renderer, int width, int height, float aspectRatio) {

@@ -6,7 +6,6 @@
 #include "render/gl_requirements.h"
 #include "render/renderer.h"
 #include "render/terrain_pass.h"
-#include "terrain/noise.h"
 
 // Milliseconds since the previous lap.
 namespace {
@@ -20,32 +19,22 @@ struct LapClock {
 };
 } // namespace
 
-bool createRenderer(Renderer& renderer, int width, int height, const RendererSetup& setup,
-                    RendererStartTimes* times) {
+bool createRenderer(Renderer& renderer, const World& world, int width, int height,
+                    const RendererSetup& setup, RendererStartTimes* times) {
     if (!checkGLRequirements()) return false;
     LapClock clock;
     // Each step leaves the GL state the next one expects: the programs are built before the
     // patch buffers look up their attributes, the samplers found with no program current.
     if (!buildShaderPrograms(renderer)) return false;
     times->shadersMs = clock.lap();
-    if (!buildPatchGrid()) {
-        showErrorBox("Not enough memory for the terrain patches.");
-        return false;
-    }
-    times->gridMs = clock.lap();
-    uploadPatchGrid(renderer);
+    uploadPatchGrid(renderer, world);
     times->gridUploadMs = clock.lap();
 
     if (!configureScale(renderer, setup.scale, setup.scaleFollows, width, height)) return false;
     if (!createPositionBuffer(renderer, width, height)) return false;
     if (!createScaledTarget(renderer)) return false;
     times->positionBufferMs = clock.lap();
-    if (!buildNoiseLattice(setup.seed)) {
-        showErrorBox("Not enough memory for the noise lattice.");
-        return false;
-    }
-    times->latticeMs = clock.lap();
-    createLatticeTexture(renderer);
+    createLatticeTexture(renderer, world);
     times->latticeUploadMs = clock.lap();
     findSamplers(renderer);
 

@@ -12,15 +12,19 @@
 #include "render/frame_view.h"
 #include "render/scaled_target.h"
 #include "render/start_times.h"
-#include "terrain/patch_grid.h"
+#include "terrain/world.h"
 
-// One patch's static buffers and the attribute locations found while uploading it.
+// One patch's static buffers, the attribute locations found while uploading it, and what the
+// draw reads of the patch, copied at the upload: the renderer needs the world no longer.
 struct PatchBuffers {
     bool blends = false; // some vertex slides toward the coarser ring
     GLuint vbo = 0;
     GLuint ibo = 0;
     GLint vertexLoc = -1;
     GLint attribLoc = -1;
+    int32_t indexCount = 0;
+    Vec3 centre, extent;    // the box the frustum and the fog test
+    float fragVars[4] = {}; // distX, distZ, distMult, stepSize: the vec4 uniform fragVars
 };
 
 struct Renderer {
@@ -39,7 +43,7 @@ struct Renderer {
     GLuint randomTex = 0; // the noise lattice, 256 x 256, nearest, repeat
     GLint positionsTexSampler = -1;
     GLint randomTexSampler = -1;
-    PatchBuffers patches[patchGridCount]; // in patchGrid's order, farthest first
+    PatchBuffers patches[patchGridCount]; // in the world's patchGrid order, farthest first
 
     // Variants of the programs that do less work, where the driver allows (buildVariantPrograms).
     GLuint plainTerrainProgram = 0; // without the ring-border blend, for patches that have none
@@ -53,17 +57,16 @@ struct Renderer {
 // ---- Start-up (renderer.cpp) ----
 
 // On the current context, for a window of width x height: checks that the driver offers what
-// the renderer needs, then builds the programs, the patch grid and its buffers, the position
-// buffer, the noise lattice of the world's seed and its texture, the uniforms that never change,
-// the variants and the read-back buffer, in that order. False after an error box has named what
-// failed.
+// the renderer needs, then builds the programs, the world's patch buffers, the position
+// buffer, the world's lattice texture, the uniforms that never change, the variants and the
+// read-back buffer, in that order. The world is built already (buildWorld) and only read here.
+// False after an error box has named what failed.
 struct RendererSetup {
-    uint32_t seed;             // the world's
     float scale = 1;           // the passes draw at this times the window's pixels (the largest)
     bool scaleFollows = false; // the scale moves with the frame time: always off-screen
 };
-bool createRenderer(Renderer& renderer, int width, int height, const RendererSetup& setup,
-                    RendererStartTimes* times);
+bool createRenderer(Renderer& renderer, const World& world, int width, int height,
+                    const RendererSetup& setup, RendererStartTimes* times);
 
 // ---- Shader programs (shader_programs.cpp) ----
 
@@ -93,7 +96,7 @@ void setVariantUniforms(const Renderer& renderer, float aspectRatio);
 
 // False (after an error box) when the driver cannot render to a 32-bit float texture.
 bool createPositionBuffer(Renderer& renderer, int width, int height);
-void createLatticeTexture(Renderer& renderer);
+void createLatticeTexture(Renderer& renderer, const World& world);
 
 // Looks up the shading program's two sampler locations, with no program current.
 void findSamplers(Renderer& renderer);

@@ -5,10 +5,11 @@
 #include "math/frustum.h"
 
 #include <cmath>
+#include <cstring>
 
-void uploadPatchGrid(Renderer& renderer) {
+void uploadPatchGrid(Renderer& renderer, const World& world) {
     for (int i = 0; i < patchGridCount; i++) {
-        const TerrainPatch* patch = patchGrid[i];
+        const TerrainPatch* patch = world.patchGrid[i];
         PatchBuffers& buffers = renderer.patches[i];
         glGenBuffers(1, &buffers.vbo);
         glBindBuffer(GL_ARRAY_BUFFER, buffers.vbo);
@@ -25,12 +26,16 @@ void uploadPatchGrid(Renderer& renderer) {
             buffers.blends = patch->vertices[4 * v + 3] != 0.0f;
         buffers.vertexLoc = glGetAttribLocation(renderer.TerrainProgram, "vertex");
         buffers.attribLoc = glGetAttribLocation(renderer.TerrainProgram, "attrib");
+        buffers.indexCount = patch->indexCount;
+        buffers.centre = patch->centre;
+        buffers.extent = patch->extent;
+        std::memcpy(buffers.fragVars, &patch->distX, sizeof buffers.fragVars);
     }
 }
 
 // vertexLoc and attribLoc of the program that draws: the plain one reads no blend class.
-static void drawStrip(const TerrainPatch* patch, const PatchBuffers& buffers, GLenum primitive,
-                      GLint vertexLoc, GLint attribLoc) {
+static void drawStrip(const PatchBuffers& buffers, GLenum primitive, GLint vertexLoc,
+                      GLint attribLoc) {
     glBindBuffer(GL_ARRAY_BUFFER, buffers.vbo);
     glEnableVertexAttribArray(vertexLoc);
     if (attribLoc >= 0) glEnableVertexAttribArray(attribLoc);
@@ -39,7 +44,7 @@ static void drawStrip(const TerrainPatch* patch, const PatchBuffers& buffers, GL
         glVertexAttribPointer(attribLoc, 1, GL_FLOAT, GL_FALSE, 16,
                               reinterpret_cast<const void*>(12));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.ibo);
-    glDrawElements(primitive, patch->indexCount, GL_UNSIGNED_SHORT, nullptr);
+    glDrawElements(primitive, buffers.indexCount, GL_UNSIGNED_SHORT, nullptr);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glDisableVertexAttribArray(vertexLoc);
     if (attribLoc >= 0) glDisableVertexAttribArray(attribLoc);
@@ -70,20 +75,19 @@ int drawPatchGrid(const Renderer& renderer, const FrameView& view, bool lines) {
     GLuint current = renderer.TerrainProgram;
     int drawn = 0;
     for (int i = 0; i < patchGridCount; i++) {
-        const TerrainPatch* patch = patchGrid[i];
-        if (!patchInFrustum(view.frustum, patch->centre, patch->extent)) continue;
-        if (!lines && nearestDistanceSq(camera, patch->centre, patch->extent) > fullFogDistanceSq)
-            continue;
         const PatchBuffers& buffers = renderer.patches[i];
+        if (!patchInFrustum(view.frustum, buffers.centre, buffers.extent)) continue;
+        if (!lines && nearestDistanceSq(camera, buffers.centre, buffers.extent) > fullFogDistanceSq)
+            continue;
         const bool plain = !buffers.blends && renderer.plainTerrainProgram;
         const GLuint program = plain ? renderer.plainTerrainProgram : renderer.TerrainProgram;
         if (program != current) glUseProgram(current = program);
-        if (!plain) glUniform4fv(fragVars, 1, &patch->distX);
+        if (!plain) glUniform4fv(fragVars, 1, buffers.fragVars);
         const GLenum primitive = lines ? GL_LINE_STRIP : GL_TRIANGLE_STRIP;
         if (plain)
-            drawStrip(patch, buffers, primitive, renderer.plainVertexLoc, -1);
+            drawStrip(buffers, primitive, renderer.plainVertexLoc, -1);
         else
-            drawStrip(patch, buffers, primitive, buffers.vertexLoc, buffers.attribLoc);
+            drawStrip(buffers, primitive, buffers.vertexLoc, buffers.attribLoc);
         drawn++;
     }
     return drawn;

@@ -4,8 +4,9 @@
 
 #include "render/renderer.h"
 
-// Creates every patch's buffers and looks up its attribute locations in TerrainProgram.
-void uploadPatchGrid(Renderer& renderer);
+// Creates every patch's buffers in the world's patchGrid order, looks up its attribute
+// locations in TerrainProgram and keeps what the draw reads of it.
+void uploadPatchGrid(Renderer& renderer, const World& world);
 
 // Draws every patch that passes the frustum test and is not wholly in the full fog, as
 // triangle strips or, with lines set, as line strips. Returns the number of patches drawn.

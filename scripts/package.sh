@@ -53,12 +53,12 @@ windows() {
   cpack --config "$build/CPackConfig.cmake" -B "$build/packages" >/dev/null
   local zip="$build/packages/cragfield-$version-windows-x64.zip"
   [ -f "$zip" ] || { echo "package: $zip was not made"; exit 1; }
-  # One folder named like the zip, holding the .exe, the screensaver and the three documents,
-  # nothing else.
+  # One folder named like the zip, holding the .exe, its console twin (.com), the screensaver
+  # and the three documents, nothing else.
   local folder="cragfield-$version-windows-x64"
   local expected
   expected=$(printf '%s\n' "$folder/LICENSE" "$folder/README.md" "$folder/THIRD_PARTY.md" \
-    "$folder/cragfield.exe" "$folder/cragfield.scr")
+    "$folder/cragfield.com" "$folder/cragfield.exe" "$folder/cragfield.scr")
   local listed
   listed=$(cmake -E tar tf "$zip" | grep -v '/$' | sort)
   if [ "$listed" != "$expected" ]; then

@@ -6,8 +6,7 @@
 #include <new>
 
 #include "terrain/lattice_offsets.h"
-
-Vec4* NoiseLattice = nullptr;
+#include "terrain/world.h"
 
 namespace {
 
@@ -27,41 +26,42 @@ int wrapLattice(float i) {
     return w >= 0.0f && w < float(latticeSize) ? int(w) : 0;
 }
 
-LatticeSample latticeLookup(float u, float v) {
+LatticeSample latticeLookup(const Vec4* lattice, float u, float v) {
     float i = std::floor(u);
     float j = std::floor(v);
     int column = wrapLattice(i);
     int row = wrapLattice(j);
-    return {NoiseLattice[column + latticeSize * row], u - i, v - j};
+    return {lattice[column + latticeSize * row], u - i, v - j};
 }
 
 // The same for a split coordinate: whole cells and fractions, as latticeSplit gives them.
-LatticeSample latticeLookup(Vec4 split) {
-    return {NoiseLattice[int(split.x) + latticeSize * int(split.y)], split.z, split.w};
+LatticeSample latticeLookup(const Vec4* lattice, Vec4 split) {
+    return {lattice[int(split.x) + latticeSize * int(split.y)], split.z, split.w};
 }
 
 } // namespace
 
-bool buildNoiseLattice(uint32_t seed) {
-    // Built once; a second call refills the same table instead of leaking a megabyte.
-    if (!NoiseLattice) NoiseLattice = new (std::nothrow) Vec4[latticeCells];
-    if (!NoiseLattice) return false;
+bool buildNoiseLattice(World& world, uint32_t seed) {
+    // Allocated once; a second call refills the same table instead of leaking a megabyte.
+    if (!world.NoiseLattice) world.NoiseLattice = new (std::nothrow) Vec4[latticeCells];
+    if (!world.NoiseLattice) return false;
+    Vec4* const lattice = world.NoiseLattice;
 
     LatticeRandom random;
     random.seed(seed);
     // k / 32768 is exact in a float. One draw per cell in storage order defines the landscape.
     for (int cell = 0; cell < latticeCells; ++cell) {
-        NoiseLattice[cell].x = float(random.next()) * (1.0f / 32768.0f);
+        lattice[cell].x = float(random.next()) * (1.0f / 32768.0f);
     }
 
     for (int r = 0; r < latticeSize; ++r) {
         int nextRow = (r + 1) % latticeSize;
         for (int c = 0; c < latticeSize; ++c) {
             int nextColumn = (c + 1) % latticeSize;
-            Vec4& cell = NoiseLattice[c + latticeSize * r];
-            cell.y = NoiseLattice[nextColumn + latticeSize * r].x;
-            cell.z = NoiseLattice[c + latticeSize * nextRow].x;
-            cell.w = NoiseLattice[nextColumn + latticeSize * nextRow].x;
+            Vec4& cell = lattice[c + latticeSize * r];
+            cell.y = lattice[nextColumn + latticeSize * r].x;
+            cell.z = lattice[c + latticeSize * nextRow].x;
+            cell.w = lattice[nextColumn + latticeSize * nextRow].x;
         }
     }
     return true;
@@ -97,12 +97,12 @@ static float smoothNoiseSimple(LatticeSample s) {
     return m + (n - m) * fadeV;
 }
 
-Vec3 SmoothNoise(float u, float v) {
-    return smoothNoise(latticeLookup(u, v));
+Vec3 SmoothNoise(const World& world, float u, float v) {
+    return smoothNoise(latticeLookup(world.NoiseLattice, u, v));
 }
 
-float SmoothNoiseSimple(float u, float v) {
-    return smoothNoiseSimple(latticeLookup(u, v));
+float SmoothNoiseSimple(const World& world, float u, float v) {
+    return smoothNoiseSimple(latticeLookup(world.NoiseLattice, u, v));
 }
 
 // The five-octave sum over samples given by sample(octave), -1 standing for the amplitude's.
@@ -124,24 +124,25 @@ template <class Sample> static float fractalHeight(Sample sample) {
     return height < -0.1f ? -0.1f : height;
 }
 
-float terrainHeightAt(double x, double z) {
-    return fractalHeight([x, z](int octave) {
+float terrainHeightAt(const World& world, double x, double z) {
+    const Vec4* lattice = world.NoiseLattice;
+    return fractalHeight([lattice, x, z](int octave) {
         double scale = octave < 0 ? amplitudeScale() : octaveScale(octave);
-        return latticeLookup(latticeSplit(x * scale, z * scale));
+        return latticeLookup(lattice, latticeSplit(x * scale, z * scale));
     });
 }
 
-float terrainHeight(float u, float v) {
+float terrainHeight(const World& world, float u, float v) {
     // A quarter-frequency noise sets how rugged the region is: the first octave's weight lies
     // between 1.32 and 33.
-    float s = SmoothNoiseSimple(0.25f * u, 0.25f * v) * 0.8f + 0.2f;
+    float s = SmoothNoiseSimple(world, 0.25f * u, 0.25f * v) * 0.8f + 0.2f;
     float weight = s * s * 33.0f;
 
     float sumU = 0.0f, sumV = 0.0f;
     float height = 0.0f;
     float sign = 1.0f;
     for (int octave = 0; octave < 5; ++octave) {
-        Vec3 n = SmoothNoise(u, v);
+        Vec3 n = SmoothNoise(world, u, v);
         sumU += n.y;
         sumV += n.z;
         // Slopes gathered so far damp the finer octaves: steep ground stays smooth.

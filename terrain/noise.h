@@ -1,6 +1,6 @@
 // noise.h: the seeded noise lattice every random-looking feature comes from, the two value
-// noises read from it and the CPU terrain height. The shaders compute the same noise from the
-// lattice uploaded as a texture.
+// noises read from a world's lattice and the CPU terrain height. The shaders compute the same
+// noise from the lattice uploaded as a texture.
 #pragma once
 
 #include <cstdint>
@@ -21,30 +21,26 @@ struct LatticeRandom {
 constexpr int latticeSize = 256;
 constexpr uint32_t latticeSeed = 2323;
 
-// 256 x 256 cells, row by row; each cell holds the values at the four corners of its lattice
-// square: (own, right neighbour, next row, diagonal), indices wrapping at 256. A global on
-// purpose: the one table the whole landscape comes from, built once and read-only after, by
-// the CPU height anywhere and by the texture upload.
-extern Vec4* NoiseLattice;
+struct World; // world.h: holds the lattice these functions read
 
 // The frequency factor from one octave to the next; also given to both shader programs.
 inline constexpr float multFractal = 2.7f;
 
-// Allocates and fills NoiseLattice from the seed; false when the table cannot be allocated.
-// latticeSeed is the designed world.
-bool buildNoiseLattice(uint32_t seed = latticeSeed);
+// Allocates (once) and fills world.NoiseLattice from the seed; false when the table cannot be
+// allocated. buildWorld calls it.
+bool buildNoiseLattice(World& world, uint32_t seed);
 
 // Value noise with quintic fade: (value, d/du, d/dv), in lattice units.
-Vec3 SmoothNoise(float u, float v);
+Vec3 SmoothNoise(const World& world, float u, float v);
 
 // Value noise with cubic fade.
-float SmoothNoiseSimple(float u, float v);
+float SmoothNoiseSimple(const World& world, float u, float v);
 
 // Five-octave fractal height at lattice coordinates (world x * 0.04, world z * 0.04), floored
 // at -0.1.
-float terrainHeight(float u, float v);
+float terrainHeight(const World& world, float u, float v);
 
 // The same height at world (x, z), for any distance from the start: each octave's lattice
 // coordinate, world times 0.04 * 2.7^octave, is formed in double and reduced to the lattice's
 // period before the float noise sees it, as the shaders' split lookups do.
-float terrainHeightAt(double x, double z);
+float terrainHeightAt(const World& world, double x, double z);

@@ -7,12 +7,9 @@
 #include <cstddef>
 #include <new>
 
-TerrainPatch* patchGrid[patchGridCount];
+#include "terrain/world.h"
 
 namespace {
-
-// The records live for the whole process; patchGrid only reorders pointers to them.
-TerrainPatch patchStore[patchGridCount];
 
 constexpr std::align_val_t arrayAlignment{16};
 
@@ -82,10 +79,7 @@ bool buildTerrainPatch(TerrainPatch& patch, int cellsX, int cellsZ, int edgeFlag
     float stepZ = (z1 - z0) / float(cellsZ);
 
     // A rebuilt record gives back its previous arrays first.
-    releaseAligned(patch.vertices);
-    releaseAligned(patch.indices);
-    patch.vertices = nullptr;
-    patch.indices = nullptr;
+    releaseTerrainPatch(patch);
     patch.vertexCount = (cellsX + 1) * (cellsZ + 1);
     patch.indexCount = 0;
     int rowLength = cellsX + 1;
@@ -156,12 +150,20 @@ bool buildTerrainPatch(TerrainPatch& patch, int cellsX, int cellsZ, int edgeFlag
     return true;
 }
 
-bool buildPatchGrid() {
+void releaseTerrainPatch(TerrainPatch& patch) {
+    releaseAligned(patch.vertices);
+    releaseAligned(patch.indices);
+    patch.vertices = nullptr;
+    patch.indices = nullptr;
+}
+
+bool buildPatchGrid(World& world) {
+    TerrainPatch** patchGrid = world.patchGrid;
     int count = 0;
     for (int z0 = -256; z0 < 256; z0 += 16) {
         for (int x0 = -256; x0 < 256; x0 += 16) {
             Ring ring = ringOf(x0, z0);
-            TerrainPatch& patch = patchStore[count];
+            TerrainPatch& patch = world.patches[count];
             if (!buildTerrainPatch(patch, ring.cells, ring.cells, ring.flags, float(x0), float(z0),
                                    float(x0 + 16), float(z0 + 16))) {
                 return false;

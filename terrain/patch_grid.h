@@ -32,18 +32,19 @@ enum EdgeFlag : int {
 
 constexpr int patchGridCount = 1024;
 
-// Sorted farthest first at start-up and never re-sorted. A global on purpose: built once,
-// read-only after, by the renderer's upload and draw.
-extern TerrainPatch* patchGrid[patchGridCount];
+struct World; // world.h: holds the patches and their order
 
 // Fills one patch's CPU side: box, morph parameters, vertices and strip indices. False when
 // its arrays cannot be allocated.
 bool buildTerrainPatch(TerrainPatch& patch, int cellsX, int cellsZ, int edgeFlags, float x0,
                        float z0, float x1, float z1);
 
-// Builds the 1,024 patches and sorts patchGrid with comparePatchDistance. False when memory
-// for a patch cannot be had.
-bool buildPatchGrid();
+// Gives back a patch's arrays; the record can be built again.
+void releaseTerrainPatch(TerrainPatch& patch);
+
+// Builds the world's 1,024 patches and sorts its patchGrid with comparePatchDistance. False
+// when memory for a patch cannot be had. buildWorld calls it.
+bool buildPatchGrid(World& world);
 
 // Truncated b.distSq - a.distSq: negative puts a first, so the farthest patch comes first.
 int comparePatchDistance(const TerrainPatch* a, const TerrainPatch* b);

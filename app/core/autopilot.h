@@ -8,9 +8,20 @@
 #include <cstdint>
 
 #include "app/core/camera.h"
+#include "terrain/world.h"
 
-// The ground height at world (x, z): terrainHeightAt in the program, any landscape in tests.
-using GroundHeight = float (*)(double x, double z);
+// The ground height at world (x, z): a world's terrain in the program, any landscape in tests.
+// Converts implicitly from either, so a World or a function passes wherever a ground is asked.
+struct GroundHeight {
+    const World* world = nullptr;
+    float (*landscape)(double x, double z) = nullptr; // read when there is no world
+
+    GroundHeight(const World& w) : world(&w) {}
+    GroundHeight(float (*f)(double x, double z)) : landscape(f) {}
+    float operator()(double x, double z) const {
+        return world ? terrainHeightAt(*world, x, z) : landscape(x, z);
+    }
+};
 
 struct AutopilotState {
     uint64_t random = 0;

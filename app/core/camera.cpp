@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "terrain/noise.h"
+#include "terrain/world.h"
 
 Camera resetCamera(const CameraStart& start, CursorPoint cursor) {
     Camera camera;
@@ -84,10 +84,10 @@ void clampPitch(Camera& camera) {
         camera.pitch = -89;
 }
 
-void clampToGround(Camera& camera) {
+void clampToGround(Camera& camera, const World& world) {
     Vec3d& p = camera.position;
     // The height the mesh and the shading have there, however far out.
-    const float h = terrainHeightAt(p.x, p.z);
+    const float h = terrainHeightAt(world, p.x, p.z);
     // A NaN height fails this test, so only the cap below can apply then. The velocity is kept:
     // a diving camera meets the ground again next frame while its speed decays.
     if (h > p.y - 0.25)

@@ -59,4 +59,6 @@ bool cameraStep(Camera& camera, const CameraInput& input);
 void clampPitch(Camera& camera);
 // cameraMatrix = Rz(roll) Rx(-pitch) Ry(-yaw).
 void rebuildCameraMatrix(Camera& camera);
-void clampToGround(Camera& camera);
+struct World;
+// The world's terrain height under the camera, plus 0.25, is its floor; 1000 its ceiling.
+void clampToGround(Camera& camera, const World& world);

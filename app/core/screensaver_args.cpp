@@ -2,9 +2,9 @@
 #include "app/core/screensaver_args.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
+
+#include "app/core/numbers.h"
 
 static std::string lower(std::string text) {
     for (char& c : text) c = char(std::tolower(uint8_t(c)));
@@ -14,12 +14,9 @@ static std::string lower(std::string text) {
 // A window handle as Windows writes it on the command line: decimal, not 0, within 32 bits
 // (handles are, also for 64-bit programs).
 static bool parseHandle(const std::string& text, uint64_t* handle) {
-    if (text.empty() || !std::isdigit(uint8_t(text[0]))) return false;
-    char* end;
-    errno = 0;
-    const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
-    if (*end != '\0' || errno == ERANGE || v == 0 || v > UINT32_MAX) return false;
-    *handle = v;
+    long long v = 0;
+    if (readWholeNumber(text, 1, UINT32_MAX, &v) != NumberFault::none) return false;
+    *handle = uint64_t(v);
     return true;
 }
 
@@ -76,18 +73,17 @@ SaverCommand parseSaverArguments(int argc, const char* const* argv) {
 SaverSettings sanitizeSaverSettings(SaverSettings settings) {
     if (settings.speed < minSaverSpeed) settings.speed = minSaverSpeed;
     if (settings.speed > maxSaverSpeed) settings.speed = maxSaverSpeed;
+    if (settings.targetFps > maxSaverTargetFps) settings.targetFps = maxSaverTargetFps;
     return settings;
 }
 
 std::string parseSaverNumber(const std::string& text, uint32_t min, uint32_t max, uint32_t* value) {
     const std::string range =
         "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
-    if (text.empty() || !std::isdigit(uint8_t(text[0]))) return "expected " + range;
-    char* end;
-    errno = 0;
-    const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
-    if (*end != '\0') return "expected " + range;
-    if (errno == ERANGE || v < min || v > max) return "out of range: expected " + range;
+    long long v = 0;
+    const NumberFault fault = readWholeNumber(text, min, max, &v);
+    if (fault == NumberFault::notANumber) return "expected " + range;
+    if (fault != NumberFault::none) return "out of range: expected " + range;
     *value = uint32_t(v);
     return {};
 }
@@ -115,6 +111,10 @@ std::vector<std::string> saverProgramArguments(const SaverCommand& command,
         std::snprintf(factor, sizeof factor, "%g", settings.speed / 100.0);
         args.push_back("--autopilot-speed");
         args.push_back(factor);
+    }
+    if (settings.targetFps > 0) {
+        args.push_back("--target-fps");
+        args.push_back(std::to_string(settings.targetFps));
     }
     return args;
 }

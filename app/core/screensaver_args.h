@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "terrain/noise.h"
+
 enum class SaverMode {
     settings,   // /c, /c:HWND, or nothing: the settings dialog
     fullScreen, // /s
@@ -24,12 +26,16 @@ struct SaverCommand {
 SaverCommand parseSaverArguments(int argc, const char* const* argv);
 
 struct SaverSettings {
-    bool randomSeed = true; // a new world every time
-    uint32_t seed = 1;      // the world when not random
-    uint32_t speed = 100;   // percent of the usual flight speed
+    bool randomSeed = true;      // a new world every time
+    uint32_t seed = latticeSeed; // the world when not random: the designed one unless changed
+    uint32_t speed = 100;        // percent of the usual flight speed
+    // Frames a second the render scale holds where frames come slowly (0: the full picture at
+    // whatever rate it comes).
+    uint32_t targetFps = 0;
 };
 
 constexpr uint32_t minSaverSpeed = 10, maxSaverSpeed = 400;
+constexpr uint32_t maxSaverTargetFps = 240;
 
 // Values read back from the registry, kept within range (a hand-edited value may be anything).
 SaverSettings sanitizeSaverSettings(SaverSettings settings);
@@ -43,7 +49,7 @@ std::vector<std::string> saverSeedOptions(const SaverSettings& settings);
 
 // The program's whole command line (program first) for /s or /p. Errors go to standard error
 // only: a box would wait on a screen nobody is looking at. A speed other than 100 % becomes
-// --autopilot-speed.
+// --autopilot-speed, a frame rate to hold --target-fps.
 std::vector<std::string> saverProgramArguments(const SaverCommand& command,
                                                const SaverSettings& settings,
                                                const std::string& program);

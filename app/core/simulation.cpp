@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-void startSimulation(Simulation& sim, const RunPlan& plan, const Flight* flight,
-                     GroundHeight ground, uint32_t wallTicks, CursorPoint cursor) {
+void startSimulation(Simulation& sim, const RunPlan& plan, const Flight* flight, const World& world,
+                     uint32_t wallTicks, CursorPoint cursor) {
     sim.flight = plan.input.source == InputSource::replay ? flight : nullptr;
-    sim.ground = ground;
+    sim.world = &world;
     sim.log.steps.reserve(64);
     const uint32_t ticks = sim.flight ? sim.flight->startTicks
                            : plan.clock.kind == ClockKind::steady
@@ -74,7 +74,7 @@ CameraInput takeAutopilotStep(Simulation& sim, const RunPlan& plan, const Camera
     case Pilot::autopilot:
         break;
     }
-    return autopilotStep(sim.pilot, sim.ground, sim.camera, sim.input.state.screenWidth,
+    return autopilotStep(sim.pilot, *sim.world, sim.camera, sim.input.state.screenWidth,
                          sim.input.state.screenHeight);
 }
 
@@ -116,7 +116,7 @@ SimulatedFrame simulateFrame(Simulation& sim, const RunPlan& plan, const InputSt
         runCameraStep(sim, plan, out);
     clampPitch(camera);
     rebuildCameraMatrix(camera);
-    clampToGround(camera);
+    clampToGround(camera, *sim.world);
 
     out.view = buildFrameView(camera.position, camera.rotation, aspectRatio);
     out.lines = sim.input.state.held(Key::Shift);

@@ -32,14 +32,14 @@ struct Simulation {
     PacedClock flightClock; // the autopilot's speed over the frames' clock
     AutopilotState pilot;
     TakeOver takeOver;
-    GroundHeight ground = nullptr;
+    const World* world = nullptr; // the ground the camera keeps above and the autopilot reads
     FrameLog log;
 };
 
 // Where the run starts: the start reading of its clock (the wall clock's is wallTicks) and the
-// cursor of the machine's first reading, or the flight's.
-void startSimulation(Simulation& sim, const RunPlan& plan, const Flight* flight,
-                     GroundHeight ground, uint32_t wallTicks, CursorPoint cursor);
+// cursor of the machine's first reading, or the flight's. The world must outlive the run.
+void startSimulation(Simulation& sim, const RunPlan& plan, const Flight* flight, const World& world,
+                     uint32_t wallTicks, CursorPoint cursor);
 
 // The start's clock reading and cursor: the flight's in a replay.
 uint32_t simulationStartTicks(const Simulation& sim);

@@ -1,9 +1,7 @@
 // benchmark.cpp: per-frame records and the report. Frame times are taken on the CPU clock
 // around glFinish: llvmpipe's timer queries do not match wall time.
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -36,21 +34,6 @@ void showBenchmarkProgress(BenchmarkRun& run, long frame) {
     std::fflush(stderr);
     run.lastShown = t;
     run.shownFrame = frame;
-}
-
-bool checkBenchmarkOutput(const std::string& path) {
-    // Appending changes nothing in a file that is there; one that was not is removed again.
-    std::FILE* existing = std::fopen(path.c_str(), "rb");
-    if (existing) std::fclose(existing);
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    if (!file) {
-        std::fprintf(stderr, "cragfield: --benchmark-json: cannot write %s: %s\n", path.c_str(),
-                     std::strerror(errno));
-        return false;
-    }
-    std::fclose(file);
-    if (!existing) std::remove(path.c_str());
-    return true;
 }
 
 void recordBenchmarkFrame(BenchmarkRun& run, long frame, const FrameRecord& record) {
@@ -122,8 +105,8 @@ void printBenchmark(std::FILE* out, const BenchmarkSummary& s) {
     std::fprintf(out,
                  "Start-up:      %.0f ms to the first frame: window %.1f, shaders %.1f, "
                  "grid %.1f + upload %.1f, position buffer %.1f, lattice %.1f + upload %.1f\n",
-                 t.firstFrameMs, t.windowMs, t.renderer.shadersMs, t.renderer.gridMs,
-                 t.renderer.gridUploadMs, t.renderer.positionBufferMs, t.renderer.latticeMs,
+                 t.firstFrameMs, t.windowMs, t.renderer.shadersMs, t.world.gridMs,
+                 t.renderer.gridUploadMs, t.renderer.positionBufferMs, t.world.latticeMs,
                  t.renderer.latticeUploadMs);
     std::fprintf(out, "Seed:          %u\n", unsigned(s.seed));
     if (s.flight) {
@@ -223,8 +206,8 @@ bool writeBenchmarkJson(const char* path, const BenchmarkRun& run, const Benchma
                  ",\n  \"startupMs\": {\"firstFrame\": %.2f, \"window\": %.2f, "
                  "\"shaders\": %.2f, \"grid\": %.2f, \"gridUpload\": %.2f, "
                  "\"positionBuffer\": %.2f, \"lattice\": %.2f, \"latticeUpload\": %.2f}",
-                 t.firstFrameMs, t.windowMs, t.renderer.shadersMs, t.renderer.gridMs,
-                 t.renderer.gridUploadMs, t.renderer.positionBufferMs, t.renderer.latticeMs,
+                 t.firstFrameMs, t.windowMs, t.renderer.shadersMs, t.world.gridMs,
+                 t.renderer.gridUploadMs, t.renderer.positionBufferMs, t.world.latticeMs,
                  t.renderer.latticeUploadMs);
     std::fprintf(out, ",\n  \"seed\": %u,\n  \"autopilot\": %s", unsigned(s.seed),
                  s.autopilot ? "true" : "false");

@@ -10,6 +10,7 @@
 #include "app/core/benchmark_stats.h"
 #include "math/matrix.h"
 #include "render/start_times.h"
+#include "terrain/world.h"
 
 // Where start-up time goes, in milliseconds: the driver's (window, shader compilation, uploads)
 // and our own (grid, lattice); firstFrameMs runs from the start of start-up to the first
@@ -17,6 +18,7 @@
 struct StartupTimes {
     double begin; // seconds, steady clock
     float windowMs;
+    WorldBuildReport world; // grid and lattice, built before the renderer
     RendererStartTimes renderer;
     float firstFrameMs;
 };
@@ -52,9 +54,6 @@ void recordBenchmarkFrame(BenchmarkRun& run, long frame, const FrameRecord& reco
 
 // On a terminal, a few times a second: frame N of M, the time so far and the current rate.
 void showBenchmarkProgress(BenchmarkRun& run, long frame);
-
-// Before the first frame: the JSON file can be written. False after saying why.
-bool checkBenchmarkOutput(const std::string& path);
 
 struct BenchmarkSummary {
     const char* vendor; // the GL's own strings

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
+#include "app/core/numbers.h"
 #include "app/core/timing.h"
 
 namespace {
@@ -34,26 +34,12 @@ struct LineReader {
 
     bool integer(long long low, long long high, long long* value) {
         std::string_view w;
-        if (!word(&w) || w.size() > 20) return false;
-        char text[24];
-        w.copy(text, w.size());
-        text[w.size()] = 0;
-        char* end;
-        errno = 0;
-        *value = std::strtoll(text, &end, 10);
-        return *end == 0 && errno == 0 && *value >= low && *value <= high;
+        return word(&w) && readWholeNumber(w, low, high, value) == NumberFault::none;
     }
 
     bool number(double* value) {
         std::string_view w;
-        if (!word(&w) || w.size() > 40) return false;
-        char text[48];
-        w.copy(text, w.size());
-        text[w.size()] = 0;
-        char* end;
-        errno = 0;
-        *value = std::strtod(text, &end);
-        return *end == 0 && errno != ERANGE && std::isfinite(*value);
+        return word(&w) && readRealNumber(w, -HUGE_VAL, HUGE_VAL, value) == NumberFault::none;
     }
 
     bool ticks(uint32_t* value) {

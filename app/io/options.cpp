@@ -8,47 +8,31 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/core/numbers.h"
 #include "app/io/options.h"
 #include "cragfield_version.h"
 #include "platform/output_file.h"
 #include "platform/platform.h"
 #include "render/png_text.h"
 
-// A whole decimal number from min to max into *value; otherwise what is wrong with it.
-static std::string parseWhole(const std::string& text, long long min, long long max,
-                              long long* value) {
-    const char* p = text.c_str();
-    char* end;
-    errno = 0;
-    long long v = std::strtoll(p, &end, 10);
-    if (end == p || *end != '\0' || std::isspace(uint8_t(*p)))
-        return "expected a whole number: " + text;
-    if (errno == ERANGE || v > max) {
-        if (v < 0) return "must be at least " + std::to_string(min) + ": " + text;
-        return "out of range, at most " + std::to_string(max) + ": " + text;
-    }
-    if (v < min) return "must be at least " + std::to_string(min) + ": " + text;
-    *value = v;
-    return {};
-}
-
 // A render farm's frame range: A-B, 1-based and inclusive, or A- for "to the end" (last 0).
-static std::string parseFrameRange(const std::string& text, long* first, long* last) {
+static std::string parseFrameRange(const std::string& text, long long max, long long* first,
+                                   long long* last) {
+    const std::string expected = "expected A-B or A-, frames from 1, A at most B: " + text;
     const size_t dash = text.find('-');
+    if (dash == std::string::npos || dash == 0) return expected;
     long long a = 0, b = 0;
-    const std::string expected = "expected A-B or A- (frames from 1, A at most B): " + text;
-    if (dash == std::string::npos || !parseWhole(text.substr(0, dash), 1, maxFrames, &a).empty())
-        return expected;
-    const std::string lastText = text.substr(dash + 1);
-    if (!lastText.empty() && (!parseWhole(lastText, 1, maxFrames, &b).empty() || b < a))
-        return expected;
-    *first = long(a);
-    *last = long(b);
+    if (!parseWholeNumber(text.substr(0, dash), 1, max, &a).empty()) return expected;
+    const std::string end = text.substr(dash + 1);
+    if (!end.empty() && (!parseWholeNumber(end, 1, max, &b).empty() || b < a)) return expected;
+    *first = a;
+    *last = b;
     return {};
 }
 
@@ -65,35 +49,16 @@ static std::string parseWindowId(const std::string& text, uint64_t* id) {
     return {};
 }
 
-// A finite decimal number from min to max into *value; otherwise what is wrong with it.
-static std::string parseNumber(const std::string& text, double min, double max, double* value) {
-    const char* p = text.c_str();
-    char* end;
-    double v = std::strtod(p, &end);
-    if (end == p || *end != '\0' || std::isspace(uint8_t(*p))) return "expected a number: " + text;
-    if (!std::isfinite(v)) return "must be a finite number: " + text;
-    char limit[32];
-    if (v < min) {
-        std::snprintf(limit, sizeof limit, "%g", min);
-        return "must be at least " + std::string(limit) + ": " + text;
-    }
-    if (v > max) {
-        std::snprintf(limit, sizeof limit, "%g", max);
-        return "out of range, at most " + std::string(limit) + ": " + text;
-    }
-    *value = v;
-    return {};
-}
-
-// "WxH" with both sides whole numbers from 1 to maxImageSide.
-static std::string parseSize(const std::string& text, int* width, int* height) {
-    const std::string usage = "expected WIDTHxHEIGHT, e.g. 1280x720, each from 1 to " +
-                              std::to_string(maxImageSide) + ": " + text;
-    size_t x = text.find('x');
+// "WxH" with both sides whole numbers from 1 to max.
+static std::string parseSize(const std::string& text, long long max, int* width, int* height) {
+    const std::string usage =
+        "expected WIDTHxHEIGHT, e.g. 1280x720, each from 1 to " + std::to_string(max) + ": " + text;
+    const size_t x = text.find('x');
     if (x == std::string::npos) return usage;
+    const std::string_view all = text;
     long long w = 0, h = 0;
-    if (!parseWhole(text.substr(0, x), 1, maxImageSide, &w).empty() ||
-        !parseWhole(text.substr(x + 1), 1, maxImageSide, &h).empty())
+    if (readWholeNumber(all.substr(0, x), 1, max, &w) != NumberFault::none ||
+        readWholeNumber(all.substr(x + 1), 1, max, &h) != NumberFault::none)
         return usage;
     *width = int(w);
     *height = int(h);
@@ -102,26 +67,27 @@ static std::string parseSize(const std::string& text, int* width, int* height) {
 
 static std::string parseCamera(const std::string& text, CameraStart* camera) {
     static const char* const names[6] = {"X", "Y", "Z", "YAW", "PITCH", "ROLL"};
+    const std::string usage = "expected X,Y,Z,YAW,PITCH[,ROLL] as numbers: " + text;
     double v[6] = {0, 0, 0, 0, 0, 0};
+    NumberFault fault[6] = {};
     int count = 0;
-    const char* p = text.c_str();
-    while (count < 6) {
-        char* end;
-        v[count] = std::strtod(p, &end);
-        if (end == p) break;
-        count++;
-        p = end;
-        if (*p != ',') break;
-        p++;
+    // Every part is read before any is judged: a line that is no camera says so first.
+    for (std::string_view rest = text;; count++) {
+        const size_t comma = rest.find(',');
+        if (count == 6) return usage;
+        fault[count] = readRealNumber(rest.substr(0, comma), -HUGE_VAL, HUGE_VAL, &v[count]);
+        if (fault[count] == NumberFault::notANumber) return usage;
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
     }
-    if (*p != '\0' || count < 5) return "expected X,Y,Z,YAW,PITCH[,ROLL] as numbers: " + text;
+    if (++count < 5) return usage;
     char trouble[160];
     for (int i = 0; i < count; i++) {
         double limit = i < 3                ? maxCameraCoordinate
                        : names[i][0] == 'P' ? maxCameraPitchDegrees
                                             : maxCameraTurnDegrees;
         const char* unit = i < 3 ? "" : " degrees";
-        if (!std::isfinite(v[i]))
+        if (fault[i] == NumberFault::notFinite)
             std::snprintf(trouble, sizeof trouble, "%s must be a finite number", names[i]);
         else if (std::fabs(v[i]) > limit)
             std::snprintf(trouble, sizeof trouble, "%s = %.10g is out of range, from %g to %g%s",
@@ -138,6 +104,22 @@ static std::string parseCamera(const std::string& text, CameraStart* camera) {
     return {};
 }
 
+static bool takesNumbers(OptionKind kind) {
+    return kind == OptionKind::whole || kind == OptionKind::real || kind == OptionKind::camera ||
+           kind == OptionKind::seed;
+}
+
+static const OptionEntry* findOption(std::string_view name) {
+    for (const OptionEntry& entry : optionTable())
+        if (name == entry.name) return &entry;
+    return nullptr;
+}
+
+// Where a name known to be in the table stands in it.
+static size_t optionIndex(std::string_view name) {
+    return size_t(findOption(name) - optionTable().data());
+}
+
 // CLI11 would read "-536.35,..." after --camera as an unknown short option; glue such values
 // to their option so that negative numbers work as written (and are refused by our own
 // checks, with our own words, where they do not belong). A screensaver's single-dash
@@ -147,14 +129,59 @@ static std::vector<std::string> joinNegativeValues(int argc, const char* const* 
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         if (arg == "-root" || arg == "-window-id") arg = "-" + arg;
-        bool numeric = arg == "--camera" || arg == "--frames" || arg == "--ticks" ||
-                       arg == "--frame-ms" || arg == "--replay-speed" || arg == "--seed" ||
-                       arg == "--autopilot-idle" || arg == "--scale" || arg == "--target-fps" ||
-                       arg == "--scale-min";
-        if (numeric && i + 1 < argc && argv[i + 1][0] == '-') arg += std::string("=") + argv[++i];
+        const OptionEntry* entry = findOption(arg);
+        if (entry && takesNumbers(entry->kind) && i + 1 < argc && argv[i + 1][0] == '-')
+            arg += std::string("=") + argv[++i];
         args.push_back(arg);
     }
     return args;
+}
+
+// Edits from one name to the other, a swap of neighbours counting as one: "--windw" and
+// "--widnow" are both one from "--window".
+static size_t editDistance(std::string_view a, std::string_view b) {
+    std::vector<size_t> before(b.size() + 1), previous(b.size() + 1), row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); j++) previous[j] = j;
+    for (size_t i = 1; i <= a.size(); i++) {
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); j++) {
+            const size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+            row[j] = std::min({previous[j] + 1, row[j - 1] + 1, previous[j - 1] + change});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                row[j] = std::min(row[j], before[j - 2] + 1);
+        }
+        std::swap(before, previous);
+        std::swap(previous, row);
+    }
+    return previous[b.size()];
+}
+
+// The first argument that looks like an option the table does not have, with the nearest name
+// it has when that is close: at most two edits and at most a third of the name typed.
+static std::string unknownOption(const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        const bool option =
+            arg.size() > 1 && arg[0] == '-' && (arg[1] == '-' || std::isalpha(uint8_t(arg[1])));
+        if (!option || arg == "--") continue;
+        const std::string name = arg.substr(0, arg.find('='));
+        if (findOption(name) || name == "--help" || name == "-h" || name == "--version") continue;
+        const std::string_view typed = std::string_view(name).substr(name[1] == '-' ? 2 : 1);
+        std::string nearest;
+        size_t best = 3;
+        auto consider = [&](std::string_view known) {
+            const size_t distance = editDistance(typed, known.substr(2));
+            if (distance < best && distance * 3 <= typed.size()) {
+                best = distance;
+                nearest = known;
+            }
+        };
+        for (const OptionEntry& entry : optionTable()) consider(entry.name);
+        for (const char* known : {"--help", "--version"}) consider(known);
+        std::string problem = "unknown option '" + name + "'";
+        if (!nearest.empty()) problem += "; did you mean '" + nearest + "'?";
+        return problem;
+    }
+    return {};
 }
 
 // A flight named without a folder that is not in the current one (tour, or tour.flight):
@@ -172,30 +199,6 @@ static std::string installedFlight(const std::string& name) {
     return name;
 }
 
-// --benchmark FILE is --benchmark --replay FILE; the flight options' combinations.
-static std::string checkFlightOptions(const std::string& benchmarkFlight, Options* options) {
-    if (!benchmarkFlight.empty()) {
-        if (!options->replay.empty())
-            return "--benchmark FILE and --replay FILE exclude each other: both fly a flight";
-        options->replay = installedFlight(benchmarkFlight);
-    }
-    const bool replay = !options->replay.empty();
-    if (replay && !options->recordFlight.empty())
-        return "--record-flight and --replay exclude each other";
-    if (replay && options->hasCamera)
-        return "--camera and --replay exclude each other: the flight starts where it was recorded";
-    if (!options->recordFlight.empty() && options->headless)
-        return "--record-flight records the window's input: not with --headless";
-    const std::string& v = options->video;
-    auto endsWith = [&v](const char* end) {
-        const std::string e = end;
-        return v.size() > e.size() && v.compare(v.size() - e.size(), e.size(), e) == 0;
-    };
-    if (!v.empty() && !endsWith(".mp4") && !endsWith(".webm"))
-        return "--video: the file name must end in .mp4 or .webm: " + v;
-    return {};
-}
-
 static std::string numberText(const char* format, double a, double b = 0, double c = 0,
                               double d = 0, double e = 0, double f = 0) {
     char text[400];
@@ -203,90 +206,288 @@ static std::string numberText(const char* format, double a, double b = 0, double
     return text;
 }
 
+// A number as the help writes it: every digit of a whole one (4294967295, not 4.29497e+09).
+static std::string helpNumber(double value) {
+    if (value == std::floor(value) && std::fabs(value) < 1e15) return numberText("%.0f", value);
+    return realText(value);
+}
+
+// The help's "{min}", "{max}", "{default}" and "{narrowedMax}", from the entry's own numbers.
+static void fillHelpNumbers(OptionEntry& entry) {
+    const struct {
+        const char* mark;
+        double value;
+    } numbers[] = {{"{min}", entry.min},
+                   {"{max}", entry.max},
+                   {"{default}", entry.fallback},
+                   {"{narrowedMax}", entry.narrowedMax}};
+    for (const auto& number : numbers)
+        for (size_t at; (at = entry.help.find(number.mark)) != std::string::npos;)
+            entry.help.replace(at, std::strlen(number.mark), helpNumber(number.value));
+}
+
 const std::vector<OptionEntry>& optionTable() {
-    static const std::vector<OptionEntry> table = {
-        {"--window", "WxH", "An ordinary window of this client size instead of full screen"},
-        {"--headless", nullptr,
-         "Draw off-screen (EGL): no display, no input. It needs an end: --frames, "
-         "--screenshot alone (one frame), --replay or --benchmark"},
-        {"--size", "WxH",
-         numberText("Size of the off-screen image (default 1280x720), each side from 1 to %g",
-                    maxImageSide)},
-        {"--frames", "N",
-         numberText("End after N frames, from 1 to %.0f (with --benchmark at most %.0f)", maxFrames,
-                    maxBenchmarkFrames)},
-        {"--screenshot", "FILE", "Write the last frame to FILE as an 8-bit RGB PNG"},
-        {"--camera", "X,Y,Z,YAW,PITCH[,ROLL]",
-         numberText("Start the camera there: X, Y and Z from %g to %g, YAW and ROLL from %g to "
-                    "%g degrees, PITCH from %g to %g degrees",
-                    -maxCameraCoordinate, maxCameraCoordinate, -maxCameraTurnDegrees,
-                    maxCameraTurnDegrees, -maxCameraPitchDegrees, maxCameraPitchDegrees)},
-        {"--ticks", "MS", "Virtual clock: first reading, ms, from 0 to 4294967295"},
-        {"--frame-ms", "MS",
-         "Virtual clock: ms from frame to frame, from 0 (a clock that stands still) to 1000000; "
-         "headless runs always use the virtual clock"},
-        {"--no-error-boxes", nullptr,
-         "Errors go to standard error only, never to a dialog box (also: "
-         "CRAGFIELD_NO_ERROR_BOXES=1)"},
-        {"--benchmark", "[FILE]",
-         "Fly a fixed scripted path on the virtual clock (default 600 frames, 16 ms a frame), "
-         "or the recorded flight FILE (a name without a folder, such as tour, is also looked "
-         "for among the installed flights), and report frame times"},
-        {"--benchmark-json", "FILE",
-         "With --benchmark: also write the figures and every frame's times as JSON"},
-        {"--fps", nullptr, "Print the frame rate once a second"},
-        {"--record", "DIR",
-         "Write every frame as DIR/frame-000001.png, ... on the virtual clock (default 1000/30 "
-         "ms a frame)"},
-        {"--record-flight", "FILE",
-         "In the window: write what the flight reads from the clock, keys and mouse into FILE"},
-        {"--replay", "FILE",
-         "Fly the recorded flight FILE again, in a window or headless (at its recorded size "
-         "unless --size says otherwise)"},
-        {"--replay-speed", "X",
-         numberText("With --replay: fly X times as fast as recorded, from %g to %g (default "
-                    "1): in a window on the wall clock, headless in the --video",
-                    minReplaySpeed, maxReplaySpeed)},
-        {"--video", "FILE", "Encode the frames into FILE (.mp4 or .webm) with the ffmpeg program"},
-        {"--fps-video", "N",
-         numberText("Frames a second of --video, from 1 to %g (default 30)", maxFpsVideo)},
-        {"--seed", "N|random",
-         "Build the world from seed N (0 to 4294967295) instead of the designed one; random: "
-         "pick one and print it"},
-        {"--autopilot", nullptr,
-         "The camera flies itself; a touch of the mouse or a key takes over"},
-        {"--autopilot-idle", "S",
-         "Seconds without a touch before the autopilot flies on (default 10)"},
-        {"--autopilot-speed", "X",
-         numberText("With --autopilot or a screensaver: fly X times as fast, from %g to %g "
-                    "(default 1); the clouds and the water keep pace, like a film run faster",
-                    minAutopilotSpeed, maxAutopilotSpeed)},
-        {"--redraw", "FILE.png",
-         "Draw again, headless, the frame a PNG of this program shows (from its text chunk); "
-         "with --screenshot OUT"},
-        {"--scale", "S",
-         "Draw at S times the window's pixels, from 0.25 to 4, and filter to the window (above "
-         "1: smoother edges, for videos and screenshots)"},
-        {"--target-fps", "N",
-         numberText("Let the scale follow the frame time to hold N frames a second, from 1 to "
-                    "%g, between --scale-min and 1 (or --scale)",
-                    double(maxTargetFps))},
-        {"--scale-min", "S", "With --target-fps: the lowest scale (default 0.25)"},
-        {"--vsync", "on|off", "on: wait for the display's refresh to present (default off)"},
-        {"--frame-range", "A-B",
-         "With --headless: draw only frames A to B of the flight (from 1; A- to its end); the "
-         "frames before A are flown but not drawn. A frame already in --record DIR is not drawn "
-         "again, and a --video chunk that exists is complete: a render farm's task"},
-        {"--screensaver", nullptr,
-         "Full screen, the cursor hidden, until a key, a mouse button or a mouse movement of "
-         "more than a few pixels ends it with status 0"},
-        {"--root", nullptr,
-         "Draw into the window a screensaver hands over (XSCREENSAVER_WINDOW), else into the "
-         "root window: xscreensaver's hack (also -root)"},
-        {"--window-id", "ID",
-         "Draw into the X window ID, decimal or 0x hex, that a screensaver hands over (also "
-         "-window-id)"},
-    };
+    using enum OptionKind;
+    using enum OptionRule::How;
+    const char* const hostRefusal =
+        "--root and --window-id draw into a window given: not with --headless or --window";
+    const char* const replaySpeedRefusal =
+        "--replay-speed goes with --replay (a benchmark flies as fast as it can)";
+    static const std::vector<OptionEntry> table = [&] {
+        std::vector<OptionEntry> entries = {
+            {.name = "--window",
+             .value = "WxH",
+             .help = "An ordinary window of this client size instead of full screen",
+             .kind = size,
+             .min = 1,
+             .max = maxImageSide,
+             .rules = {{excludes, {"--headless"}, "--window and --headless exclude each other"}}},
+            {.name = "--headless",
+             .value = nullptr,
+             .help = "Draw off-screen (EGL): no display, no input. It needs an end: --frames, "
+                     "--screenshot alone (one frame), --replay or --benchmark"},
+            {.name = "--size",
+             .value = "WxH",
+             .help = "Size of the off-screen image (default " + helpNumber(defaultImageWidth) +
+                     "x" + helpNumber(defaultImageHeight) + "), each side from 1 to {max}",
+             .kind = size,
+             .min = 1,
+             .max = maxImageSide},
+            {.name = "--frames",
+             .value = "N",
+             .help = "End after N frames, from {min} to {max} (with --benchmark at most "
+                     "{narrowedMax})",
+             .kind = whole,
+             .min = 1,
+             .max = maxFrames,
+             .narrowedBy = "--benchmark",
+             .narrowedMax = maxBenchmarkFrames},
+            {.name = "--screenshot",
+             .value = "FILE",
+             .help = "Write the last frame to FILE as an 8-bit RGB PNG",
+             .kind = text},
+            {.name = "--camera",
+             .value = "X,Y,Z,YAW,PITCH[,ROLL]",
+             .help =
+                 numberText("Start the camera there: X, Y and Z from %g to %g, YAW and ROLL "
+                            "from %g to %g degrees, PITCH from %g to %g degrees",
+                            -maxCameraCoordinate, maxCameraCoordinate, -maxCameraTurnDegrees,
+                            maxCameraTurnDegrees, -maxCameraPitchDegrees, maxCameraPitchDegrees),
+             .kind = camera,
+             .rules = {{excludes,
+                        {"--replay", "--benchmark FILE"},
+                        "--camera and --replay exclude each other: the flight starts where it "
+                        "was recorded"}}},
+            {.name = "--ticks",
+             .value = "MS",
+             .help = "Virtual clock: first reading, ms, from {min} to {max}",
+             .kind = whole,
+             .min = 0,
+             .max = UINT32_MAX},
+            {.name = "--frame-ms",
+             .value = "MS",
+             .help = "Virtual clock: ms from frame to frame, from {min} (a clock that stands "
+                     "still) to {max}; headless runs always use the virtual clock",
+             .kind = real,
+             .min = 0,
+             .max = maxFrameMs,
+             .rules = {{excludes,
+                        {"--video"},
+                        "--frame-ms and --video exclude each other: the video's clock is "
+                        "--fps-video"}}},
+            {.name = "--no-error-boxes",
+             .value = nullptr,
+             .help = "Errors go to standard error only, never to a dialog box (also: "
+                     "CRAGFIELD_NO_ERROR_BOXES=1)"},
+            {.name = "--benchmark",
+             .value = "[FILE]",
+             .help = "Fly a fixed scripted path on the virtual clock (default " +
+                     helpNumber(benchmarkDefaultFrames) + " frames, " +
+                     helpNumber(benchmarkDefaultFrameMs) +
+                     " ms a frame), or the recorded flight FILE (a name without a folder, such "
+                     "as tour, is also looked for among the installed flights), and report "
+                     "frame times",
+             .kind = optionalText},
+            {.name = "--benchmark-json",
+             .value = "FILE",
+             .help = "With --benchmark: also write the figures and every frame's times as JSON",
+             .kind = text,
+             .rules = {{needs, {"--benchmark"}, "--benchmark-json goes with --benchmark"}}},
+            {.name = "--fps", .value = nullptr, .help = "Print the frame rate once a second"},
+            {.name = "--record",
+             .value = "DIR",
+             .help = "Write every frame as DIR/frame-000001.png, ... on the virtual clock "
+                     "(default 1000/" +
+                     helpNumber(recordDefaultFps) + " ms a frame)",
+             .kind = text},
+            {.name = "--record-flight",
+             .value = "FILE",
+             .help = "In the window: write what the flight reads from the clock, keys and mouse "
+                     "into FILE",
+             .kind = text,
+             .rules = {{excludes,
+                        {"--replay", "--benchmark FILE"},
+                        "--record-flight and --replay exclude each other"},
+                       {excludes,
+                        {"--headless"},
+                        "--record-flight records the window's input: not with --headless"}}},
+            {.name = "--replay",
+             .value = "FILE",
+             .help = "Fly the recorded flight FILE again, in a window or headless (at its "
+                     "recorded size unless --size says otherwise)",
+             .kind = text,
+             .rules = {{excludes,
+                        {"--benchmark FILE"},
+                        "--benchmark FILE and --replay FILE exclude each other: both fly a "
+                        "flight"}}},
+            {.name = "--replay-speed",
+             .value = "X",
+             .help = "With --replay: fly X times as fast as recorded, from {min} to {max} "
+                     "(default {default}): in a window on the wall clock, headless in the "
+                     "--video",
+             .kind = real,
+             .min = minReplaySpeed,
+             .max = maxReplaySpeed,
+             .fallback = defaultReplaySpeed,
+             .rules = {{needs, {"--replay"}, replaySpeedRefusal},
+                       {excludes, {"--benchmark"}, replaySpeedRefusal}}},
+            {.name = "--video",
+             .value = "FILE",
+             .help = "Encode the frames into FILE (.mp4 or .webm) with the ffmpeg program",
+             .kind = text,
+             .endings = {".mp4", ".webm"}},
+            {.name = "--fps-video",
+             .value = "N",
+             .help = "Frames a second of --video, from {min} to {max} (default {default})",
+             .kind = whole,
+             .min = 1,
+             .max = maxFpsVideo,
+             .fallback = defaultFpsVideo,
+             .rules = {{needs, {"--video"}, "--fps-video goes with --video"}}},
+            {.name = "--seed",
+             .value = "N|random",
+             .help = "Build the world from seed N ({min} to {max}) instead of the designed one; "
+                     "random: pick one and print it",
+             .kind = seed,
+             .min = 0,
+             .max = UINT32_MAX,
+             .rules = {{excludes,
+                        {"--replay"},
+                        "--seed and --replay exclude each other: the flight carries its world's "
+                        "seed"}}},
+            {.name = "--autopilot",
+             .value = nullptr,
+             .help = "The camera flies itself; a touch of the mouse or a key takes over",
+             .rules = {{excludes,
+                        {"--replay"},
+                        "--autopilot and --replay exclude each other: a replay flies its "
+                        "recorded input"}}},
+            {.name = "--autopilot-idle",
+             .value = "S",
+             .help = "Seconds without a touch before the autopilot flies on, from {min} to {max} "
+                     "(default {default})",
+             .kind = real,
+             .min = 0,
+             .max = maxAutopilotIdleS,
+             .fallback = defaultAutopilotIdleS,
+             .rules = {{needs, {"--autopilot"}, "--autopilot-idle goes with --autopilot"}}},
+            {.name = "--autopilot-speed",
+             .value = "X",
+             .help = "With --autopilot or a screensaver: fly X times as fast, from {min} to "
+                     "{max} (default {default}); the clouds and the water keep pace, like a film "
+                     "run faster",
+             .kind = real,
+             .min = minAutopilotSpeed,
+             .max = maxAutopilotSpeed,
+             .fallback = defaultAutopilotSpeed,
+             .rules = {{needs,
+                        {"--autopilot", "--screensaver", "--root", "--window-id"},
+                        "--autopilot-speed goes with --autopilot (or a screensaver: "
+                        "--screensaver, --root, --window-id)"}}},
+            // Only the chunk decides the frame: anything else would draw a different one.
+            {.name = "--redraw",
+             .value = "FILE.png",
+             .help = "Draw again, headless, the frame a PNG of this program shows (from its "
+                     "text chunk); with --screenshot OUT",
+             .kind = text,
+             .rules = {{only,
+                        {"--screenshot", "--no-error-boxes"},
+                        "--redraw takes only --screenshot OUT (and --no-error-boxes)"},
+                       {needs,
+                        {"--screenshot"},
+                        "--redraw needs --screenshot OUT: where to write the frame"}}},
+            {.name = "--scale",
+             .value = "S",
+             .help = "Draw at S times the window's pixels, from {min} to {max}, and filter to "
+                     "the window (above 1: smoother edges, for videos and screenshots)",
+             .kind = real,
+             .min = minScale,
+             .max = maxScale},
+            // The scale follows the frames' wall time: on a virtual clock the same command
+            // would draw other frames at each run.
+            {.name = "--target-fps",
+             .value = "N",
+             .help = "Let the scale follow the frame time to hold N frames a second, from {min} "
+                     "to {max}, between --scale-min and 1 (or --scale); on the wall clock only: "
+                     "not with --headless, --record, --video, --ticks or --frame-ms",
+             .kind = whole,
+             .min = 1,
+             .max = maxTargetFps,
+             .rules = {{excludes,
+                        {"--headless", "--record", "--video", "--ticks", "--frame-ms"},
+                        "--target-fps follows the wall clock: not with --headless, --record, "
+                        "--video, --ticks or --frame-ms, whose virtual clock would make each "
+                        "run of the same command draw different frames"}}},
+            {.name = "--scale-min",
+             .value = "S",
+             .help = "With --target-fps: the lowest scale, from {min} to {max} and at most --scale "
+                     "(default {default})",
+             .kind = real,
+             .min = minScale,
+             .max = maxScale,
+             .fallback = minScale,
+             .rules = {{needs, {"--target-fps"}, "--scale-min goes with --target-fps"}}},
+            {.name = "--vsync",
+             .value = "on|off",
+             .help = "on: wait for the display's refresh to present (default off)",
+             .kind = onOff},
+            {.name = "--frame-range",
+             .value = "A-B",
+             .help = "With --headless: draw only frames A to B of the flight (from 1 to {max}; "
+                     "A- to its end); the frames before A are flown, not drawn. A frame already "
+                     "in --record DIR is not drawn again, and a --video chunk that exists is "
+                     "complete: a render farm's task",
+             .kind = frameRange,
+             .min = 1,
+             .max = maxFrames,
+             .rules = {{needs,
+                        {"--headless"},
+                        "--frame-range draws part of a flight headless: add --headless"}}},
+            {.name = "--screensaver",
+             .value = nullptr,
+             .help = "Full screen, the cursor hidden, until a key, a mouse button or a mouse "
+                     "movement of more than a few pixels ends it with status 0",
+             .rules = {{excludes,
+                        {"--headless", "--window", "--root", "--window-id", "--benchmark",
+                         "--replay", "--record-flight"},
+                        "--screensaver runs full screen on its own: not with --headless, "
+                        "--window, --root, --window-id, --benchmark, --replay or "
+                        "--record-flight"}}},
+            {.name = "--root",
+             .value = nullptr,
+             .help = "Draw into the window a screensaver hands over (XSCREENSAVER_WINDOW), else "
+                     "into the root window: xscreensaver's hack (also -root)",
+             .rules = {{excludes, {"--headless", "--window"}, hostRefusal}}},
+            {.name = "--window-id",
+             .value = "ID",
+             .help = "Draw into the X window ID, decimal or 0x hex, that a screensaver hands "
+                     "over (also -window-id)",
+             .kind = windowId,
+             .rules = {{excludes, {"--headless", "--window"}, hostRefusal}}},
+        };
+        for (OptionEntry& entry : entries) fillHelpNumbers(entry);
+        return entries;
+    }();
     return table;
 }
 
@@ -320,6 +521,138 @@ std::string manPageOptions() {
     return page;
 }
 
+// What one option's text gave, as its kind reads it.
+struct OptionValue {
+    bool given = false;
+    std::string text;
+    long long whole = 0;
+    double real = 0;
+    int width = 0, height = 0;
+    CameraStart camera;
+    uint64_t id = 0;
+    long long last = 0; // a frame range's end; whole is its start
+};
+
+// A file name that ends in one of endings (any name, when there are none).
+static std::string checkEnding(const std::string& text, const std::vector<const char*>& endings) {
+    std::string list;
+    for (size_t i = 0; i < endings.size(); i++) {
+        const std::string ending = endings[i];
+        if (text.size() > ending.size() && text.ends_with(ending)) return {};
+        list += (i == 0 ? "" : i + 1 == endings.size() ? " or " : ", ") + ending;
+    }
+    if (endings.empty()) return {};
+    return "the file name must end in " + list + ": " + text;
+}
+
+static std::string readOptionValue(const OptionEntry& entry, double max, OptionValue* value) {
+    const std::string& text = value->text;
+    switch (entry.kind) {
+    case OptionKind::flag:
+    case OptionKind::optionalText:
+        return {};
+    case OptionKind::text:
+        return checkEnding(text, entry.endings);
+    case OptionKind::whole:
+        return parseWholeNumber(text, (long long)entry.min, (long long)max, &value->whole);
+    case OptionKind::real:
+        return parseRealNumber(text, entry.min, max, &value->real);
+    case OptionKind::size:
+        return parseSize(text, (long long)max, &value->width, &value->height);
+    case OptionKind::camera:
+        return parseCamera(text, &value->camera);
+    case OptionKind::seed:
+        if (text == "random") return {};
+        return parseWholeNumber(text, (long long)entry.min, (long long)max, &value->whole);
+    case OptionKind::onOff:
+        if (text == "on" || text == "off") return {};
+        return "expected on or off: " + text;
+    case OptionKind::windowId:
+        return parseWindowId(text, &value->id);
+    case OptionKind::frameRange:
+        return parseFrameRange(text, (long long)max, &value->whole, &value->last);
+    }
+    return {};
+}
+
+// The first rule of the table that the options given break; empty when they keep them all.
+// given holds the names on the command line, "--benchmark FILE", and --window-id when
+// XSCREENSAVER_WINDOW named a window; typed only those on the command line.
+static std::string breakRules(const std::vector<std::string>& given,
+                              const std::vector<std::string>& typed) {
+    auto has = [](const std::vector<std::string>& names, std::string_view name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    for (const OptionEntry& entry : optionTable()) {
+        if (!has(given, entry.name)) continue;
+        for (const OptionRule& rule : entry.rules) {
+            bool any = false;
+            for (const char* name : rule.names) any = any || has(given, name);
+            if (rule.how == OptionRule::needs && !any) return rule.refusal;
+            if (rule.how == OptionRule::excludes && any) return rule.refusal;
+            if (rule.how != OptionRule::only) continue;
+            for (const std::string& other : typed)
+                if (other != entry.name &&
+                    std::none_of(rule.names.begin(), rule.names.end(),
+                                 [&](const char* name) { return other == name; }))
+                    return rule.refusal + (", not " + other);
+        }
+    }
+    return {};
+}
+
+// The values read into options, where each goes.
+static void takeValues(const std::vector<OptionValue>& values, Options* options) {
+    auto value = [&](std::string_view name) -> const OptionValue& {
+        return values[optionIndex(name)];
+    };
+    auto has = [&](std::string_view name) { return value(name).given; };
+    options->headless = has("--headless");
+    if (has("--window")) {
+        options->windowWidth = value("--window").width;
+        options->windowHeight = value("--window").height;
+    }
+    options->hasSize = has("--size");
+    if (options->hasSize) {
+        options->width = value("--size").width;
+        options->height = value("--size").height;
+    }
+    options->screenshot = value("--screenshot").text;
+    options->hasCamera = has("--camera");
+    if (options->hasCamera) options->camera = value("--camera").camera;
+    if (has("--frame-ms")) options->frameMs = value("--frame-ms").real;
+    options->noErrorBoxes = has("--no-error-boxes");
+    options->benchmark = has("--benchmark");
+    // --benchmark FILE is --benchmark --replay FILE.
+    const std::string& benchmarkFlight = value("--benchmark").text;
+    options->replay =
+        benchmarkFlight.empty() ? value("--replay").text : installedFlight(benchmarkFlight);
+    options->benchmarkJson = value("--benchmark-json").text;
+    options->fps = has("--fps");
+    options->recordDir = value("--record").text;
+    options->recordFlight = value("--record-flight").text;
+    if (has("--replay-speed")) options->replaySpeed = value("--replay-speed").real;
+    options->video = value("--video").text;
+    if (has("--fps-video")) options->fpsVideo = int(value("--fps-video").whole);
+    const std::string& seed = value("--seed").text;
+    options->hasSeed = has("--seed");
+    if (options->hasSeed && seed != "random") options->seed = uint32_t(value("--seed").whole);
+    options->autopilot = has("--autopilot");
+    if (has("--autopilot-idle")) options->autopilotIdleS = value("--autopilot-idle").real;
+    if (has("--autopilot-speed")) options->autopilotSpeed = value("--autopilot-speed").real;
+    options->redraw = value("--redraw").text;
+    if (has("--scale")) options->scale = float(value("--scale").real);
+    if (has("--target-fps")) options->targetFps = int(value("--target-fps").whole);
+    if (has("--scale-min")) options->scaleMin = float(value("--scale-min").real);
+    options->hasVsync = has("--vsync");
+    options->vsync = value("--vsync").text == "on";
+    options->rangeFirst = long(value("--frame-range").whole);
+    options->rangeLast = long(value("--frame-range").last);
+    options->screensaver = has("--screensaver");
+    options->hostRoot = has("--root");
+    options->hostWindow = value("--window-id").id;
+}
+
 int parseOptions(int argc, const char* const* argv, Options* options) {
     CLI::App app{"Cragfield: a real-time fly-through of an endless mountain landscape.\n"
                  "Mouse turns, W/A/S/D or the arrow keys fly, Space flies faster, Shift shows "
@@ -330,35 +663,26 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
 
     // Every value comes in as text and is checked below, so that every refusal says in plain
     // words what the program takes.
-    std::map<std::string, std::string> text;
-    std::map<std::string, CLI::Option*> given;
-    for (const OptionEntry& entry : optionTable()) {
-        CLI::Option* option;
+    const std::vector<OptionEntry>& table = optionTable();
+    std::vector<OptionValue> values(table.size());
+    std::vector<CLI::Option*> cliOptions(table.size());
+    for (size_t i = 0; i < table.size(); i++) {
+        const OptionEntry& entry = table[i];
         if (!entry.value) {
-            option = app.add_flag(entry.name, entry.help);
+            cliOptions[i] = app.add_flag(entry.name, entry.help);
         } else {
-            option =
-                app.add_option(entry.name, text[entry.name], entry.help)->type_name(entry.value);
-            if (entry.value[0] == '[') option->expected(0, 1);
+            cliOptions[i] =
+                app.add_option(entry.name, values[i].text, entry.help)->type_name(entry.value);
+            if (entry.value[0] == '[') cliOptions[i]->expected(0, 1);
         }
-        given[entry.name] = option;
     }
-    auto has = [&given](const char* name) { return given.at(name)->count() > 0; };
-    const std::string &window = text["--window"], &size = text["--size"],
-                      &camera = text["--camera"], &frames = text["--frames"],
-                      &ticks = text["--ticks"], &frameMs = text["--frame-ms"],
-                      &benchmarkFlight = text["--benchmark"], &replaySpeed = text["--replay-speed"],
-                      &fpsVideo = text["--fps-video"], &windowId = text["--window-id"],
-                      &seed = text["--seed"], &autopilotIdle = text["--autopilot-idle"],
-                      &autopilotSpeed = text["--autopilot-speed"], &scale = text["--scale"],
-                      &targetFps = text["--target-fps"], &scaleMin = text["--scale-min"],
-                      &vsync = text["--vsync"], &frameRange = text["--frame-range"];
+    auto value = [&](std::string_view name) -> OptionValue& { return values[optionIndex(name)]; };
 
     std::vector<std::string> args = joinNegativeValues(argc, argv);
+    std::string problem = unknownOption(args);
     std::reverse(args.begin(), args.end()); // CLI11 takes a reversed vector
-    std::string problem;
     try {
-        app.parse(args);
+        if (problem.empty()) app.parse(args);
     } catch (const CLI::CallForHelp& e) {
         std::printf("%s", app.help().c_str());
         return 0;
@@ -369,61 +693,38 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
         problem = e.what();
     }
 
-    auto check = [&](const char* option, const std::string& trouble) {
-        if (problem.empty() && !trouble.empty()) problem = option + (": " + trouble);
-    };
-    options->headless = has("--headless");
-    options->noErrorBoxes = has("--no-error-boxes");
-    options->fps = has("--fps");
-    options->screenshot = text["--screenshot"];
-    options->benchmarkJson = text["--benchmark-json"];
-    options->recordDir = text["--record"];
-    options->recordFlight = text["--record-flight"];
-    options->replay = text["--replay"];
-    options->video = text["--video"];
-    options->screensaver = has("--screensaver");
-    options->autopilot = has("--autopilot");
-    options->redraw = text["--redraw"];
-    options->hostRoot = has("--root");
-    if (!window.empty())
-        check("--window", parseSize(window, &options->windowWidth, &options->windowHeight));
-    if (!size.empty()) check("--size", parseSize(size, &options->width, &options->height));
-    if (!camera.empty()) check("--camera", parseCamera(camera, &options->camera));
-    options->hasCamera = !camera.empty();
-    options->benchmark = has("--benchmark");
-    options->hasSize = !size.empty();
-    long long count = 0, firstTick = 0, videoRate = options->fpsVideo;
-    const bool hasFrames = !frames.empty(), hasTicks = !ticks.empty();
-    const bool hasFrameMs = !frameMs.empty();
-    if (hasFrames)
-        check("--frames",
-              parseWhole(frames, 1, options->benchmark ? maxBenchmarkFrames : maxFrames, &count));
-    if (hasTicks) check("--ticks", parseWhole(ticks, 0, UINT32_MAX, &firstTick));
-    if (hasFrameMs) check("--frame-ms", parseNumber(frameMs, 0, maxFrameMs, &options->frameMs));
-    if (!fpsVideo.empty()) check("--fps-video", parseWhole(fpsVideo, 1, maxFpsVideo, &videoRate));
-    options->fpsVideo = int(videoRate);
-    double number = 0;
-    if (!scale.empty()) {
-        check("--scale", parseNumber(scale, minScale, maxScale, &number));
-        options->scale = float(number);
+    // Each value as its kind reads it, in the table's order.
+    for (size_t i = 0; i < table.size(); i++) values[i].given = cliOptions[i]->count() > 0;
+    std::vector<std::string> given, typed;
+    for (size_t i = 0; i < table.size(); i++) {
+        const OptionEntry& entry = table[i];
+        if (!values[i].given) continue;
+        given.push_back(entry.name);
+        const bool narrowed = entry.narrowedBy && value(entry.narrowedBy).given;
+        const std::string trouble =
+            readOptionValue(entry, narrowed ? entry.narrowedMax : entry.max, &values[i]);
+        if (problem.empty() && !trouble.empty()) problem = entry.name + (": " + trouble);
     }
-    if (!targetFps.empty()) {
-        long long fps = 0;
-        check("--target-fps", parseWhole(targetFps, 1, maxTargetFps, &fps));
-        options->targetFps = int(fps);
+    typed = given;
+    if (!value("--benchmark").text.empty()) given.push_back("--benchmark FILE");
+    // The screensaver names its window in the environment of the hack it starts.
+    const char* saverWindow = std::getenv("XSCREENSAVER_WINDOW");
+    OptionValue& hostWindow = value("--window-id");
+    if (!hostWindow.given && saverWindow && *saverWindow) {
+        const std::string trouble = parseWindowId(saverWindow, &hostWindow.id);
+        if (problem.empty() && !trouble.empty()) problem = "XSCREENSAVER_WINDOW: " + trouble;
+        given.push_back("--window-id");
     }
-    if (!scaleMin.empty()) {
-        check("--scale-min", parseNumber(scaleMin, minScale, maxScale, &number));
-        options->scaleMin = float(number);
-    }
-    if (!frameRange.empty())
-        check("--frame-range",
-              parseFrameRange(frameRange, &options->rangeFirst, &options->rangeLast));
-    if (!vsync.empty() && vsync != "on" && vsync != "off")
-        check("--vsync", "expected on or off: " + vsync);
-    options->vsync = vsync == "on";
-    if (problem.empty() && !scaleMin.empty() && targetFps.empty())
-        problem = "--scale-min goes with --target-fps";
+
+    auto has = [&](std::string_view name) { return value(name).given; };
+    takeValues(values, options);
+    const std::string& seed = value("--seed").text;
+
+    if (problem.empty() && options->headless && !platformOffersHeadless())
+        problem = "--headless is not offered on this platform: off-screen drawing needs EGL, "
+                  "which only the Linux build has; use --window WxH for a window of that size";
+    if (problem.empty()) problem = breakRules(given, typed);
+    // The rules that are not one option needing or excluding others.
     if (problem.empty() && options->scaleMin > options->scale) {
         char limits[120];
         std::snprintf(limits, sizeof limits,
@@ -431,39 +732,26 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
                       double(options->scaleMin), double(options->scale));
         problem = limits;
     }
-    if (!seed.empty() && seed != "random") {
-        long long value = 0;
-        check("--seed", parseWhole(seed, 0, UINT32_MAX, &value));
-        options->seed = uint32_t(value);
-    }
-    options->hasSeed = !seed.empty();
-    if (!autopilotIdle.empty())
-        check("--autopilot-idle",
-              parseNumber(autopilotIdle, 0, maxAutopilotIdleS, &options->autopilotIdleS));
-    if (problem.empty() && !autopilotIdle.empty() && !options->autopilot)
-        problem = "--autopilot-idle goes with --autopilot";
-    if (problem.empty() && options->autopilot && !options->replay.empty())
-        problem = "--autopilot and --replay exclude each other: a replay flies its recorded input";
-    if (problem.empty() && options->hasSeed && !options->replay.empty())
-        problem = "--seed and --replay exclude each other: the flight carries its world's seed";
+    // Headless there is no Escape: something on the command line must end the run.
+    const bool hasFrames = has("--frames"), hasTicks = has("--ticks");
+    const bool hasFrameMs = has("--frame-ms");
+    const bool ends =
+        hasFrames || options->benchmark || !options->replay.empty() || options->rangeLast > 0;
+    if (problem.empty() && options->headless && !ends && options->screenshot.empty())
+        problem = "--headless has nothing to end it: give --frames N, --screenshot FILE (one "
+                  "frame), --replay FILE or --benchmark";
+    // Every range of a flight must fly the same world.
+    if (problem.empty() && has("--frame-range") && seed == "random")
+        problem = "--frame-range and --seed random exclude each other: every range must fly the "
+                  "same world; give --seed N";
     if (problem.empty() && !options->redraw.empty()) {
-        // Only the chunk decides the frame: anything else would draw a different one.
-        for (const CLI::Option* option : app.get_options())
-            if (option->count() > 0 && option->get_name() != "--redraw" &&
-                option->get_name() != "--screenshot" && option->get_name() != "--no-error-boxes")
-                problem = "--redraw takes only --screenshot OUT (and --no-error-boxes), not " +
-                          option->get_name();
-        if (problem.empty() && options->screenshot.empty())
-            problem = "--redraw needs --screenshot OUT: where to write the frame";
         std::vector<std::string> redrawArgs;
-        if (problem.empty()) {
-            std::string chunk, trouble;
-            if (!readPngRedrawText(options->redraw, &chunk, &trouble))
-                problem = "--redraw: " + trouble;
-            else if (!splitRedrawText(chunk, &redrawArgs))
-                problem = "--redraw: " + options->redraw +
-                          ": the redraw text is not a command line of this program";
-        }
+        std::string chunk, trouble;
+        if (!readPngRedrawText(options->redraw, &chunk, &trouble))
+            problem = "--redraw: " + trouble;
+        else if (!splitRedrawText(chunk, &redrawArgs))
+            problem = "--redraw: " + options->redraw +
+                      ": the redraw text is not a command line of this program";
         if (problem.empty()) {
             redrawArgs.push_back("--screenshot");
             redrawArgs.push_back(options->screenshot);
@@ -478,67 +766,14 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
             return -1;
         }
     }
-    if (!windowId.empty()) check("--window-id", parseWindowId(windowId, &options->hostWindow));
-    // The screensaver names its window in the environment of the hack it starts.
-    const char* saverWindow = std::getenv("XSCREENSAVER_WINDOW");
-    if (problem.empty() && windowId.empty() && saverWindow && *saverWindow)
-        check("XSCREENSAVER_WINDOW", parseWindowId(saverWindow, &options->hostWindow));
-    const bool hosted = options->hostWindow || options->hostRoot;
-    if (problem.empty() && hosted && (options->headless || !window.empty()))
-        problem = "--root and --window-id draw into a window given: not with --headless or "
-                  "--window";
-    if (!autopilotSpeed.empty()) {
-        check("--autopilot-speed", parseNumber(autopilotSpeed, minAutopilotSpeed, maxAutopilotSpeed,
-                                               &options->autopilotSpeed));
-        if (problem.empty() && !options->autopilot && !options->screensaver && !hosted)
-            problem = "--autopilot-speed goes with --autopilot (or a screensaver: --screensaver, "
-                      "--root, --window-id)";
-    }
-    if (problem.empty() && options->screensaver &&
-        (options->headless || !window.empty() || hosted || options->benchmark ||
-         !options->replay.empty() || !options->recordFlight.empty()))
-        problem = "--screensaver runs full screen on its own: not with --headless, --window, "
-                  "--root, --window-id, --benchmark, --replay or --record-flight";
-    if (problem.empty() && options->headless && !platformOffersHeadless())
-        problem = "--headless is not offered on this platform: off-screen drawing needs EGL, "
-                  "which only the Linux build has; use --window WxH for a window of that size";
-    if (problem.empty() && options->headless && !window.empty())
-        problem = "--window and --headless exclude each other";
-    if (problem.empty()) problem = checkFlightOptions(benchmarkFlight, options);
-    if (!replaySpeed.empty()) {
-        check("--replay-speed",
-              parseNumber(replaySpeed, minReplaySpeed, maxReplaySpeed, &options->replaySpeed));
-        if (problem.empty() && (options->replay.empty() || options->benchmark))
-            problem = "--replay-speed goes with --replay (a benchmark flies as fast as it can)";
-    }
-    if (problem.empty() && !fpsVideo.empty() && options->video.empty())
-        problem = "--fps-video goes with --video";
-    if (problem.empty() && hasFrameMs && !options->video.empty())
-        problem = "--frame-ms and --video exclude each other: the video's clock is --fps-video";
-    // Every frame of a range must come out as it would in a run of the whole flight.
-    if (problem.empty() && !frameRange.empty() && !options->headless)
-        problem = "--frame-range draws part of a flight headless: add --headless";
-    if (problem.empty() && !frameRange.empty() && seed == "random")
-        problem = "--frame-range and --seed random exclude each other: every range must fly the "
-                  "same world; give --seed N";
-    if (problem.empty() && !options->benchmarkJson.empty() && !options->benchmark)
-        problem = "--benchmark-json goes with --benchmark";
-    // Headless there is no Escape: something on the command line must end the run.
-    const bool ends =
-        hasFrames || options->benchmark || !options->replay.empty() || options->rangeLast > 0;
-    if (problem.empty() && options->headless && !ends && options->screenshot.empty())
-        problem = "--headless has nothing to end it: give --frames N, --screenshot FILE (one "
-                  "frame), --replay FILE or --benchmark";
     if (!problem.empty()) {
         std::fprintf(stderr, "cragfield: %s\nTry 'cragfield --help' for more information.\n",
                      problem.c_str());
         return 2;
     }
-
     options->seedRandom = seed == "random";
-    options->hasVsync = !vsync.empty();
-    options->frames = long(count);
-    options->ticks = uint32_t(firstTick);
+    options->frames = long(value("--frames").whole);
+    options->ticks = uint32_t(value("--ticks").whole);
     options->hasTicks = hasTicks;
     options->hasFrameMs = hasFrameMs;
     return -1;

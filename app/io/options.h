@@ -9,49 +9,6 @@
 #include "app/core/camera.h"
 #include "terrain/noise.h"
 
-struct Options {
-    bool headless = false;
-    int windowWidth = 0, windowHeight = 0; // 0: full screen
-    int width = 1280, height = 720;        // off-screen image size
-    long frames = 0;                       // 0: not given
-    std::string screenshot;
-    bool hasCamera = false;
-    CameraStart camera;
-    bool hasTicks = false, hasFrameMs = false; // a virtual clock asked for
-    uint32_t ticks = 0;
-    double frameMs = 0;
-    bool noErrorBoxes = false;
-    bool benchmark = false; // fly the scripted path and report frame times
-    std::string benchmarkJson;
-    bool fps = false;         // a frame-rate line once a second
-    std::string recordDir;    // every frame as a PNG in this folder
-    bool hasSize = false;     // --size given: a headless replay keeps the recorded size otherwise
-    std::string recordFlight; // what the frame loop reads from the machine, into this file
-    std::string replay;       // a recorded flight flown again (also --benchmark FILE)
-    std::string video;        // .mp4 or .webm through ffmpeg
-    int fpsVideo = 30;
-    // Drawing into a window handed over (a screensaver's): --window-id, or --root (the
-    // screensaver's window from XSCREENSAVER_WINDOW, else the root window).
-    uint64_t hostWindow = 0;
-    bool hostRoot = false;
-    bool screensaver = false;    // full screen until a key, a button or the mouse stirs
-    double replaySpeed = 1;      // a replay's pace against the recorded one
-    bool hasSeed = false;        // --seed given; a replay takes its flight's seed otherwise
-    bool seedRandom = false;     // --seed random: the caller draws one
-    uint32_t seed = latticeSeed; // the designed world unless --seed says otherwise
-    bool autopilot = false;      // the camera flies itself until a person touches a control
-    double autopilotIdleS = 10;  // seconds without a touch before it flies on
-    double autopilotSpeed = 1;   // its flight's pace against the usual one
-    std::string redraw;          // the PNG whose redraw text chunk gave these options
-    float scale = 1;             // the passes draw at this times the window's pixels
-    int targetFps = 0;           // 0: the scale stays; otherwise it follows the frame time
-    float scaleMin = 0.25f;      // with targetFps: the lowest scale
-    bool hasVsync = false;       // --vsync given
-    bool vsync = false;          // --vsync on: a swap interval of 1
-    // --frame-range A-B: frames before A are simulated, not drawn; B 0: to the flight's end.
-    long rangeFirst = 0, rangeLast = 0; // 0: no range
-};
-
 constexpr double maxAutopilotIdleS = 1.0e6;
 constexpr double minAutopilotSpeed = 0.1, maxAutopilotSpeed = 4;
 constexpr double minScale = 0.25, maxScale = 4;
@@ -71,20 +28,107 @@ constexpr double maxCameraPitchDegrees = 89;
 constexpr double benchmarkDefaultFrameMs = 16;
 constexpr double minReplaySpeed = 0.01, maxReplaySpeed = 100;
 constexpr int maxFpsVideo = 240;
-constexpr double recordDefaultFrameMs = 1000.0 / 30; // plays back at true speed at 30 fps
+constexpr int recordDefaultFps = 30;
+constexpr double recordDefaultFrameMs = 1000.0 / recordDefaultFps; // true speed at 30 fps
+
+constexpr int defaultImageWidth = 1280, defaultImageHeight = 720;
+constexpr int defaultFpsVideo = 30;
+constexpr double defaultReplaySpeed = 1;
+constexpr double defaultAutopilotIdleS = 10;
+constexpr double defaultAutopilotSpeed = 1;
+
+struct Options {
+    bool headless = false;
+    int windowWidth = 0, windowHeight = 0;                      // 0: full screen
+    int width = defaultImageWidth, height = defaultImageHeight; // off-screen image size
+    long frames = 0;                                            // 0: not given
+    std::string screenshot;
+    bool hasCamera = false;
+    CameraStart camera;
+    bool hasTicks = false, hasFrameMs = false; // a virtual clock asked for
+    uint32_t ticks = 0;
+    double frameMs = 0;
+    bool noErrorBoxes = false;
+    bool benchmark = false; // fly the scripted path and report frame times
+    std::string benchmarkJson;
+    bool fps = false;         // a frame-rate line once a second
+    std::string recordDir;    // every frame as a PNG in this folder
+    bool hasSize = false;     // --size given: a headless replay keeps the recorded size otherwise
+    std::string recordFlight; // what the frame loop reads from the machine, into this file
+    std::string replay;       // a recorded flight flown again (also --benchmark FILE)
+    std::string video;        // .mp4 or .webm through ffmpeg
+    int fpsVideo = defaultFpsVideo;
+    // Drawing into a window handed over (a screensaver's): --window-id, or --root (the
+    // screensaver's window from XSCREENSAVER_WINDOW, else the root window).
+    uint64_t hostWindow = 0;
+    bool hostRoot = false;
+    bool screensaver = false;                // full screen until a key, a button or the mouse stirs
+    double replaySpeed = defaultReplaySpeed; // a replay's pace against the recorded one
+    bool hasSeed = false;        // --seed given; a replay takes its flight's seed otherwise
+    bool seedRandom = false;     // --seed random: the caller draws one
+    uint32_t seed = latticeSeed; // the designed world unless --seed says otherwise
+    bool autopilot = false;      // the camera flies itself until a person touches a control
+    double autopilotIdleS = defaultAutopilotIdleS; // seconds without a touch before it flies on
+    double autopilotSpeed = defaultAutopilotSpeed; // its flight's pace against the usual one
+    std::string redraw;               // the PNG whose redraw text chunk gave these options
+    float scale = 1;                  // the passes draw at this times the window's pixels
+    int targetFps = 0;                // 0: the scale stays; otherwise it follows the frame time
+    float scaleMin = float(minScale); // with targetFps: the lowest scale
+    bool hasVsync = false;            // --vsync given
+    bool vsync = false;               // --vsync on: a swap interval of 1
+    // --frame-range A-B: frames before A are simulated, not drawn; B 0: to the flight's end.
+    long rangeFirst = 0, rangeLast = 0; // 0: no range
+};
 
 // Parses argv into options. Returns -1 to go on, or the status to exit with: 0 after --help
 // or --version, 2 after a bad option (the message and usage already on standard error).
 int parseOptions(int argc, const char* const* argv, Options* options);
 
-// One option: its name, its value's name (null for a flag; "[...]" when it may be left out)
-// and what it does. The one table below is the command line: parseOptions, --help and the
-// man page's OPTIONS section are all made from it, so adding an option is adding an entry
-// (and its check in parseOptions).
+// What an option's value is, and so how it is read and checked.
+enum class OptionKind {
+    flag,         // no value
+    whole,        // a whole number from min to max
+    real,         // a finite number from min to max
+    size,         // WxH, each side a whole number from 1 to max
+    camera,       // X,Y,Z,YAW,PITCH[,ROLL] within the camera's ranges
+    seed,         // a whole number from min to max, or "random"
+    onOff,        // on or off
+    windowId,     // a window's id, decimal or 0x hex
+    frameRange,   // A-B or A-: frames from 1 to max, A at most B
+    text,         // a file or folder name (ending in one of endings, when there are any)
+    optionalText, // a file name that may be left out
+};
+
+// What an option needs or excludes. The names are options, or "--benchmark FILE" for
+// --benchmark with its flight; --window-id also stands for XSCREENSAVER_WINDOW.
+struct OptionRule {
+    enum How {
+        needs,    // one of names must be given too
+        excludes, // none of names may be given
+        only,     // nothing but names may be given with it: the refusal adds ", not OPTION"
+    } how;
+    std::vector<const char*> names;
+    const char* refusal; // the message, whole
+};
+
+// One option: its name, its value's name (null for a flag; "[...]" when it may be left out),
+// what it does, and the rules its value and its company keep. The one table below is the
+// command line: parseOptions reads and checks every value and rule from it, and --help and
+// the man page's OPTIONS section are made from it, so adding an option is adding an entry
+// (and where its value goes in Options). In help, "{min}", "{max}", "{default}" and
+// "{narrowedMax}" stand for the entry's numbers.
 struct OptionEntry {
     const char* name;
     const char* value;
     std::string help;
+    OptionKind kind = OptionKind::flag;
+    double min = 0, max = 0;
+    double fallback = 0; // the default the help states
+    // With this option given, the value's highest is narrowedMax instead of max.
+    const char* narrowedBy = nullptr;
+    double narrowedMax = 0;
+    std::vector<const char*> endings = {};
+    std::vector<OptionRule> rules = {};
 };
 const std::vector<OptionEntry>& optionTable();
 

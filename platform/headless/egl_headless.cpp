@@ -1,16 +1,25 @@
 // egl_headless.cpp: the off-screen backend on EGL: no display, no window system, no input.
 // A pbuffer of the requested size stands in for the window's framebuffer.
+#include <cstdio>
 #include <epoxy/egl.h>
 
 #include "platform/headless/egl_headless.h"
 
 namespace headless {
 
-static EGLDisplay display = EGL_NO_DISPLAY;
-static EGLSurface surface = EGL_NO_SURFACE;
-static EGLContext context = EGL_NO_CONTEXT;
+struct HeadlessState {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLSurface surface = EGL_NO_SURFACE;
+    EGLContext context = EGL_NO_CONTEXT;
+};
+static HeadlessState state;
 
-static bool fail(const char* text) {
+// What failed, then the EGL call and the error it left: "EGL: what (call failed, EGL error
+// 0x3001)".
+static bool fail(const char* what, const char* call) {
+    char text[256];
+    std::snprintf(text, sizeof text, "EGL: %s (%s failed, EGL error 0x%04X)", what, call,
+                  unsigned(eglGetError()));
     showErrorBox(text);
     return false;
 }
@@ -18,12 +27,18 @@ static bool fail(const char* text) {
 static bool createGLWindow(int width, int height) {
     // The surfaceless platform needs no display server; eglGetPlatformDisplay (EGL 1.5) is not
     // safe to call through the dispatcher here, the EXT entry point is.
-    if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless"))
-        return fail("Failed To Register The Window Class.");
-    display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
-        return fail("Failed To Register The Window Class.");
-    if (!eglBindAPI(EGL_OPENGL_API)) return fail("Can't Create A GL Device Context.");
+    if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) {
+        showErrorBox("EGL: no driver offers off-screen drawing without a display (no "
+                     "EGL_MESA_platform_surfaceless)");
+        return false;
+    }
+    state.display =
+        eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (state.display == EGL_NO_DISPLAY)
+        return fail("no display for off-screen drawing", "eglGetPlatformDisplayEXT");
+    if (!eglInitialize(state.display, nullptr, nullptr))
+        return fail("the off-screen display cannot be set up", "eglInitialize");
+    if (!eglBindAPI(EGL_OPENGL_API)) return fail("OpenGL is not offered", "eglBindAPI");
 
     // 8 bits a channel, no depth buffer and a stencil buffer, as the window asks for: the only
     // depth buffer drawn with belongs to the position buffer; the stencil buffer routes pixels
@@ -45,27 +60,36 @@ static bool createGLWindow(int width, int height) {
                               EGL_NONE};
     EGLConfig config;
     EGLint configCount = 0;
-    if (!eglChooseConfig(display, configAttribs, &config, 1, &configCount) || configCount < 1) {
+    if (!eglChooseConfig(state.display, configAttribs, &config, 1, &configCount) ||
+        configCount < 1) {
         configAttribs[1] = 0;
-        if (!eglChooseConfig(display, configAttribs, &config, 1, &configCount) || configCount < 1)
-            return fail("Can't Find A Suitable PixelFormat.");
+        if (!eglChooseConfig(state.display, configAttribs, &config, 1, &configCount) ||
+            configCount < 1)
+            return fail("no off-screen OpenGL configuration of 8 bits a channel",
+                        "eglChooseConfig");
     }
 
     const EGLint surfaceAttribs[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
-    surface = eglCreatePbufferSurface(display, config, surfaceAttribs);
-    if (surface == EGL_NO_SURFACE) return fail("Window Creation Error.");
+    state.surface = eglCreatePbufferSurface(state.display, config, surfaceAttribs);
+    if (state.surface == EGL_NO_SURFACE) {
+        char what[96];
+        std::snprintf(what, sizeof what, "cannot create the off-screen image of %dx%d", width,
+                      height);
+        return fail(what, "eglCreatePbufferSurface");
+    }
 
     // The default request gives a compatibility context: the shading pass draws its quad with
     // glBegin, which a core profile lacks.
-    context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
-    if (context == EGL_NO_CONTEXT) return fail("Can't Create A GL Rendering Context.");
-    if (!eglMakeCurrent(display, surface, surface, context))
-        return fail("Can't Activate The GL Rendering Context.");
+    state.context = eglCreateContext(state.display, config, EGL_NO_CONTEXT, nullptr);
+    if (state.context == EGL_NO_CONTEXT)
+        return fail("cannot create the OpenGL context", "eglCreateContext");
+    if (!eglMakeCurrent(state.display, state.surface, state.surface, state.context))
+        return fail("cannot make the OpenGL context current", "eglMakeCurrent");
     return true;
 }
 
 static void presentFrame() {
-    eglSwapBuffers(display, surface);
+    eglSwapBuffers(state.display, state.surface);
 }
 
 static int displayWidth() {
@@ -76,29 +100,19 @@ static int displayHeight() {
     return platformConfig.height;
 }
 
-static void disableVSync() {}
-
-// A pbuffer is never shown, so its swaps wait for nothing; the request is passed on anyway.
-static VSync enableVSync() {
-    return eglSwapInterval(display, 1) ? VSync::On : VSync::Refused;
+// A pbuffer is never shown, so its swaps wait for nothing: there is no wait to turn off, and a
+// request for one is passed on anyway. EGL has no adaptive interval; it would clamp -1 to the
+// configuration's least and report success.
+static bool setSwapInterval(int interval) {
+    if (interval == 0) return true;
+    return interval > 0 && eglSwapInterval(state.display, interval);
 }
+
 static void pumpEvents() {}
 
 static bool closeRequested() {
     return false;
 }
-
-static bool keyDown(Key) {
-    return false;
-}
-
-// No mouse: a cursor resting mid-image turns nothing and never wraps.
-static void cursorPosition(int32_t* x, int32_t* y) {
-    *x = platformConfig.width / 2;
-    *y = platformConfig.height / 2;
-}
-
-static void setCursorPosition(int32_t, int32_t) {}
 
 // The off-screen image keeps the size it was made with.
 static bool takeResize(int*, int*) {
@@ -107,11 +121,14 @@ static bool takeResize(int*, int*) {
 
 } // namespace headless
 
-// Never a box: nobody is there to answer it.
+// No input, and never a box: nobody is there to answer it.
 const PlatformBackend headlessBackend = {
-    headless::displayWidth,   headless::displayHeight,     headless::createGLWindow,
-    headless::disableVSync,   headless::enableVSync,       headless::presentFrame,
-    headless::pumpEvents,     headless::closeRequested,    headless::keyDown,
-    headless::cursorPosition, headless::setCursorPosition, nullptr,
-    headless::takeResize,
+    .displayWidth = headless::displayWidth,
+    .displayHeight = headless::displayHeight,
+    .createGLWindow = headless::createGLWindow,
+    .setSwapInterval = headless::setSwapInterval,
+    .presentFrame = headless::presentFrame,
+    .pumpEvents = headless::pumpEvents,
+    .closeRequested = headless::closeRequested,
+    .takeResize = headless::takeResize,
 };

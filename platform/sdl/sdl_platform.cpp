@@ -10,18 +10,21 @@
 
 namespace sdl {
 
-static SDL_Window* window;
-static bool videoReady;
-static bool closeWasRequested;
-static int clientWidth, clientHeight; // the window's client area, once it exists
-static bool sizeChanged;
-static bool minimised;                    // or hidden: nothing to draw into
-static int windowedWidth, windowedHeight; // the size to go back to when full screen ends
-// In a window (--window) the mouse is taken only while the window has the focus: relative
-// motion moves a cursor of our own over the client area, which the camera reads and wraps as
-// full screen's cursor at the screen's edges. Full screen keeps the system cursor.
-static bool mouseTaken;
-static int32_t lookX, lookY;
+struct SdlState {
+    SDL_Window* window = nullptr;
+    bool videoReady = false;
+    bool closeWasRequested = false;
+    int clientWidth = 0, clientHeight = 0; // the window's client area, once it exists
+    bool sizeChanged = false;
+    bool minimised = false;                    // or hidden: nothing to draw into
+    int windowedWidth = 0, windowedHeight = 0; // the size to go back to when full screen ends
+    // In a window (--window) the mouse is taken only while the window has the focus: relative
+    // motion moves a cursor of our own over the client area, which the camera reads and wraps
+    // as full screen's cursor at the screen's edges. Full screen keeps the system cursor.
+    bool mouseTaken = false;
+    int32_t lookX = 0, lookY = 0;
+};
+static SdlState state;
 
 // Whether the user named this video driver (SDL_VIDEODRIVER may list several).
 static bool videoDriverAskedFor(const char* driver) {
@@ -48,10 +51,14 @@ static bool displayNamed() {
 }
 
 static bool initVideo() {
-    if (videoReady) return true;
+    if (state.videoReady) return true;
     // Without a display SDL would try every driver, each with warnings of its own (Wayland's
     // about XDG_RUNTIME_DIR), and still fail: the one reason is said once, by createGLWindow.
     if (!displayNamed()) return false;
+    // Relative motion from the pointer's moves against the window's centre rather than from
+    // raw device deltas: absolute pointers (a tablet, a virtual machine's or a remote
+    // desktop's pointer, a touch screen) send no deltas, and would turn nothing.
+    SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // Without a display SDL falls back to drivers that show nothing and take no input: a
     // window there would run unseen, with no key to end it. Only when asked for by name.
@@ -63,7 +70,7 @@ static bool initVideo() {
             return false;
         }
     }
-    videoReady = true;
+    state.videoReady = true;
     return true;
 }
 
@@ -72,7 +79,7 @@ static bool fullScreen() {
 }
 
 static int displayWidth() {
-    if (window) return clientWidth;
+    if (state.window) return state.clientWidth;
     if (!fullScreen()) return platformConfig.width;
     SDL_DisplayMode mode;
     if (!initVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
@@ -80,7 +87,7 @@ static int displayWidth() {
 }
 
 static int displayHeight() {
-    if (window) return clientHeight;
+    if (state.window) return state.clientHeight;
     if (!fullScreen()) return platformConfig.height;
     SDL_DisplayMode mode;
     if (!initVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
@@ -88,7 +95,7 @@ static int displayHeight() {
 }
 
 static bool ownCursor() {
-    return window && !fullScreen();
+    return state.window && !fullScreen();
 }
 
 static void keepInside(int32_t* value, int size) {
@@ -98,15 +105,22 @@ static void keepInside(int32_t* value, int size) {
 
 // Relative motion hides the cursor and keeps it in the window; given back, it shows again.
 static void takeMouse(bool take) {
-    if (!ownCursor() || take == mouseTaken) return;
-    mouseTaken = take && SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
-    if (!mouseTaken) SDL_SetRelativeMouseMode(SDL_FALSE);
-    SDL_ShowCursor(mouseTaken ? SDL_DISABLE : SDL_ENABLE);
+    if (!ownCursor() || take == state.mouseTaken) return;
+    state.mouseTaken = take && SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
+    if (!state.mouseTaken) SDL_SetRelativeMouseMode(SDL_FALSE);
+    SDL_ShowCursor(state.mouseTaken ? SDL_DISABLE : SDL_ENABLE);
 }
 
 static bool fail(const char* text) {
     ::showErrorBox(text);
     return false;
+}
+
+// An SDL step's failure: what failed, then the call and SDL's own reason.
+static bool failSDL(const char* what, const char* call) {
+    char text[512];
+    std::snprintf(text, sizeof text, "SDL: %s (%s: %s)", what, call, SDL_GetError());
+    return fail(text);
 }
 
 static bool createGLWindow(int width, int height) {
@@ -135,7 +149,7 @@ static bool createGLWindow(int width, int height) {
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8) ||
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1) ||
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY))
-        return fail("Can't Set The PixelFormat.");
+        return failSDL("cannot ask for the window's OpenGL pixel format", "SDL_GL_SetAttribute");
 
     SDL_ShowCursor(fullScreen() ? SDL_DISABLE : SDL_ENABLE); // a window hides it once focused
 
@@ -143,67 +157,69 @@ static bool createGLWindow(int width, int height) {
     // client size, its frame at the screen origin.
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
     if (fullScreen())
-        window = SDL_CreateWindow("Cragfield Terrain", 0, 0, width, height,
-                                  flags | SDL_WINDOW_FULLSCREEN);
-    if (!window) window = SDL_CreateWindow("Cragfield Terrain", 0, 0, width, height, flags);
-    if (!window) {
+        state.window = SDL_CreateWindow("Cragfield Terrain", 0, 0, width, height,
+                                        flags | SDL_WINDOW_FULLSCREEN);
+    if (!state.window)
+        state.window = SDL_CreateWindow("Cragfield Terrain", 0, 0, width, height, flags);
+    if (!state.window) {
         // A visual without stencil bits still draws the same picture, only slower.
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-        window = SDL_CreateWindow("Cragfield Terrain", 0, 0, width, height, flags);
+        state.window = SDL_CreateWindow("Cragfield Terrain", 0, 0, width, height, flags);
     }
-    if (!window) {
+    if (!state.window) {
         // SDL picks the GL visual when it creates the window: a refusal there is the pixel
         // format's failure, not the window's.
         const char* why = SDL_GetError();
         if (std::strstr(why, "visual") || std::strstr(why, "pixel format"))
-            return fail("Can't Find A Suitable PixelFormat.");
-        return fail("Window Creation Error.");
+            return failSDL("no OpenGL pixel format of 8 bits a channel for the window",
+                           "SDL_CreateWindow");
+        return failSDL("cannot create the window", "SDL_CreateWindow");
     }
 
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (!context) return fail("Can't Create A GL Rendering Context.");
-    if (SDL_GL_MakeCurrent(window, context) != 0)
-        return fail("Can't Activate The GL Rendering Context.");
+    SDL_GLContext context = SDL_GL_CreateContext(state.window);
+    if (!context) return failSDL("cannot create the OpenGL context", "SDL_GL_CreateContext");
+    if (SDL_GL_MakeCurrent(state.window, context) != 0)
+        return failSDL("cannot make the OpenGL context current", "SDL_GL_MakeCurrent");
 
-    SDL_GetWindowSize(window, &clientWidth, &clientHeight);
-    lookX = clientWidth / 2;
-    lookY = clientHeight / 2;
-    windowedWidth = fullScreen() ? width * 3 / 4 : width;
-    windowedHeight = fullScreen() ? height * 3 / 4 : height;
-    SDL_ShowWindow(window);
-    SDL_RaiseWindow(window);
+    SDL_GetWindowSize(state.window, &state.clientWidth, &state.clientHeight);
+    state.lookX = state.clientWidth / 2;
+    state.lookY = state.clientHeight / 2;
+    state.windowedWidth = fullScreen() ? width * 3 / 4 : width;
+    state.windowedHeight = fullScreen() ? height * 3 / 4 : height;
+    SDL_ShowWindow(state.window);
+    SDL_RaiseWindow(state.window);
     return true;
 }
 
 // Full screen at the desktop's own size (no mode change), or back to the window it was.
 static void toggleFullScreen() {
-    if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
-        SDL_SetWindowFullscreen(window, 0);
-        SDL_SetWindowSize(window, windowedWidth, windowedHeight);
+    if (SDL_GetWindowFlags(state.window) & SDL_WINDOW_FULLSCREEN) {
+        SDL_SetWindowFullscreen(state.window, 0);
+        SDL_SetWindowSize(state.window, state.windowedWidth, state.windowedHeight);
     } else {
-        SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
-        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_GetWindowSize(state.window, &state.windowedWidth, &state.windowedHeight);
+        SDL_SetWindowFullscreen(state.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
 }
 
 static void handleWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:
-        closeWasRequested = true;
+        state.closeWasRequested = true;
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         if (event.data1 > 0 && event.data2 > 0 &&
-            (event.data1 != clientWidth || event.data2 != clientHeight)) {
-            clientWidth = event.data1;
-            clientHeight = event.data2;
-            sizeChanged = true;
-            keepInside(&lookX, clientWidth);
-            keepInside(&lookY, clientHeight);
+            (event.data1 != state.clientWidth || event.data2 != state.clientHeight)) {
+            state.clientWidth = event.data1;
+            state.clientHeight = event.data2;
+            state.sizeChanged = true;
+            keepInside(&state.lookX, state.clientWidth);
+            keepInside(&state.lookY, state.clientHeight);
         }
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
-        minimised = true;
+        state.minimised = true;
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         takeMouse(true);
@@ -214,102 +230,70 @@ static void handleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_EXPOSED:
-        minimised = false;
+        state.minimised = false;
         break;
     }
 }
 
-static bool keyFromScancode(SDL_Scancode code, Key* key);
-
 static void handleEvent(const SDL_Event& event) {
     Key key;
     if (event.type == SDL_QUIT) {
-        closeWasRequested = true;
+        state.closeWasRequested = true;
     } else if (event.type == SDL_WINDOWEVENT) {
         handleWindowEvent(event.window);
-    } else if (event.type == SDL_MOUSEMOTION && mouseTaken) {
-        lookX += event.motion.xrel;
-        lookY += event.motion.yrel;
-        keepInside(&lookX, clientWidth);
-        keepInside(&lookY, clientHeight);
+    } else if (event.type == SDL_MOUSEMOTION && state.mouseTaken) {
+        state.lookX += event.motion.xrel;
+        state.lookY += event.motion.yrel;
+        keepInside(&state.lookX, state.clientWidth);
+        keepInside(&state.lookY, state.clientHeight);
     } else if (event.type == SDL_KEYDOWN && !event.key.repeat) {
         const SDL_Scancode code = event.key.keysym.scancode;
         noteAnyPress();
         if (code == SDL_SCANCODE_F11 ||
             (code == SDL_SCANCODE_RETURN && (event.key.keysym.mod & KMOD_ALT)))
             toggleFullScreen();
-        else if (keyFromScancode(code, &key))
+        else if (sdlKeyOfScancode(code, &key))
             notePress(key);
     } else if (event.type == SDL_MOUSEBUTTONDOWN) {
         noteAnyPress();
     }
 }
 
-static void disableVSync() {
-    // Refused where there is no swap control (Xvfb): frames then simply present as drawn.
-    SDL_GL_SetSwapInterval(0);
-}
-
-static VSync enableVSync() {
-    if (SDL_GL_SetSwapInterval(-1) == 0) return VSync::Adaptive;
-    return SDL_GL_SetSwapInterval(1) == 0 ? VSync::On : VSync::Refused;
+static bool setSwapInterval(int interval) {
+    return SDL_GL_SetSwapInterval(interval) == 0;
 }
 
 static void presentFrame() {
-    SDL_GL_SwapWindow(window);
+    SDL_GL_SwapWindow(state.window);
 }
 
-static SDL_Scancode scancodeOf(Key key) {
-    switch (key) {
-    case Key::Shift:
-        return SDL_SCANCODE_LSHIFT;
-    case Key::Escape:
-        return SDL_SCANCODE_ESCAPE;
-    case Key::Space:
-        return SDL_SCANCODE_SPACE;
-    case Key::A:
-        return SDL_SCANCODE_A;
-    case Key::D:
-        return SDL_SCANCODE_D;
-    case Key::S:
-        return SDL_SCANCODE_S;
-    case Key::W:
-        return SDL_SCANCODE_W;
-    case Key::F12:
-        return SDL_SCANCODE_F12;
+static constexpr SDL_Scancode scancodeOf(Arrow arrow) {
+    switch (arrow) {
+    case Arrow::up:
+        return SDL_SCANCODE_UP;
+    case Arrow::down:
+        return SDL_SCANCODE_DOWN;
+    case Arrow::left:
+        return SDL_SCANCODE_LEFT;
+    case Arrow::right:
+        return SDL_SCANCODE_RIGHT;
+    case Arrow::none:
+        break;
     }
     return SDL_SCANCODE_UNKNOWN;
 }
 
-// The arrow keys fly as W, A, S and D do.
-static SDL_Scancode arrowOf(Key key) {
-    switch (key) {
-    case Key::W:
-        return SDL_SCANCODE_UP;
-    case Key::A:
-        return SDL_SCANCODE_LEFT;
-    case Key::S:
-        return SDL_SCANCODE_DOWN;
-    case Key::D:
-        return SDL_SCANCODE_RIGHT;
-    default:
-        return SDL_SCANCODE_UNKNOWN;
-    }
-}
-
-static bool keyFromScancode(SDL_Scancode code, Key* key) {
-    if (code == SDL_SCANCODE_RSHIFT) code = SDL_SCANCODE_LSHIFT;
-    for (Key k : {Key::W, Key::A, Key::S, Key::D}) {
-        if (arrowOf(k) == code) code = scancodeOf(k);
-    }
-    for (Key k : {Key::Shift, Key::Escape, Key::Space, Key::A, Key::D, Key::S, Key::W, Key::F12}) {
-        if (scancodeOf(k) == code) {
-            *key = k;
-            return true;
-        }
-    }
-    return false;
-}
+// SDL's scancodes for each key the program reads: its own and its arrow's.
+struct SdlKey {
+    Key key;
+    SDL_Scancode code, arrow;
+};
+static constexpr SdlKey sdlKeys[] = {
+#define CRAGFIELD_SDL_KEY(name, code, sdl, arrow)                                                  \
+    {Key::name, SDL_SCANCODE_##sdl, scancodeOf(Arrow::arrow)},
+    CRAGFIELD_KEYS(CRAGFIELD_SDL_KEY)
+#undef CRAGFIELD_SDL_KEY
+};
 
 // No event drives the drawing: the queue is read to keep key state current, the window alive,
 // and for the close button, resizes and the full-screen switch. A minimised or hidden window
@@ -317,55 +301,59 @@ static bool keyFromScancode(SDL_Scancode code, Key* key) {
 static void pumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(event);
-    while (minimised && !closeWasRequested && SDL_WaitEvent(&event)) handleEvent(event);
+    while (state.minimised && !state.closeWasRequested && SDL_WaitEvent(&event)) handleEvent(event);
 }
 
 static bool closeRequested() {
-    return closeWasRequested;
+    return state.closeWasRequested;
 }
 
 static bool takeResize(int* width, int* height) {
-    if (!sizeChanged) return false;
-    sizeChanged = false;
-    *width = clientWidth;
-    *height = clientHeight;
+    if (!state.sizeChanged) return false;
+    state.sizeChanged = false;
+    *width = state.clientWidth;
+    *height = state.clientHeight;
     return true;
 }
 
 static bool keyDown(Key key) {
-    const Uint8* state = SDL_GetKeyboardState(nullptr);
-    const SDL_Scancode arrow = arrowOf(key);
-    return state[scancodeOf(key)] || (key == Key::Shift && state[SDL_SCANCODE_RSHIFT]) ||
-           (arrow != SDL_SCANCODE_UNKNOWN && state[arrow]);
+    return sdlKeyDownIn(SDL_GetKeyboardState(nullptr), key);
 }
 
 // Screen pixels of the window's own screen: the window's client area is the screen here.
 static void cursorPosition(int32_t* x, int32_t* y) {
-    if (!window) {
+    if (!state.window) {
         // No window yet: a cursor resting mid-screen turns nothing and never wraps.
         *x = platformConfig.width / 2;
         *y = platformConfig.height / 2;
         return;
     }
     if (ownCursor()) {
-        *x = lookX;
-        *y = lookY;
+        *x = state.lookX;
+        *y = state.lookY;
+        return;
+    }
+    // Over the window, SDL's own reading follows every motion the window is sent, absolute
+    // ones included (a tablet, a virtual machine's pointer, a remote desktop, XTest); the
+    // global reading is refreshed only by relative motion, and would miss those.
+    if (SDL_GetMouseFocus() == state.window) {
+        SDL_GetMouseState(x, y);
         return;
     }
     int gx, gy, wx, wy;
     SDL_GetGlobalMouseState(&gx, &gy);
-    SDL_GetWindowPosition(window, &wx, &wy);
+    SDL_GetWindowPosition(state.window, &wx, &wy);
     *x = gx - wx;
     *y = gy - wy;
 }
 
 static void setCursorPosition(int32_t x, int32_t y) {
     if (ownCursor()) {
-        lookX = x;
-        lookY = y;
+        state.lookX = x;
+        state.lookY = y;
         return;
     }
-    if (window) SDL_WarpMouseInWindow(window, x, y);
+    if (state.window) SDL_WarpMouseInWindow(state.window, x, y);
 }
 
 static void showBox(const char* caption, const char* text) {
@@ -374,18 +362,48 @@ static void showBox(const char* caption, const char* text) {
     if (!displayNamed()) return;
     // Over the program's window where there is one, full screen included; and with the mouse
     // free to reach its button.
-    if (window) takeMouse(false);
+    if (state.window) takeMouse(false);
     const int cursorShown = SDL_ShowCursor(SDL_QUERY);
     SDL_ShowCursor(SDL_ENABLE);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, window);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, state.window);
     SDL_ShowCursor(cursorShown);
 }
 
 } // namespace sdl
 
+// SDL tells the two Shift keys apart; either is the program's Shift.
+// SDL tells the two Shift keys apart; either is the program's Shift.
+bool sdlKeyOfScancode(int scancode, Key* key) {
+    if (scancode == SDL_SCANCODE_RSHIFT) scancode = SDL_SCANCODE_LSHIFT;
+    for (const sdl::SdlKey& entry : sdl::sdlKeys) {
+        if (scancode == entry.code || (entry.arrow && scancode == entry.arrow)) {
+            *key = entry.key;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool sdlKeyDownIn(const uint8_t* keyboard, Key key) {
+    for (const sdl::SdlKey& entry : sdl::sdlKeys) {
+        if (entry.key != key) continue;
+        return keyboard[entry.code] || (entry.arrow && keyboard[entry.arrow]) ||
+               (key == Key::Shift && keyboard[SDL_SCANCODE_RSHIFT]);
+    }
+    return false;
+}
+
 const PlatformBackend sdlBackend = {
-    sdl::displayWidth, sdl::displayHeight,  sdl::createGLWindow,    sdl::disableVSync,
-    sdl::enableVSync,  sdl::presentFrame,   sdl::pumpEvents,        sdl::closeRequested,
-    sdl::keyDown,      sdl::cursorPosition, sdl::setCursorPosition, sdl::showBox,
-    sdl::takeResize,
+    .displayWidth = sdl::displayWidth,
+    .displayHeight = sdl::displayHeight,
+    .createGLWindow = sdl::createGLWindow,
+    .setSwapInterval = sdl::setSwapInterval,
+    .presentFrame = sdl::presentFrame,
+    .pumpEvents = sdl::pumpEvents,
+    .closeRequested = sdl::closeRequested,
+    .keyDown = sdl::keyDown,
+    .cursorPosition = sdl::cursorPosition,
+    .setCursorPosition = sdl::setCursorPosition,
+    .showBox = sdl::showBox,
+    .takeResize = sdl::takeResize,
 };

@@ -26,6 +26,7 @@ SaverSettings readSaverSettings() {
     if (readValue(key, L"RandomSeed", &random)) settings.randomSeed = random != 0;
     readValue(key, L"Seed", &settings.seed);
     readValue(key, L"Speed", &settings.speed);
+    readValue(key, L"TargetFps", &settings.targetFps);
     RegCloseKey(key);
     return sanitizeSaverSettings(settings);
 }
@@ -43,7 +44,8 @@ bool writeSaverSettings(const SaverSettings& settings) {
         return false;
     const bool written = writeValue(key, L"RandomSeed", settings.randomSeed ? 1 : 0) &&
                          writeValue(key, L"Seed", settings.seed) &&
-                         writeValue(key, L"Speed", settings.speed);
+                         writeValue(key, L"Speed", settings.speed) &&
+                         writeValue(key, L"TargetFps", settings.targetFps);
     RegCloseKey(key);
     return written;
 }
@@ -88,6 +90,11 @@ void accept(HWND window) {
                                    maxSaverSpeed, &settings.speed);
         if (!problem.empty()) problem = "Speed: " + problem;
     }
+    if (problem.empty() && IsDlgButtonChecked(window, saverHoldRate) == BST_CHECKED) {
+        problem = parseSaverNumber(controlText(window, saverTargetFpsText), 1, maxSaverTargetFps,
+                                   &settings.targetFps);
+        if (!problem.empty()) problem = "Frames a second: " + problem;
+    }
     if (!problem.empty()) {
         const std::wstring wide(problem.begin(), problem.end());
         MessageBoxW(window, wide.c_str(), saverSettingsTitle, MB_OK | MB_ICONEXCLAMATION);
@@ -102,9 +109,11 @@ void accept(HWND window) {
     finish(window);
 }
 
-void showSeedField(HWND window) {
+void showNumberFields(HWND window) {
     EnableWindow(GetDlgItem(window, saverSeedText),
                  IsDlgButtonChecked(window, saverFixedSeed) == BST_CHECKED);
+    EnableWindow(GetDlgItem(window, saverTargetFpsText),
+                 IsDlgButtonChecked(window, saverHoldRate) == BST_CHECKED);
 }
 
 LRESULT CALLBACK settingsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -119,7 +128,8 @@ LRESULT CALLBACK settingsProc(HWND window, UINT message, WPARAM wParam, LPARAM l
             return 0;
         case saverRandomSeed:
         case saverFixedSeed:
-            showSeedField(window);
+        case saverHoldRate:
+            showNumberFields(window);
             return 0;
         }
         break;
@@ -156,7 +166,7 @@ int runSaverSettingsDialog(HWND owner) {
         return 1;
     }
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME;
-    RECT frame = {0, 0, 300, 172};
+    RECT frame = {0, 0, 300, 192};
     AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
     HWND window = CreateWindowExW(WS_EX_DLGMODALFRAME, L"CragfieldSettings", saverSettingsTitle,
@@ -170,22 +180,31 @@ int runSaverSettingsDialog(HWND owner) {
     dialog.window = window;
     control(window, L"BUTTON", L"A new world each time", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
             12, 10, 276, 20, saverRandomSeed);
-    control(window, L"BUTTON", L"Always the world of this seed:", BS_AUTORADIOBUTTON, 12, 34, 180,
-            20, saverFixedSeed);
+    control(window, L"BUTTON", L"Always the world of seed:", BS_AUTORADIOBUTTON, 12, 34, 180, 20,
+            saverFixedSeed);
+    const std::wstring designed = L"(" + std::to_wstring(latticeSeed) + L" is the designed world)";
+    control(window, L"STATIC", designed.c_str(), 0, 30, 58, 258, 16, 0);
     control(window, L"EDIT", L"", ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, 196, 34, 92,
             22, saverSeedText);
     const std::wstring speedLabel = L"Speed, percent (" + std::to_wstring(minSaverSpeed) + L" to " +
                                     std::to_wstring(maxSaverSpeed) + L"):";
-    control(window, L"STATIC", speedLabel.c_str(), 0, 12, 72, 180, 20, 0);
-    control(window, L"EDIT", L"", ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP, 196, 70, 92, 22,
+    control(window, L"STATIC", speedLabel.c_str(), 0, 12, 84, 180, 20, 0);
+    control(window, L"EDIT", L"", ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP, 196, 82, 92, 22,
             saverSpeedText);
-    control(window, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 112, 134, 84, 26, IDOK);
-    control(window, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 204, 134, 84, 26, IDCANCEL);
+    // Without a graphics card frames come slowly: fewer pixels keep the flight smooth.
+    control(window, L"BUTTON", L"Hold frames a second:", BS_AUTOCHECKBOX | WS_TABSTOP, 12, 112, 180,
+            20, saverHoldRate);
+    control(window, L"EDIT", L"", ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP, 196, 110, 92, 22,
+            saverTargetFpsText);
+    control(window, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 112, 154, 84, 26, IDOK);
+    control(window, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 204, 154, 84, 26, IDCANCEL);
     CheckRadioButton(window, saverRandomSeed, saverFixedSeed,
                      settings.randomSeed ? saverRandomSeed : saverFixedSeed);
     setControlNumber(window, saverSeedText, settings.seed);
     setControlNumber(window, saverSpeedText, settings.speed);
-    showSeedField(window);
+    CheckDlgButton(window, saverHoldRate, settings.targetFps > 0 ? BST_CHECKED : BST_UNCHECKED);
+    setControlNumber(window, saverTargetFpsText, settings.targetFps > 0 ? settings.targetFps : 15);
+    showNumberFields(window);
 
     // Modal to its owner, as a dialog is.
     if (owner) EnableWindow(owner, FALSE);

@@ -18,6 +18,8 @@ enum SaverControl : int {
     saverFixedSeed = 102,  // radio: always the world of the seed below
     saverSeedText = 103,
     saverSpeedText = 104,
+    saverHoldRate = 105, // check box: hold a frame rate by the render scale
+    saverTargetFpsText = 106,
 };
 
 // Shows the dialog, owned by owner (may be null), until OK or Cancel; OK stores the settings.

@@ -10,18 +10,24 @@
 #include "platform/platform_internal.h"
 #include "platform/win32/win32_window.h"
 
-HWND hWnd;
-HDC hDC;
-HGLRC hRC;
-
 namespace win32 {
 
-static bool closeWasRequested;
-static int clientWidth, clientHeight; // the window's client area, once it exists
-static bool sizeChanged;
-static bool minimised;
-static bool displayChanged; // full screen by a display mode change, undone on leaving it
-static RECT windowedRect;   // where the window goes back to when full screen ends
+struct Win32State {
+    Win32Handles handles;
+    bool closeWasRequested = false;
+    int clientWidth = 0, clientHeight = 0; // the window's client area, once it exists
+    bool sizeChanged = false;
+    bool minimised = false;
+    bool displayChanged = false;  // full screen by a display mode change, undone on leaving it
+    RECT windowedRect = {};       // where the window goes back to when full screen ends
+    int32_t lastX = 0, lastY = 0; // the cursor's last reading while the window had the focus
+    // wglSwapIntervalEXT, looked up at the first request (null: the driver has none), and
+    // whether it takes the adaptive interval.
+    bool swapControlLookedUp = false;
+    PFNWGLSWAPINTERVALEXTPROC swapInterval = nullptr;
+    bool adaptive = false;
+};
+static Win32State state;
 
 // The mode request and the descriptor go to the system by size; these are their documented ones.
 static_assert(sizeof(DEVMODEW) == 220);
@@ -44,13 +50,13 @@ static SIZE hostSize() {
 }
 
 static int displayWidth() {
-    if (clientWidth > 0) return clientWidth;
+    if (state.clientWidth > 0) return state.clientWidth;
     if (hostParent()) return hostSize().cx;
     return fullScreen() ? GetSystemMetrics(SM_CXSCREEN) : platformConfig.width;
 }
 
 static int displayHeight() {
-    if (clientHeight > 0) return clientHeight;
+    if (state.clientHeight > 0) return state.clientHeight;
     if (hostParent()) return hostSize().cy;
     return fullScreen() ? GetSystemMetrics(SM_CYSCREEN) : platformConfig.height;
 }
@@ -81,18 +87,18 @@ static void toggleFullScreen(HWND window) {
     if (hostParent()) return; // a child stays in the window it was given
     const LONG style = GetWindowLongW(window, GWL_STYLE);
     if (style & WS_POPUP) {
-        if (displayChanged) ChangeDisplaySettingsW(nullptr, 0);
-        displayChanged = false;
-        if (IsRectEmpty(&windowedRect)) {
+        if (state.displayChanged) ChangeDisplaySettingsW(nullptr, 0);
+        state.displayChanged = false;
+        if (IsRectEmpty(&state.windowedRect)) {
             const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-            windowedRect = {w / 8, h / 8, w * 7 / 8, h * 7 / 8};
+            state.windowedRect = {w / 8, h / 8, w * 7 / 8, h * 7 / 8};
         }
         SetWindowLongW(window, GWL_STYLE, (style & ~WS_POPUP) | WS_OVERLAPPEDWINDOW);
-        const RECT& r = windowedRect;
+        const RECT& r = state.windowedRect;
         SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                      SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOOWNERZORDER);
     } else {
-        GetWindowRect(window, &windowedRect);
+        GetWindowRect(window, &state.windowedRect);
         MONITORINFO monitor = {};
         monitor.cbSize = sizeof monitor;
         GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
@@ -117,17 +123,17 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_CLOSE:
         // Ends the program like Escape, after the frame; the window is never destroyed.
-        win32::closeWasRequested = true;
+        win32::state.closeWasRequested = true;
         return 0;
     case WM_SIZE: {
         using namespace win32;
-        minimised = wParam == SIZE_MINIMIZED;
+        state.minimised = wParam == SIZE_MINIMIZED;
         const int width = LOWORD(lParam), height = HIWORD(lParam);
-        if (!minimised && width > 0 && height > 0 &&
-            (width != clientWidth || height != clientHeight)) {
-            clientWidth = width;
-            clientHeight = height;
-            sizeChanged = true;
+        if (!state.minimised && width > 0 && height > 0 &&
+            (width != state.clientWidth || height != state.clientHeight)) {
+            state.clientWidth = width;
+            state.clientHeight = height;
+            state.sizeChanged = true;
         }
         return 0;
     }
@@ -215,10 +221,10 @@ static bool createGLWindow(int width, int height) {
     RECT rect = {0, 0, width, height};
     AdjustWindowRectEx(&rect, style, FALSE, exStyle);
 
-    hWnd = CreateWindowExW(exStyle, L"OpenGL", L"Cragfield Terrain", style, 0, 0,
-                           rect.right - rect.left, rect.bottom - rect.top, parent, nullptr,
-                           instance, nullptr);
-    if (!hWnd) return fail("Window Creation Error.");
+    state.handles.window = CreateWindowExW(exStyle, L"OpenGL", L"Cragfield Terrain", style, 0, 0,
+                                           rect.right - rect.left, rect.bottom - rect.top, parent,
+                                           nullptr, instance, nullptr);
+    if (!state.handles.window) return fail("Window Creation Error.");
 
     // 32 colour bits, double-buffered, and no depth buffer: the only depth test is the
     // off-screen position buffer's.
@@ -250,55 +256,53 @@ static bool createGLWindow(int width, int height) {
         0,
         0};
 
-    hDC = GetDC(hWnd);
-    if (!hDC) return fail("Can't Create A GL Device Context.");
-    int format = ChoosePixelFormat(hDC, &descriptor);
+    state.handles.deviceContext = GetDC(state.handles.window);
+    if (!state.handles.deviceContext) return fail("Can't Create A GL Device Context.");
+    int format = ChoosePixelFormat(state.handles.deviceContext, &descriptor);
     if (format == 0) return fail("Can't Find A Suitable PixelFormat.");
-    if (!SetPixelFormat(hDC, format, &descriptor)) return fail("Can't Set The PixelFormat.");
-    hRC = wglCreateContext(hDC);
-    if (!hRC) return fail("Can't Create A GL Rendering Context.");
-    if (!wglMakeCurrent(hDC, hRC)) return fail("Can't Activate The GL Rendering Context.");
+    if (!SetPixelFormat(state.handles.deviceContext, format, &descriptor))
+        return fail("Can't Set The PixelFormat.");
+    state.handles.renderingContext = wglCreateContext(state.handles.deviceContext);
+    if (!state.handles.renderingContext) return fail("Can't Create A GL Rendering Context.");
+    if (!wglMakeCurrent(state.handles.deviceContext, state.handles.renderingContext))
+        return fail("Can't Activate The GL Rendering Context.");
 
-    ShowWindow(hWnd, SW_SHOW);
+    ShowWindow(state.handles.window, SW_SHOW);
     if (!parent) {
-        SetForegroundWindow(hWnd);
-        SetFocus(hWnd);
+        SetForegroundWindow(state.handles.window);
+        SetFocus(state.handles.window);
     }
     // From here on the client area is the size: WM_SIZE reports it when it changes.
     RECT client;
-    GetClientRect(hWnd, &client);
-    clientWidth = client.right;
-    clientHeight = client.bottom;
-    sizeChanged = false;
-    displayChanged = displayChange == DISP_CHANGE_SUCCESSFUL;
+    GetClientRect(state.handles.window, &client);
+    state.clientWidth = client.right;
+    state.clientHeight = client.bottom;
+    state.sizeChanged = false;
+    state.displayChanged = displayChange == DISP_CHANGE_SUCCESSFUL;
     return true;
 }
 
-static void disableVSync() {
-    // A screensaver runs for hours: frames at the display's pace, where the driver allows it.
-    if (hostParent() || platformConfig.screensaver) return;
+// Looked up at the first request, in the context current then (the only one).
+static void lookUpSwapControl() {
+    if (state.swapControlLookedUp) return;
+    state.swapControlLookedUp = true;
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     // A plain substring search: a longer name that begins with this one also counts.
     if (!extensions || !std::strstr(extensions, "WGL_EXT_swap_control")) return;
-    auto swapInterval = reinterpret_cast<PFNWGLSWAPINTERVALEXTPROC>(
+    state.swapInterval = reinterpret_cast<PFNWGLSWAPINTERVALEXTPROC>(
         reinterpret_cast<void (*)()>(wglGetProcAddress("wglSwapIntervalEXT")));
-    if (swapInterval) swapInterval(0);
+    // A negative interval is the adaptive one, offered with WGL_EXT_swap_control_tear.
+    state.adaptive = std::strstr(extensions, "WGL_EXT_swap_control_tear") != nullptr;
 }
 
-static VSync enableVSync() {
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (!extensions || !std::strstr(extensions, "WGL_EXT_swap_control")) return VSync::Refused;
-    auto swapInterval = reinterpret_cast<PFNWGLSWAPINTERVALEXTPROC>(
-        reinterpret_cast<void (*)()>(wglGetProcAddress("wglSwapIntervalEXT")));
-    if (!swapInterval) return VSync::Refused;
-    // A negative interval is the adaptive one, offered with WGL_EXT_swap_control_tear.
-    if (std::strstr(extensions, "WGL_EXT_swap_control_tear") && swapInterval(-1))
-        return VSync::Adaptive;
-    return swapInterval(1) ? VSync::On : VSync::Refused;
+static bool setSwapInterval(int interval) {
+    lookUpSwapControl();
+    if (!state.swapInterval || (interval < 0 && !state.adaptive)) return false;
+    return state.swapInterval(interval);
 }
 
 static void presentFrame() {
-    SwapBuffers(hDC);
+    SwapBuffers(state.handles.deviceContext);
 }
 
 // Read once per frame so that the system never takes the window for hung. No message drives
@@ -307,23 +311,24 @@ static void presentFrame() {
 static void pumpEvents() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) closeWasRequested = true;
+        if (message.message == WM_QUIT) state.closeWasRequested = true;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
     // A handed-over window belongs to another process: it may go away, or change size, without
     // a message to this one. The child follows it; its WM_SIZE reports the new size.
-    if (HWND parent = hostParent(); parent && !closeWasRequested) {
+    if (HWND parent = hostParent(); parent && !state.closeWasRequested) {
         const SIZE size = hostSize();
         if (!IsWindow(parent) || size.cx == 0) {
-            closeWasRequested = true;
-        } else if (size.cx != clientWidth || size.cy != clientHeight) {
-            SetWindowPos(hWnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+            state.closeWasRequested = true;
+        } else if (size.cx != state.clientWidth || size.cy != state.clientHeight) {
+            SetWindowPos(state.handles.window, nullptr, 0, 0, size.cx, size.cy,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
-    while (minimised && !closeWasRequested) {
+    while (state.minimised && !state.closeWasRequested) {
         if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
-            closeWasRequested = true;
+            state.closeWasRequested = true;
             break;
         }
         TranslateMessage(&message);
@@ -332,94 +337,115 @@ static void pumpEvents() {
 }
 
 static bool takeResize(int* width, int* height) {
-    if (!sizeChanged) return false;
-    sizeChanged = false;
-    *width = clientWidth;
-    *height = clientHeight;
+    if (!state.sizeChanged) return false;
+    state.sizeChanged = false;
+    *width = state.clientWidth;
+    *height = state.clientHeight;
     return true;
 }
 
 static bool closeRequested() {
-    return closeWasRequested;
+    return state.closeWasRequested;
 }
 
-// The arrow key that flies as this one does, or 0.
-static int arrowOf(Key key) {
-    switch (key) {
-    case Key::W:
+static constexpr int virtualKeyOf(Arrow arrow) {
+    switch (arrow) {
+    case Arrow::up:
         return VK_UP;
-    case Key::A:
-        return VK_LEFT;
-    case Key::S:
+    case Arrow::down:
         return VK_DOWN;
-    case Key::D:
+    case Arrow::left:
+        return VK_LEFT;
+    case Arrow::right:
         return VK_RIGHT;
-    default:
-        return 0;
+    case Arrow::none:
+        break;
     }
+    return 0;
 }
+
+// The virtual-key codes of each key the program reads: its own (the key's value) and its
+// arrow's, or 0.
+struct Win32Key {
+    Key key;
+    int code, arrow;
+};
+static constexpr Win32Key win32Keys[] = {
+#define CRAGFIELD_WIN32_KEY(name, code, sdl, arrow) {Key::name, code, virtualKeyOf(Arrow::arrow)},
+    CRAGFIELD_KEYS(CRAGFIELD_WIN32_KEY)
+#undef CRAGFIELD_WIN32_KEY
+};
 
 // Asked once a pump for each key and its arrow: the high bit is down now, the low bit a press
 // since the previous question, which counts for the next input state as a press.
 static bool keyDown(Key key) {
-    if (hostParent()) return false; // the input belongs to the window's owner
-    bool down = false;
-    for (int code : {int(key), arrowOf(key)}) {
-        if (!code) continue;
-        const SHORT state = GetAsyncKeyState(code);
-        if (state & 1) notePress(key);
-        down = down || (state & 0x8000) != 0;
+    for (const Win32Key& entry : win32Keys) {
+        if (entry.key != key) continue;
+        bool down = false;
+        for (int code : {entry.code, entry.arrow}) {
+            if (!code) continue;
+            const SHORT bits = GetAsyncKeyState(code);
+            if (bits & 1) notePress(key);
+            down = down || (bits & 0x8000) != 0;
+        }
+        return down;
     }
-    return down;
+    return false;
 }
 
 // Client pixels, so that in a window the cursor wraps at its edges rather than somewhere inside
 // it; in full screen the client area is the screen, and they are screen pixels.
 // In a window (--window) the cursor is the camera's only while the window has the focus: kept
 // inside its client area then, and left alone, turning nothing, while another has it.
-static int32_t lastX, lastY;
 static void cursorPosition(int32_t* x, int32_t* y) {
-    if (hostParent()) { // a cursor resting mid-window turns nothing
-        *x = clientWidth / 2;
-        *y = clientHeight / 2;
-        return;
-    }
-    const bool windowed = hWnd && !fullScreen() && !(GetWindowLongW(hWnd, GWL_STYLE) & WS_POPUP);
-    if (windowed && GetForegroundWindow() != hWnd) {
+    const bool windowed = state.handles.window && !fullScreen() &&
+                          !(GetWindowLongW(state.handles.window, GWL_STYLE) & WS_POPUP);
+    if (windowed && GetForegroundWindow() != state.handles.window) {
         ClipCursor(nullptr);
-        *x = lastX;
-        *y = lastY;
+        *x = state.lastX;
+        *y = state.lastY;
         return;
     }
     if (windowed) {
         RECT client;
-        GetClientRect(hWnd, &client);
-        MapWindowPoints(hWnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        GetClientRect(state.handles.window, &client);
+        MapWindowPoints(state.handles.window, nullptr, reinterpret_cast<POINT*>(&client), 2);
         ClipCursor(&client);
     }
     POINT point = {0, 0};
     GetCursorPos(&point);
-    if (hWnd) ScreenToClient(hWnd, &point);
-    *x = lastX = point.x;
-    *y = lastY = point.y;
+    if (state.handles.window) ScreenToClient(state.handles.window, &point);
+    *x = state.lastX = point.x;
+    *y = state.lastY = point.y;
 }
 
 static void setCursorPosition(int32_t x, int32_t y) {
-    if (hostParent()) return;
     POINT point = {x, y};
-    if (hWnd) ClientToScreen(hWnd, &point);
+    if (state.handles.window) ClientToScreen(state.handles.window, &point);
     SetCursorPos(point.x, point.y);
 }
 
 } // namespace win32
 
+const Win32Handles& win32Handles() {
+    return win32::state.handles;
+}
+
 // The only backend: this build cannot draw off-screen.
 const PlatformBackend& chooseBackend(const PlatformConfig&) {
     static const PlatformBackend backend = {
-        win32::displayWidth, win32::displayHeight,  win32::createGLWindow,    win32::disableVSync,
-        win32::enableVSync,  win32::presentFrame,   win32::pumpEvents,        win32::closeRequested,
-        win32::keyDown,      win32::cursorPosition, win32::setCursorPosition, win32::showBox,
-        win32::takeResize,
+        .displayWidth = win32::displayWidth,
+        .displayHeight = win32::displayHeight,
+        .createGLWindow = win32::createGLWindow,
+        .setSwapInterval = win32::setSwapInterval,
+        .presentFrame = win32::presentFrame,
+        .pumpEvents = win32::pumpEvents,
+        .closeRequested = win32::closeRequested,
+        .keyDown = win32::keyDown,
+        .cursorPosition = win32::cursorPosition,
+        .setCursorPosition = win32::setCursorPosition,
+        .showBox = win32::showBox,
+        .takeResize = win32::takeResize,
     };
     return backend;
 }

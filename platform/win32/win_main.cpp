@@ -36,7 +36,24 @@ static int screensaverMain(int argc, const char* const* argv) {
     return cragfieldMain(int(args.size()), programArgv.data());
 }
 
+// Started from a console (by its twin cragfield.com, or typed in full as cragfield.exe): the
+// program's text goes there, and Ctrl+C reaches it. Streams already handed over (a pipe, a
+// file, the twin's console) are kept as they are.
+static void useTheConsoleStartedFrom() {
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    const struct {
+        DWORD handle;
+        std::FILE* stream;
+    } streams[] = {{STD_OUTPUT_HANDLE, stdout}, {STD_ERROR_HANDLE, stderr}};
+    for (const auto& s : streams) {
+        const HANDLE h = GetStdHandle(s.handle);
+        if ((h == nullptr || h == INVALID_HANDLE_VALUE) && std::freopen("CONOUT$", "w", s.stream))
+            std::setvbuf(s.stream, nullptr, s.stream == stderr ? _IONBF : _IOLBF, 0);
+    }
+}
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    useTheConsoleStartedFrom();
     if (runsAsScreensaver()) return screensaverMain(__argc, __argv);
     return cragfieldMain(__argc, __argv);
 }

@@ -3,26 +3,32 @@
 // events belong to the window's owner.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <cstdio>
 #include <epoxy/egl.h>
 
 #include "platform/x11/x11_host.h"
 
 namespace x11host {
 
-static Display* xDisplay;
-static Window window; // the one handed over
-static Window target; // drawn into: the window, or a child of it
-static EGLDisplay display = EGL_NO_DISPLAY;
-static EGLSurface surface = EGL_NO_SURFACE;
-static EGLContext context = EGL_NO_CONTEXT;
-static int width, height;
-static VisualID visual;
-static bool sizeChanged;
-static bool windowGone;
+struct X11HostState {
+    Display* xDisplay = nullptr;
+    Window window = 0; // the one handed over
+    Window target = 0; // drawn into: the window, or a child of it
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLSurface surface = EGL_NO_SURFACE;
+    EGLContext context = EGL_NO_CONTEXT;
+    int width = 0, height = 0;
+    VisualID visual = 0;
+    bool sizeChanged = false;
+    bool windowGone = false;
+    int connected = -1; // the display and the window's size: not tried yet (-1), failed, read
+};
+static X11HostState state;
+
 // A request on a window that was destroyed meanwhile fails; Xlib's default handler would end
 // the process with status 1 then. The window is gone: the frame loop ends as asked.
 static int noteXError(Display*, XErrorEvent* error) {
-    if (error->error_code == BadWindow || error->error_code == BadDrawable) windowGone = true;
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) state.windowGone = true;
     return 0;
 }
 
@@ -31,28 +37,35 @@ static bool fail(const char* text) {
     return false;
 }
 
+// An EGL step's failure: what failed, then the call and the error it left.
+static bool failEGL(const char* what, const char* call) {
+    char text[256];
+    std::snprintf(text, sizeof text, "EGL: %s (%s failed, EGL error 0x%04X)", what, call,
+                  unsigned(eglGetError()));
+    return fail(text);
+}
+
 // The display and the window's size, read once, before the window is drawn into: start-up
 // asks for the size first.
 static bool connect() {
-    static int connected = -1; // not tried yet
-    if (connected >= 0) return connected == 1;
-    connected = 0;
-    xDisplay = XOpenDisplay(nullptr);
-    if (!xDisplay) return false;
+    if (state.connected >= 0) return state.connected == 1;
+    state.connected = 0;
+    state.xDisplay = XOpenDisplay(nullptr);
+    if (!state.xDisplay) return false;
     XSetErrorHandler(noteXError);
-    window = platformConfig.hostRoot && !platformConfig.hostWindow
-                 ? DefaultRootWindow(xDisplay)
-                 : Window(platformConfig.hostWindow);
+    state.window = platformConfig.hostRoot && !platformConfig.hostWindow
+                       ? DefaultRootWindow(state.xDisplay)
+                       : Window(platformConfig.hostWindow);
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(xDisplay, window, &attributes) || windowGone) {
-        windowGone = true;
+    if (!XGetWindowAttributes(state.xDisplay, state.window, &attributes) || state.windowGone) {
+        state.windowGone = true;
         return false;
     }
-    width = attributes.width;
-    height = attributes.height;
-    visual = XVisualIDFromVisual(attributes.visual);
-    XSelectInput(xDisplay, window, StructureNotifyMask);
-    connected = 1;
+    state.width = attributes.width;
+    state.height = attributes.height;
+    state.visual = XVisualIDFromVisual(attributes.visual);
+    XSelectInput(state.xDisplay, state.window, StructureNotifyMask);
+    state.connected = 1;
     return true;
 }
 
@@ -73,13 +86,13 @@ static EGLConfig chooseConfig(VisualID wanted) {
                                  EGL_BLUE_SIZE,
                                  8,
                                  EGL_NONE};
-    eglChooseConfig(display, attributes, configs, 256, &count);
+    eglChooseConfig(state.display, attributes, configs, 256, &count);
     EGLConfig chosen = nullptr;
     EGLint best = -1;
     for (EGLint i = 0; i < count; i++) {
         EGLint id = 0, stencil = 0;
-        eglGetConfigAttrib(display, configs[i], EGL_NATIVE_VISUAL_ID, &id);
-        eglGetConfigAttrib(display, configs[i], EGL_STENCIL_SIZE, &stencil);
+        eglGetConfigAttrib(state.display, configs[i], EGL_NATIVE_VISUAL_ID, &id);
+        eglGetConfigAttrib(state.display, configs[i], EGL_STENCIL_SIZE, &stencil);
         if (id != 0 && (wanted == 0 || VisualID(id) == wanted) && stencil > best) {
             chosen = configs[i];
             best = stencil;
@@ -92,121 +105,121 @@ static EGLConfig chooseConfig(VisualID wanted) {
 // and its owner, since the child asks for none.
 static bool createChild(EGLConfig config) {
     EGLint id = 0;
-    eglGetConfigAttrib(display, config, EGL_NATIVE_VISUAL_ID, &id);
+    eglGetConfigAttrib(state.display, config, EGL_NATIVE_VISUAL_ID, &id);
     XVisualInfo wanted{};
     wanted.visualid = VisualID(id);
     int found = 0;
-    XVisualInfo* info = XGetVisualInfo(xDisplay, VisualIDMask, &wanted, &found);
+    XVisualInfo* info = XGetVisualInfo(state.xDisplay, VisualIDMask, &wanted, &found);
     if (!info || found < 1) return false;
     XSetWindowAttributes attributes{};
-    attributes.colormap = XCreateColormap(xDisplay, window, info->visual, AllocNone);
+    attributes.colormap = XCreateColormap(state.xDisplay, state.window, info->visual, AllocNone);
     attributes.border_pixel = 0;
-    target =
-        XCreateWindow(xDisplay, window, 0, 0, unsigned(width), unsigned(height), 0, info->depth,
-                      InputOutput, info->visual, CWColormap | CWBorderPixel, &attributes);
+    state.target = XCreateWindow(state.xDisplay, state.window, 0, 0, unsigned(state.width),
+                                 unsigned(state.height), 0, info->depth, InputOutput, info->visual,
+                                 CWColormap | CWBorderPixel, &attributes);
     XFree(info);
-    XMapWindow(xDisplay, target);
-    return !windowGone;
+    XMapWindow(state.xDisplay, state.target);
+    return !state.windowGone;
 }
 
 static bool createGLWindow(int, int) {
     if (!connect())
-        return fail(xDisplay ? "the window to draw into does not exist"
-                             : "no display (DISPLAY is not set or cannot be reached)");
+        return fail(state.xDisplay ? "the window to draw into does not exist"
+                                   : "no display (DISPLAY is not set or cannot be reached)");
     if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_platform_x11"))
         return fail("EGL cannot draw into X windows here (no EGL_EXT_platform_x11)");
-    display = eglGetPlatformDisplayEXT(EGL_PLATFORM_X11_EXT, xDisplay, nullptr);
-    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
-        return fail("EGL cannot be set up on this display");
-    if (!eglBindAPI(EGL_OPENGL_API)) return fail("Can't Create A GL Device Context.");
+    state.display = eglGetPlatformDisplayEXT(EGL_PLATFORM_X11_EXT, state.xDisplay, nullptr);
+    if (state.display == EGL_NO_DISPLAY)
+        return failEGL("no EGL display for this X display", "eglGetPlatformDisplayEXT");
+    if (!eglInitialize(state.display, nullptr, nullptr))
+        return failEGL("EGL cannot be set up on this display", "eglInitialize");
+    if (!eglBindAPI(EGL_OPENGL_API)) return failEGL("OpenGL is not offered", "eglBindAPI");
 
     // The window's visual is its owner's choice. Where a configuration of that visual exists,
     // the window is drawn into directly; otherwise into a child window of a visual that has
     // one (a screensaver without a GL visual of its own), kept at the window's size.
-    EGLConfig config = chooseConfig(visual);
-    target = window;
+    EGLConfig config = chooseConfig(state.visual);
+    state.target = state.window;
     if (!config) {
         config = chooseConfig(0);
-        if (!config || !createChild(config)) return fail("Can't Find A Suitable PixelFormat.");
+        if (!config)
+            return fail("EGL: no OpenGL configuration of 8 bits a channel draws into X windows");
+        if (!createChild(config))
+            return fail("cannot create a window of the OpenGL configuration's visual inside the "
+                        "window to draw into");
     }
-    surface = eglCreatePlatformWindowSurfaceEXT(display, config, &target, nullptr);
-    if (surface == EGL_NO_SURFACE) return fail("Window Creation Error.");
-    context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
-    if (context == EGL_NO_CONTEXT) return fail("Can't Create A GL Rendering Context.");
-    if (!eglMakeCurrent(display, surface, surface, context))
-        return fail("Can't Activate The GL Rendering Context.");
+    state.surface =
+        eglCreatePlatformWindowSurfaceEXT(state.display, config, &state.target, nullptr);
+    if (state.surface == EGL_NO_SURFACE)
+        return failEGL("cannot draw into the window", "eglCreatePlatformWindowSurfaceEXT");
+    state.context = eglCreateContext(state.display, config, EGL_NO_CONTEXT, nullptr);
+    if (state.context == EGL_NO_CONTEXT)
+        return failEGL("cannot create the OpenGL context", "eglCreateContext");
+    if (!eglMakeCurrent(state.display, state.surface, state.surface, state.context))
+        return failEGL("cannot make the OpenGL context current", "eglMakeCurrent");
     return true;
 }
 
-static void disableVSync() {
-    eglSwapInterval(display, 0);
-}
-
-static VSync enableVSync() {
-    return eglSwapInterval(display, 1) ? VSync::On : VSync::Refused;
+// EGL has no adaptive interval: it would clamp -1 to the configuration's least and report
+// success.
+static bool setSwapInterval(int interval) {
+    return interval >= 0 && eglSwapInterval(state.display, interval);
 }
 
 static void presentFrame() {
-    eglSwapBuffers(display, surface);
+    eglSwapBuffers(state.display, state.surface);
 }
 
 static void pumpEvents() {
-    while (XPending(xDisplay)) {
+    while (XPending(state.xDisplay)) {
         XEvent event;
-        XNextEvent(xDisplay, &event);
-        if (event.type == DestroyNotify && event.xdestroywindow.window == window) {
-            windowGone = true;
-        } else if (event.type == ConfigureNotify && event.xconfigure.window == window &&
-                   (event.xconfigure.width != width || event.xconfigure.height != height)) {
-            width = event.xconfigure.width;
-            height = event.xconfigure.height;
-            sizeChanged = true;
-            if (target != window)
-                XResizeWindow(xDisplay, target, unsigned(width), unsigned(height));
+        XNextEvent(state.xDisplay, &event);
+        if (event.type == DestroyNotify && event.xdestroywindow.window == state.window) {
+            state.windowGone = true;
+        } else if (event.type == ConfigureNotify && event.xconfigure.window == state.window &&
+                   (event.xconfigure.width != state.width ||
+                    event.xconfigure.height != state.height)) {
+            state.width = event.xconfigure.width;
+            state.height = event.xconfigure.height;
+            state.sizeChanged = true;
+            if (state.target != state.window)
+                XResizeWindow(state.xDisplay, state.target, unsigned(state.width),
+                              unsigned(state.height));
         }
     }
 }
 
 static bool closeRequested() {
-    return windowGone;
+    return state.windowGone;
 }
 
 static bool takeResize(int* newWidth, int* newHeight) {
-    if (!sizeChanged) return false;
-    sizeChanged = false;
-    *newWidth = width;
-    *newHeight = height;
+    if (!state.sizeChanged) return false;
+    state.sizeChanged = false;
+    *newWidth = state.width;
+    *newHeight = state.height;
     return true;
 }
 
 // 0 when there is no window to draw into.
 static int displayWidth() {
-    return connect() ? width : 0;
+    return connect() ? state.width : 0;
 }
 
 static int displayHeight() {
-    return connect() ? height : 0;
+    return connect() ? state.height : 0;
 }
-
-static bool keyDown(Key) {
-    return false;
-}
-
-// Input belongs to the window's owner: a cursor resting mid-window turns nothing.
-static void cursorPosition(int32_t* x, int32_t* y) {
-    *x = width / 2;
-    *y = height / 2;
-}
-
-static void setCursorPosition(int32_t, int32_t) {}
 
 } // namespace x11host
 
-// Nobody is there to answer a box.
+// Input is the window owner's; nobody is there to answer a box.
 const PlatformBackend x11HostBackend = {
-    x11host::displayWidth,   x11host::displayHeight,     x11host::createGLWindow,
-    x11host::disableVSync,   x11host::enableVSync,       x11host::presentFrame,
-    x11host::pumpEvents,     x11host::closeRequested,    x11host::keyDown,
-    x11host::cursorPosition, x11host::setCursorPosition, nullptr,
-    x11host::takeResize,
+    .displayWidth = x11host::displayWidth,
+    .displayHeight = x11host::displayHeight,
+    .createGLWindow = x11host::createGLWindow,
+    .setSwapInterval = x11host::setSwapInterval,
+    .presentFrame = x11host::presentFrame,
+    .pumpEvents = x11host::pumpEvents,
+    .closeRequested = x11host::closeRequested,
+    .takeResize = x11host::takeResize,
 };

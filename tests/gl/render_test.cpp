@@ -105,7 +105,7 @@ V3 pixelRay(const Frame& f, int x, int y) {
 const TerrainPatch* patchAt[32][32];
 
 void indexPatches() {
-    for (const TerrainPatch* patch : patchGrid) {
+    for (const TerrainPatch* patch : glTestApp().world.patchGrid) {
         int column = int(std::lround((patch->centre.x - 8.0f + 256.0f) / 16.0f));
         int row = int(std::lround((patch->centre.z - 8.0f + 256.0f) / 16.0f));
         patchAt[row][column] = patch;
@@ -247,7 +247,7 @@ float colourError(const unsigned char* pixel, V3 reference) {
 class RenderTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        reference::quantiseLattice();
+        reference::quantiseLattice(glTestApp().world);
         indexPatches();
     }
 };
@@ -445,7 +445,7 @@ TEST_F(RenderTest, FramesFarFromTheStartMatchTheExactEvaluation) {
     for (double distance : {1e4, 1e6, 1e8}) {
         const double x = startView.position.x + 0.8 * distance;
         const double z = startView.position.z + 0.6 * distance;
-        const double ground = std::max(double(terrainHeightAt(x, z)), 0.0);
+        const double ground = std::max(double(terrainHeightAt(glTestApp().world, x, z)), 0.0);
         const View views[] = {
             // Straight down from 3 units: the finest octaves and the smallest normal steps.
             {{x, ground + 3.0, z}, 0.0f, -89.0f},

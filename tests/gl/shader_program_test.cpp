@@ -68,11 +68,12 @@ TEST(ShaderPrograms, LongCompilerLogIsCutToTheReportLine) {
 TEST(ShaderPrograms, MissingOrEmptyTextIsAnErrorBeforeAnyCompile) {
     LoadResult missing = load(GL_VERTEX_SHADER, 999);
     EXPECT_FALSE(missing.ok);
-    EXPECT_NE(missing.err.find("ERROR: Shader resource 999 (type H) is missing"), std::string::npos)
+    EXPECT_NE(missing.err.find("cragfield: Shader resource 999 (type H) is missing"),
+              std::string::npos)
         << missing.err;
     LoadResult empty = load(GL_VERTEX_SHADER, 902);
     EXPECT_FALSE(empty.ok);
-    EXPECT_NE(empty.err.find("ERROR: Shader resource 902 (type H) is empty"), std::string::npos)
+    EXPECT_NE(empty.err.find("cragfield: Shader resource 902 (type H) is empty"), std::string::npos)
         << empty.err;
 }
 
@@ -83,9 +84,10 @@ TEST(ShaderPrograms, FailedStageFailsItsProgramWithAnErrorNamingIt) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(ok);
     EXPECT_NE(err.find("Mistake in Fragment! "), std::string::npos);
-    EXPECT_NE(err.find("ERROR: The test program's fragment stage (shader resource 900) failed to "
-                       "compile"),
-              std::string::npos)
+    EXPECT_NE(
+        err.find("cragfield: The test program's fragment stage (shader resource 900) failed to "
+                 "compile"),
+        std::string::npos)
         << err;
 }
 
@@ -95,6 +97,6 @@ TEST(ShaderPrograms, LinkFailureIsAnErrorWithTheLinkersReport) {
     bool ok = buildProgram(&program, "test", 102, 903); // reads a varying nobody writes
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(ok);
-    EXPECT_NE(err.find("ERROR: The test program failed to link: "), std::string::npos) << err;
+    EXPECT_NE(err.find("cragfield: The test program failed to link: "), std::string::npos) << err;
     EXPECT_NE(err.find("missingVarying"), std::string::npos) << err;
 }

@@ -124,12 +124,15 @@ xscreensaver)
     $(grep -o ' [a-z_-]*=' "$config" | tr -d ' =' | sort -u); do
     grep -qs -e "<$name[ >/]" -e " $name=" "$own"/*.xml || fail "xscreensaver never uses '$name'"
   done
-  # Every option the description can add, the program takes.
+  # Every option the description can add, the program takes with the command's --root: with
+  # no display to draw on it ends with status 1 at start-up; a refused option is status 2.
   for args in $(xmllint --xpath '//@arg-set' "$config" | sed 's/ arg-set="\([^"]*\)"/\1\n/g' |
     tr ' ' '_'); do
     args=${args//_/ }
-    CRAGFIELD_NO_ERROR_BOXES=1 timeout 120 "$build/cragfield" --headless --size 32x18 \
-      --frames 1 $args >/dev/null 2>&1 || fail "the program refuses '$args'"
+    status=0
+    env -u DISPLAY -u WAYLAND_DISPLAY -u XSCREENSAVER_WINDOW CRAGFIELD_NO_ERROR_BOXES=1 \
+      timeout 120 "$build/cragfield" --root $args >/dev/null 2>&1 || status=$?
+    [ "$status" -ne 2 ] || fail "the program refuses '--root $args'"
   done
   # Every slider's value, at both ends and its default, is taken too (headless, the autopilot
   # standing in for the screensaver's --root).

@@ -315,3 +315,84 @@ TEST(Flight, EveryFileThatCannotBeReadIsRefusedWithStatusTwo) {
 }
 
 } // namespace
+
+namespace {
+
+// The inode of a file, or 0: a frame drawn again is a new file under the old name.
+ino_t inodeOf(const std::string& path) {
+    struct stat s;
+    return stat(path.c_str(), &s) == 0 ? s.st_ino : 0;
+}
+
+} // namespace
+
+// A render farm's task: any range of a flight, started mid-flight, draws the very frames a run
+// of the whole flight draws; run again, it draws only what its folder lacks.
+TEST(FrameRange, EveryFrameIsTheSameWhicheverRangeDrewItAndNoneIsDrawnTwice) {
+    const std::string tour = CRAGFIELD_SOURCE_DIR "/bench/flights/tour.flight";
+    const struct {
+        const char* name;
+        std::string flight;
+        bool resumes; // a benchmark measures every frame of its range, drawn or not before
+    } kinds[] = {
+        {"autopilot", "--autopilot --seed 7 --frame-ms 40 --frames 30", true},
+        {"replay", "--replay " + tour + " --frames 30", true},
+        {"benchmark path", "--benchmark --frames 30", false},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const std::string folder = tempPath("range");
+        ASSERT_EQ(std::system(("rm -rf " + folder).c_str()), 0);
+        const std::string common = "--headless --size 48x27 " + kind.flight;
+        RunResult whole = run(common + " --record " + folder + "/whole");
+        ASSERT_EQ(whole.status, 0) << whole.err;
+        RunResult part = run(common + " --frame-range 17-22 --record " + folder + "/part");
+        ASSERT_EQ(part.status, 0) << part.err;
+        EXPECT_EQ(listing(folder + "/part"), "frame-000017.png\nframe-000018.png\n"
+                                             "frame-000019.png\nframe-000020.png\n"
+                                             "frame-000021.png\nframe-000022.png\n");
+        for (int n = 17; n <= 22; n++) {
+            const std::string name = "/frame-0000" + std::to_string(n) + ".png";
+            EXPECT_FALSE(readFile(folder + "/part" + name).empty()) << name;
+            EXPECT_TRUE(readFile(folder + "/part" + name) == readFile(folder + "/whole" + name))
+                << name << " differs from the whole flight's";
+        }
+        if (kind.resumes) {
+            // A task killed after some frames runs again, to the flight's end: the missing frame
+            // is drawn, the others are left as they are.
+            const std::string missing = folder + "/part/frame-000020.png";
+            const std::string kept = folder + "/part/frame-000019.png";
+            const ino_t keptBefore = inodeOf(kept);
+            std::remove(missing.c_str());
+            RunResult again = run(common + " --frame-range 17- --record " + folder + "/part");
+            ASSERT_EQ(again.status, 0) << again.err;
+            EXPECT_EQ(inodeOf(kept), keptBefore) << "a frame the folder held was drawn again";
+            EXPECT_TRUE(readFile(missing) == readFile(folder + "/whole/frame-000020.png"));
+            EXPECT_TRUE(readFile(folder + "/part/frame-000030.png") ==
+                        readFile(folder + "/whole/frame-000030.png"));
+        }
+        std::system(("rm -rf " + folder).c_str());
+    }
+}
+
+TEST(FrameRange, AVideoChunkTakesItsNameOnlyWholeAndARangePastTheFlightIsRefused) {
+    const std::string folder = tempPath("chunks");
+    ASSERT_EQ(std::system(("rm -rf " + folder + " && mkdir -p " + folder).c_str()), 0);
+    const std::string chunk = folder + "/chunk-000001.mp4";
+    const std::string common = "--headless --size 48x28 --autopilot --seed 7 --frames 20 ";
+    RunResult first = run(common + "--frame-range 11-20 --video " + chunk);
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(listing(folder), "chunk-000001.mp4\n") << "no partial file is left beside it";
+    const std::string bytes = readFile(chunk);
+    RunResult again = run(common + "--frame-range 11-20 --video " + chunk);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find("is complete: nothing to draw"), std::string::npos) << again.out;
+    EXPECT_TRUE(readFile(chunk) == bytes);
+
+    RunResult past = run(common + "--frame-range 21-30 --video " + folder + "/never.mp4");
+    EXPECT_EQ(past.status, 2);
+    EXPECT_NE(past.err.find("--frame-range starts at frame 21, after the flight's last frame, 20"),
+              std::string::npos)
+        << past.err;
+    std::system(("rm -rf " + folder).c_str());
+}

@@ -132,7 +132,7 @@ TEST(Program, EachMachineFaultEndsWithOneMessageAndItsStatus) {
     const std::string gl21 = "MESA_GL_VERSION_OVERRIDE=2.1";
     const std::string headless = "--headless --size 32x32 --frames 1";
     const std::string noDisplayMessage =
-        "ERROR: no display (DISPLAY is not set); use --headless to draw without one\n";
+        "cragfield: no display (DISPLAY is not set); use --headless to draw without one\n";
     const struct {
         std::string env, args;
         int status;
@@ -167,12 +167,13 @@ TEST(Program, EachMachineFaultEndsWithOneMessageAndItsStatus) {
         {"MESA_GL_VERSION_OVERRIDE=4.5 MESA_EXTENSION_OVERRIDE=-GL_ARB_texture_float",
          headless,
          1,
-         {"ERROR: The graphics driver cannot render to a 32-bit float texture."}},
+         {"cragfield: The graphics driver cannot render to a 32-bit float texture."}},
         // A size the driver has the limits but not the memory for (2 GiB of float texture).
         {"",
          "--headless --size 16384x8192 --frames 1",
          1,
-         {"ERROR: The graphics driver has no memory for a 16384x8192 frame", "(GL_OUT_OF_MEMORY)"}},
+         {"cragfield: The graphics driver has no memory for a 16384x8192 frame",
+          "(GL_OUT_OF_MEMORY)"}},
         // SDL would fall back to its off-screen driver and run an invisible window forever;
         // its drivers' warnings and a box that cannot be shown blamed other things.
         {noDisplay, "--frames 1", 1, {noDisplayMessage.c_str()}, true},
@@ -184,6 +185,20 @@ TEST(Program, EachMachineFaultEndsWithOneMessageAndItsStatus) {
          true},
         // Asked for by name, the off-screen driver is the user's choice.
         {noDisplay + " SDL_VIDEODRIVER=offscreen", "--window 32x32 --frames 1", 0, {}},
+        // EGL that cannot draw off-screen: the failing step is named, and it is EGL's. No
+        // vendor library at all, then a software driver that is not there.
+        {"__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json",
+         headless,
+         1,
+         {"cragfield: EGL: no driver offers off-screen drawing without a display (no "
+          "EGL_MESA_platform_surfaceless)\n"},
+         true},
+        {"LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=nonexistent",
+         headless,
+         1,
+         {"cragfield: EGL: the off-screen display cannot be set up (eglInitialize failed, EGL "
+          "error "
+          "0x3001)\n"}},
         // Where the driver has it all.
         {gl21, headless, 0, {}},
         // The command line's share: refused before any window, with status 2.
@@ -200,6 +215,15 @@ TEST(Program, EachMachineFaultEndsWithOneMessageAndItsStatus) {
          headless + " --camera 0,0,0,1e30,0",
          2,
          {"cragfield: --camera: YAW = 1e+30 is out of range"}},
+        // A scale on the wall clock would make each run of one headless command differ.
+        {"",
+         headless + " --target-fps 15",
+         2,
+         {"cragfield: --target-fps follows the wall clock: not with --headless"}},
+        {"",
+         "--windw 320x180",
+         2,
+         {"cragfield: unknown option '--windw'; did you mean '--window'?\n"}},
     };
     for (const auto& c : cases) {
         RunResult r = run(c.env, c.args);
@@ -210,10 +234,10 @@ TEST(Program, EachMachineFaultEndsWithOneMessageAndItsStatus) {
             EXPECT_EQ(r.err, c.says.at(0));
         }
         size_t messages = 0;
-        for (size_t at = r.err.find("ERROR: "); at != std::string::npos;
-             at = r.err.find("ERROR: ", at + 1))
+        for (size_t at = r.err.find("cragfield: "); at != std::string::npos;
+             at = r.err.find("cragfield: ", at + 1))
             messages++;
-        EXPECT_EQ(messages, c.status == 1 ? 1u : 0u) << c.env << "\n" << r.err;
+        EXPECT_EQ(messages, c.status != 0 ? 1u : 0u) << c.env << "\n" << r.err;
     }
 }
 
@@ -710,6 +734,34 @@ static std::vector<RecordedStep> recordedSteps(const std::string& flight) {
         left = moved == std::string::npos ? cursor : line.substr(moved + 3);
     }
     return steps;
+}
+
+// A tablet, a virtual machine's pointer, a remote desktop: the pointer is put at absolute
+// places, with no relative motion. It turns the view in a window as a mouse does.
+TEST_F(WindowTest, AbsolutePointerMotionTurnsTheViewLikeRelativeMotion) {
+    for (const std::string motion : {"absolute", "relative"}) {
+        SCOPED_TRACE(motion);
+        std::string folder = tempPath("pointer"), script = tempPath("pointer.sh");
+        std::string flight = folder + "/pointer.flight";
+        ASSERT_EQ(std::system(("rm -rf " + folder + " && mkdir -p " + folder).c_str()), 0);
+        const std::string move = motion == "absolute"
+                                     ? "xdotool mousemove --window \"$w\" $((20 + i * 15)) 30"
+                                     : "xdotool mousemove_relative -- 15 0";
+        std::ofstream(script) << "openbox >/dev/null 2>&1 & wm=$!\n"
+                              << findWindow << "for i in $(seq 100); do\n  grep -q '^f ' " << flight
+                              << " 2>/dev/null && break; sleep 0.1\ndone\n"
+                                 "xdotool windowactivate --sync \"$w\" 2>/dev/null; sleep 0.5\n"
+                                 "for i in 1 2 3 4 5 6; do "
+                              << move
+                              << "; sleep 0.1; done\n"
+                                 "sleep 0.3; xdotool key Escape; sleep 0.5; kill $wm\n";
+        ASSERT_EQ(std::system(("DISPLAY=" + display + " sh " + script + " &").c_str()), 0);
+        RunResult r = run(env(), "--window 160x90 --record-flight " + flight);
+        ASSERT_EQ(r.status, 0) << r.err;
+        long turned = 0;
+        for (const RecordedStep& step : recordedSteps(flight)) turned += step.turned;
+        EXPECT_GT(turned, 0) << "no step saw the pointer move";
+    }
 }
 
 TEST_F(WindowTest, WindowTakesTheMouseOnlyWhileItHasTheFocus) {
@@ -1295,20 +1347,20 @@ TEST(Benchmark, UnwritableReportIsRefusedBeforeTheFirstFrame) {
 
 // --target-fps with a budget no frame can meet takes the scale to --scale-min within a few
 // frames; drawn into a part of targets sized for scale 1, the frame is the one --scale draws
-// with targets of its own size (a clock that stands still keeps the view).
-TEST(Scale, TargetFpsDrawsIntoAPartOfItsTargetsAsAFixedScaleDraws) {
+// with targets of its own size. The scale follows the wall clock, so the run is a window's; a
+// replay gives it the recorded clock, so its frames are the headless replay's.
+TEST_F(WindowTest, TargetFpsDrawsIntoAPartOfItsTargetsAsAFixedScaleDraws) {
     const std::string following = tempPath("following.png"), fixed = tempPath("fixed.png");
-    RunResult r = run("", "--headless --size 320x180 --frame-ms 0 --frames 12 --target-fps 1000 "
-                          "--scale-min 0.5 --screenshot " +
-                              following);
+    const std::string replay = " --replay " + tourFlight + " --frames 12 --screenshot ";
+    RunResult r =
+        run(env(), "--window 320x180 --target-fps 1000 --scale-min 0.5" + replay + following);
     ASSERT_EQ(r.status, 0) << r.err;
-    r = run("",
-            "--headless --size 320x180 --frame-ms 0 --frames 1 --scale 0.5 --screenshot " + fixed);
+    r = run("", "--headless --size 320x180 --scale 0.5" + replay + fixed);
     ASSERT_EQ(r.status, 0) << r.err;
     const Image a = loadPng(following), b = loadPng(fixed);
     ASSERT_EQ(a.pixels.size(), b.pixels.size());
     EXPECT_LE(largestChannelDifference(a, b), 1);
     // Unscaled, the frame differs: the test tells the scales apart.
-    r = run("", "--headless --size 320x180 --frame-ms 0 --frames 1 --screenshot " + fixed);
+    r = run("", "--headless --size 320x180" + replay + fixed);
     EXPECT_GT(largestChannelDifference(a, loadPng(fixed)), 8);
 }

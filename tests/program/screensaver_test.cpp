@@ -248,6 +248,9 @@ TEST_F(Screensaver, TheScreensaverModeEndsOnAKeyAButtonOrAMouseMoveWithStatusZer
     } cases[] = {
         {"a nudge of two pixels", "mousemove_relative 2 0", false},
         {"the mouse moved", "mousemove_relative -- 0 -12", true},
+        // A tablet, a virtual machine's or a remote desktop's pointer: absolute positions.
+        {"an absolute nudge of two pixels", "mousemove 162 100", false},
+        {"the pointer put elsewhere", "mousemove 300 20", true},
         {"a key", "key x", true},
         {"a mouse button", "click 1", true},
     };

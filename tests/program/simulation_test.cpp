@@ -18,7 +18,7 @@
 #include "app/flight_run.h"
 #include "app/io/options.h"
 #include "platform/platform.h"
-#include "terrain/noise.h"
+#include "terrain/world.h"
 
 namespace {
 
@@ -64,7 +64,8 @@ TEST(Simulation, WithNoGLReachesEveryPoseADrawnRunReaches) {
         RunEnvironment environment;
         environment.flight = &flight;
         const RunPlan plan = planRun(options, environment);
-        ASSERT_TRUE(buildNoiseLattice(plan.seed));
+        static World world;
+        ASSERT_TRUE(buildWorld(world, plan.seed));
 
         // The machine as a headless run reads it: the image's size, no keys, a resting cursor.
         PlatformConfig config;
@@ -76,7 +77,7 @@ TEST(Simulation, WithNoGLReachesEveryPoseADrawnRunReaches) {
         pumpEvents(machine);
         static Simulation sim;
         sim = {};
-        startSimulation(sim, plan, &flight, terrainHeightAt, 0, {machine.cursorX, machine.cursorY});
+        startSimulation(sim, plan, &flight, world, 0, {machine.cursorX, machine.cursorY});
         const float aspect = float(plan.width) / float(plan.height);
         for (long frame = 1; frame <= plan.end.frames; frame++) {
             simulateFrame(sim, plan, machine, frame, 0, aspect);
@@ -91,7 +92,6 @@ TEST(Simulation, WithNoGLReachesEveryPoseADrawnRunReaches) {
             ASSERT_EQ(c.roll, camera["roll"].get<float>()) << "frame " << frame;
         }
     }
-    buildNoiseLattice(latticeSeed);
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include "app/core/autopilot.h"
 #include "app/frame_loop.h"
 #include "platform/platform.h"
-#include "terrain/noise.h"
+#include "terrain/world.h"
 
 namespace {
 
@@ -31,9 +31,6 @@ float slopeAhead(double, double z) {
 float ridgeAhead(double, double z) {
     const double d = std::fabs(z + 200);
     return d < 60 ? float(40 * (1 - d / 60)) : 0;
-}
-float designedWorld(double x, double z) {
-    return terrainHeightAt(x, z);
 }
 
 Camera cameraAt(double y, float pitch = 0) {
@@ -72,7 +69,11 @@ Flown fly(GroundHeight ground, Camera camera, float seconds, uint32_t seed = 1, 
 
 class AutopilotTest : public testing::Test {
   protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(buildNoiseLattice()); }
+    static World& designedWorld() {
+        static World world;
+        return world;
+    }
+    static void SetUpTestSuite() { ASSERT_TRUE(buildWorld(designedWorld(), latticeSeed)); }
 };
 
 TEST_F(AutopilotTest, EachSituationGetsItsAnswer) {
@@ -153,9 +154,9 @@ TEST_F(AutopilotTest, TurnsGentlyAndKeepsToItsHeadingAcrossCursorWraps) {
 
 TEST_F(AutopilotTest, SameSeedSameFlightAnotherSeedAnother) {
     const Camera start = resetCamera(CameraStart{}, {kWidth / 2, kHeight / 2});
-    Flown a = fly(designedWorld, start, 60, 2323);
-    Flown b = fly(designedWorld, start, 60, 2323);
-    Flown c = fly(designedWorld, start, 60, 99);
+    Flown a = fly(designedWorld(), start, 60, 2323);
+    Flown b = fly(designedWorld(), start, 60, 2323);
+    Flown c = fly(designedWorld(), start, 60, 99);
     ASSERT_EQ(a.frames.size(), b.frames.size());
     for (size_t i = 0; i < a.frames.size(); i++) {
         EXPECT_EQ(a.frames[i].position.x, b.frames[i].position.x) << i;
@@ -232,7 +233,7 @@ TEST_F(AutopilotTest, StepInputHandsOverToThePersonAndBack) {
     plan.input.personCanTouch = true;
     plan.input.autopilotIdleS = 1;
     Simulation sim;
-    sim.ground = terrainHeightAt;
+    sim.world = &designedWorld();
     sim.input = frame;
     Camera& camera = sim.camera;
     camera = resetCamera(CameraStart{}, {kWidth / 2, kHeight / 2});

@@ -10,7 +10,7 @@
 
 #include "app/core/camera.h"
 #include "app/core/simulation.h"
-#include "terrain/noise.h"
+#include "terrain/world.h"
 
 namespace {
 
@@ -500,24 +500,28 @@ TEST_F(CameraTest, PitchIsClampedOnlyBeyondEightyNine) {
     EXPECT_EQ(cam.pitch, 89.0f);
 }
 
-// Points NoiseLattice at a table of one value for the life of the guard.
-struct LatticeOverride {
-    Vec4* saved;
-    explicit LatticeOverride(float value) : saved(NoiseLattice) {
-        static Vec4 table[latticeSize * latticeSize];
-        for (Vec4& cell : table) cell = {value, value, value, value};
-        NoiseLattice = table;
-    }
-    ~LatticeOverride() { NoiseLattice = saved; }
-};
+// The designed world, built once for the file.
+const World& designedWorld() {
+    static World world;
+    static const bool built = buildWorld(world, latticeSeed);
+    EXPECT_TRUE(built);
+    return world;
+}
 
-float groundBelowCamera() {
-    return terrainHeightAt(cam.position.x, cam.position.z);
+// A world of one lattice value everywhere: the same height formula over a made-up table.
+void levelLattice(World& world, float value) {
+    ASSERT_TRUE(buildWorld(world, latticeSeed));
+    for (int cell = 0; cell < latticeSize * latticeSize; cell++)
+        world.NoiseLattice[cell] = {value, value, value, value};
+}
+
+float groundBelowCamera(const World& world) {
+    return terrainHeightAt(world, cam.position.x, cam.position.z);
 }
 
 TEST_F(CameraTest, GroundClampLiftsAndCapsButKeepsTheVelocity) {
-    ASSERT_TRUE(NoiseLattice || buildNoiseLattice());
-    const float h = groundBelowCamera();
+    const World& world = designedWorld();
+    const float h = groundBelowCamera(world);
     // Ground well below 999.75 here, so the cap is reachable.
     ASSERT_LT(h, 100.0f);
     const struct {
@@ -533,7 +537,7 @@ TEST_F(CameraTest, GroundClampLiftsAndCapsButKeepsTheVelocity) {
         const Vec3d start = cam.position;
         cam.position.y = c.y;
         cam.velocity = {0.01f, -0.3f, 0.02f, 0};
-        clampToGround(cam);
+        clampToGround(cam, world);
         EXPECT_EQ(cam.position.y, c.expected);
         EXPECT_EQ(cam.position.x, start.x);
         EXPECT_EQ(cam.position.z, start.z);
@@ -546,25 +550,27 @@ TEST_F(CameraTest, GroundClampLiftsAndCapsButKeepsTheVelocity) {
 
 TEST_F(CameraTest, GroundAboveTheCapWinsOverTheCap) {
     // A lattice of tens puts the ground near 15,900: the ground rule applies above 1000.
-    LatticeOverride high(10.0f);
-    const float h = groundBelowCamera();
+    World high;
+    levelLattice(high, 10.0f);
+    const float h = groundBelowCamera(high);
     ASSERT_GT(h, 1000.0f);
     for (float y : {1200.0f, h + 0.1f, h - 50}) {
         SCOPED_TRACE(y);
         cam.position.y = y;
-        clampToGround(cam);
+        clampToGround(cam, high);
         EXPECT_EQ(cam.position.y, h + 0.25f);
     }
 }
 
 TEST_F(CameraTest, HeightThatIsNotANumberLiftsNothing) {
-    LatticeOverride broken(std::numeric_limits<float>::quiet_NaN());
-    ASSERT_TRUE(std::isnan(groundBelowCamera()));
+    World broken;
+    levelLattice(broken, std::numeric_limits<float>::quiet_NaN());
+    ASSERT_TRUE(std::isnan(groundBelowCamera(broken)));
     cam.position.y = -40;
-    clampToGround(cam);
+    clampToGround(cam, broken);
     EXPECT_EQ(cam.position.y, -40.0f);
     cam.position.y = 1300;
-    clampToGround(cam);
+    clampToGround(cam, broken);
     EXPECT_EQ(cam.position.y, 1000.0f);
 }
 

@@ -10,7 +10,7 @@
 #include "app/core/simulation.h"
 #include "app/flight_run.h"
 #include "platform/platform.h"
-#include "terrain/noise.h"
+#include "terrain/world.h"
 
 namespace {
 
@@ -19,12 +19,13 @@ constexpr int kWidth = 320, kHeight = 180;
 
 // Flies the simulation step of the frame loop, with no GL, for kFrames frames 40 ms apart on
 // the steady clock, writing what each frame read into the recording when there is one.
-Camera fly(Simulation& sim, const RunPlan& plan, const Flight* flight, FlightWriter* recording) {
+Camera fly(Simulation& sim, const World& world, const RunPlan& plan, const Flight* flight,
+           FlightWriter* recording) {
     configurePlatform({.headless = true, .width = kWidth, .height = kHeight});
     InputState machine;
     pumpEvents(machine);
     const CursorPoint cursor{machine.cursorX, machine.cursorY};
-    startSimulation(sim, plan, flight, terrainHeightAt, 0, cursor);
+    startSimulation(sim, plan, flight, world, 0, cursor);
     if (recording)
         writeFlightHeader(*recording, plan.seed, kWidth, kHeight, plan.camera,
                           simulationStartTicks(sim), cursor);
@@ -51,7 +52,8 @@ Options scriptedOptions() {
 }
 
 TEST(InputProducers, TheBenchmarkPathAndItsReplayFlyToTheSamePose) {
-    ASSERT_TRUE(NoiseLattice || buildNoiseLattice()); // the ground clamp reads the height
+    static World world; // the ground clamp reads its height
+    ASSERT_TRUE(buildWorld(world, latticeSeed));
     const std::string path =
         testing::TempDir() + "cragfield-producers-" + std::to_string(getpid()) + ".flight";
     const RunPlan scripted = planRun(scriptedOptions(), {});
@@ -60,7 +62,7 @@ TEST(InputProducers, TheBenchmarkPathAndItsReplayFlyToTheSamePose) {
     FlightWriter recording;
     ASSERT_TRUE(openFlightWriter(recording, path));
     static Simulation flownSim;
-    const Camera flown = fly(flownSim, scripted, nullptr, &recording);
+    const Camera flown = fly(flownSim, world, scripted, nullptr, &recording);
     ASSERT_TRUE(closeFlightWriter(recording));
 
     Flight flight;
@@ -81,7 +83,7 @@ TEST(InputProducers, TheBenchmarkPathAndItsReplayFlyToTheSamePose) {
     ASSERT_EQ(replay.input.source, InputSource::replay);
     ASSERT_EQ(replay.end.frames, kFrames);
     static Simulation replayed;
-    const Camera again = fly(replayed, replay, &flight, nullptr);
+    const Camera again = fly(replayed, world, replay, &flight, nullptr);
     EXPECT_EQ(replayed.nextFrame, size_t(kFrames));
     EXPECT_EQ(again.position.x, flown.position.x);
     EXPECT_EQ(again.position.y, flown.position.y);

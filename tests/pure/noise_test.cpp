@@ -8,6 +8,7 @@
 
 #include "terrain/lattice_offsets.h"
 #include "terrain/noise.h"
+#include "terrain/world.h"
 
 namespace {
 
@@ -104,9 +105,16 @@ const Reference& reference() {
     return r;
 }
 
+// The designed world, built once for the file.
+World& designedWorld() {
+    static World world;
+    return world;
+}
+
 class NoiseTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(buildNoiseLattice()); }
+    static void SetUpTestSuite() { ASSERT_TRUE(buildWorld(designedWorld(), latticeSeed)); }
+    const World& world = designedWorld();
 };
 
 TEST(LatticeRandomTest, FirstDrawsFromSeed2323) {
@@ -116,37 +124,42 @@ TEST(LatticeRandomTest, FirstDrawsFromSeed2323) {
 }
 
 TEST_F(NoiseTest, FirstCellsHoldTheStatedValues) {
-    EXPECT_EQ(NoiseLattice[0].x, 0.232666015625f);
-    EXPECT_EQ(NoiseLattice[1].x, 0.215179443359375f);
-    EXPECT_EQ(NoiseLattice[2].x, 0.0809326171875f);
-    EXPECT_EQ(NoiseLattice[3].x, 0.97882080078125f);
-    EXPECT_EQ(NoiseLattice[0].y, 0.215179443359375f);
-    EXPECT_EQ(NoiseLattice[0].z, 0.468292236328125f);
-    EXPECT_EQ(NoiseLattice[0].w, 0.7232666015625f);
+    EXPECT_EQ(world.NoiseLattice[0].x, 0.232666015625f);
+    EXPECT_EQ(world.NoiseLattice[1].x, 0.215179443359375f);
+    EXPECT_EQ(world.NoiseLattice[2].x, 0.0809326171875f);
+    EXPECT_EQ(world.NoiseLattice[3].x, 0.97882080078125f);
+    EXPECT_EQ(world.NoiseLattice[0].y, 0.215179443359375f);
+    EXPECT_EQ(world.NoiseLattice[0].z, 0.468292236328125f);
+    EXPECT_EQ(world.NoiseLattice[0].w, 0.7232666015625f);
 }
 
-// Another seed builds another world by the same generator; going back to the designed seed
-// gives the designed world back, draw for draw.
-TEST_F(NoiseTest, ASeedBuildsItsOwnLatticeAndTheDesignedSeedTheDesignedOne) {
-    const float designedHeight = terrainHeight(10.25f, -3.75f);
+// Another seed builds another world by the same generator, beside the designed one and without
+// touching it; a world rebuilt in place with the designed seed is the designed world, draw for
+// draw.
+TEST_F(NoiseTest, ASeedBuildsItsOwnWorldBesideTheDesignedOne) {
+    const float designedHeight = terrainHeight(world, 10.25f, -3.75f);
+    World other;
     for (uint32_t seed : {0u, 7u, 4294967295u}) {
-        ASSERT_TRUE(buildNoiseLattice(seed));
+        ASSERT_TRUE(buildWorld(other, seed));
+        EXPECT_EQ(other.seed, seed);
         LatticeRandom random;
         random.seed(seed);
         for (int cell = 0; cell < 4; cell++)
-            EXPECT_EQ(NoiseLattice[cell].x, float(random.next()) / 32768.0f) << seed;
-        EXPECT_EQ(NoiseLattice[255].y, NoiseLattice[0].x) << seed;
-        EXPECT_NE(terrainHeight(10.25f, -3.75f), designedHeight) << seed;
+            EXPECT_EQ(other.NoiseLattice[cell].x, float(random.next()) / 32768.0f) << seed;
+        EXPECT_EQ(other.NoiseLattice[255].y, other.NoiseLattice[0].x) << seed;
+        EXPECT_NE(terrainHeight(other, 10.25f, -3.75f), designedHeight) << seed;
+        EXPECT_EQ(terrainHeight(world, 10.25f, -3.75f), designedHeight) << seed;
+        EXPECT_EQ(world.NoiseLattice[0].x, 7624.0f / 32768.0f) << seed;
     }
-    ASSERT_TRUE(buildNoiseLattice());
-    EXPECT_EQ(NoiseLattice[0].x, 7624.0f / 32768.0f);
-    EXPECT_EQ(NoiseLattice[3].x, 32074.0f / 32768.0f);
-    EXPECT_EQ(NoiseLattice[0].w, 0.7232666015625f);
-    EXPECT_EQ(terrainHeight(10.25f, -3.75f), designedHeight);
+    ASSERT_TRUE(buildWorld(other, latticeSeed));
+    EXPECT_EQ(other.NoiseLattice[0].x, 7624.0f / 32768.0f);
+    EXPECT_EQ(other.NoiseLattice[3].x, 32074.0f / 32768.0f);
+    EXPECT_EQ(other.NoiseLattice[0].w, 0.7232666015625f);
+    EXPECT_EQ(terrainHeight(other, 10.25f, -3.75f), designedHeight);
 }
 
 TEST_F(NoiseTest, NeighbourChannelsWrapAtTheTableEdges) {
-    const Vec4* cell = NoiseLattice;
+    const Vec4* cell = world.NoiseLattice;
     EXPECT_EQ(cell[255].y, cell[0].x);             // column 255, row 0: right neighbour
     EXPECT_EQ(cell[255 * 256].z, cell[0].x);       // column 0, row 255: next row
     EXPECT_EQ(cell[255 + 255 * 256].w, cell[0].x); // last cell: diagonal
@@ -160,7 +173,7 @@ TEST_F(NoiseTest, EveryCellMatchesTheGeneratorSequence) {
     int mismatches = 0;
     for (int r = 0; r < 256; ++r) {
         for (int c = 0; c < 256; ++c) {
-            const Vec4& cell = NoiseLattice[c + 256 * r];
+            const Vec4& cell = world.NoiseLattice[c + 256 * r];
             mismatches += cell.x != float(ref.at(c, r)) || cell.y != float(ref.at(c + 1, r)) ||
                           cell.z != float(ref.at(c, r + 1)) ||
                           cell.w != float(ref.at(c + 1, r + 1));
@@ -179,23 +192,23 @@ TEST_F(NoiseTest, IntegerCoordinatesReturnTheCellValueWithFlatSlope) {
                  {256, 256, 0, 0}, {-257, -513, 255, 255}, {1000, -3000, 232, 72}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "u=" << c.u << " v=" << c.v);
-        float expected = NoiseLattice[c.column + 256 * c.row].x;
-        Vec3 n = SmoothNoise(c.u, c.v);
+        float expected = world.NoiseLattice[c.column + 256 * c.row].x;
+        Vec3 n = SmoothNoise(world, c.u, c.v);
         EXPECT_EQ(n.x, expected);
         EXPECT_EQ(n.y, 0.0f);
         EXPECT_EQ(n.z, 0.0f);
-        EXPECT_EQ(SmoothNoiseSimple(c.u, c.v), expected);
+        EXPECT_EQ(SmoothNoiseSimple(world, c.u, c.v), expected);
     }
 }
 
 TEST_F(NoiseTest, CellCentreIsTheMeanOfItsCorners) {
-    Vec3 n = SmoothNoise(0.5f, 0.5f);
+    Vec3 n = SmoothNoise(world, 0.5f, 0.5f);
     // Stated values; the fades are exactly 1/2 and the slope factor 15/8 at t = 1/2, so only a
     // few roundings of values below 1 separate them from the float results.
     EXPECT_NEAR(n.x, 0.40985107421875, 1e-6);
     EXPECT_NEAR(n.y, 0.222644805908203125, 1e-6);
     EXPECT_NEAR(n.z, 0.697231292724609375, 1e-6);
-    EXPECT_NEAR(SmoothNoiseSimple(0.5f, 0.5f), 0.40985107421875, 1e-6);
+    EXPECT_NEAR(SmoothNoiseSimple(world, 0.5f, 0.5f), 0.40985107421875, 1e-6);
 }
 
 TEST_F(NoiseTest, MatchesDoubleReferenceAnywhere) {
@@ -209,11 +222,11 @@ TEST_F(NoiseTest, MatchesDoubleReferenceAnywhere) {
     for (const auto& p : points) {
         SCOPED_TRACE(testing::Message() << "u=" << p[0] << " v=" << p[1]);
         Reference::Sample expected = ref.quintic(p[0], p[1]);
-        Vec3 n = SmoothNoise(p[0], p[1]);
+        Vec3 n = SmoothNoise(world, p[0], p[1]);
         EXPECT_NEAR(n.x, expected.value, 4e-6);
         EXPECT_NEAR(n.y, expected.du, 4e-6);
         EXPECT_NEAR(n.z, expected.dv, 4e-6);
-        EXPECT_NEAR(SmoothNoiseSimple(p[0], p[1]), ref.cubic(p[0], p[1]), 4e-6);
+        EXPECT_NEAR(SmoothNoiseSimple(world, p[0], p[1]), ref.cubic(p[0], p[1]), 4e-6);
     }
 }
 
@@ -225,9 +238,11 @@ TEST_F(NoiseTest, DerivativesMatchFiniteDifferences) {
     const float points[][2] = {{0.3f, 0.7f}, {5.55f, -2.2f}, {-40.4f, 17.6f}, {100.2f, 200.8f}};
     for (const auto& p : points) {
         SCOPED_TRACE(testing::Message() << "u=" << p[0] << " v=" << p[1]);
-        Vec3 n = SmoothNoise(p[0], p[1]);
-        float du = (SmoothNoise(p[0] + h, p[1]).x - SmoothNoise(p[0] - h, p[1]).x) / (2 * h);
-        float dv = (SmoothNoise(p[0], p[1] + h).x - SmoothNoise(p[0], p[1] - h).x) / (2 * h);
+        Vec3 n = SmoothNoise(world, p[0], p[1]);
+        float du =
+            (SmoothNoise(world, p[0] + h, p[1]).x - SmoothNoise(world, p[0] - h, p[1]).x) / (2 * h);
+        float dv =
+            (SmoothNoise(world, p[0], p[1] + h).x - SmoothNoise(world, p[0], p[1] - h).x) / (2 * h);
         EXPECT_NEAR(n.y, du, 3e-3);
         EXPECT_NEAR(n.z, dv, 3e-3);
     }
@@ -246,13 +261,14 @@ TEST_F(NoiseTest, ContinuousAcrossCellEdges) {
         SCOPED_TRACE(testing::Message() << "u=" << e.u << " v=" << e.v);
         float belowU = e.alongU ? std::nextafter(e.u, -1e9f) : e.u;
         float belowV = e.alongU ? e.v : std::nextafter(e.v, -1e9f);
-        Vec3 below = SmoothNoise(belowU, belowV);
-        Vec3 at = SmoothNoise(e.u, e.v);
+        Vec3 below = SmoothNoise(world, belowU, belowV);
+        Vec3 at = SmoothNoise(world, e.u, e.v);
         EXPECT_NEAR(below.x, at.x, 1e-5);
         EXPECT_NEAR(below.y, at.y, 1e-4);
         EXPECT_NEAR(below.z, at.z, 1e-4);
         EXPECT_NEAR(e.alongU ? below.y : below.z, 0.0f, 1e-4);
-        EXPECT_NEAR(SmoothNoiseSimple(belowU, belowV), SmoothNoiseSimple(e.u, e.v), 1e-5);
+        EXPECT_NEAR(SmoothNoiseSimple(world, belowU, belowV), SmoothNoiseSimple(world, e.u, e.v),
+                    1e-5);
     }
 }
 
@@ -263,12 +279,13 @@ TEST_F(NoiseTest, HeightAtOriginSumsTheSameSampleFiveTimes) {
     double series = 1 - 0.42 + 0.42 * 0.42 - std::pow(0.42, 3) + std::pow(0.42, 4);
     double expected = 33 * s * s * a * series;
     EXPECT_NEAR(expected, 0.81672, 1e-5);
-    EXPECT_NEAR(terrainHeight(0, 0), expected, 2e-6); // a dozen float roundings of values < 1
+    EXPECT_NEAR(terrainHeight(world, 0, 0), expected,
+                2e-6); // a dozen float roundings of values < 1
 }
 
 TEST_F(NoiseTest, HeightAtStatedPoints) {
-    EXPECT_NEAR(terrainHeight(10.25f, -3.75f), 1.5138, 1e-4);
-    EXPECT_NEAR(terrainHeight(3.3f, 7.7f), 9.6788, 1e-4);
+    EXPECT_NEAR(terrainHeight(world, 10.25f, -3.75f), 1.5138, 1e-4);
+    EXPECT_NEAR(terrainHeight(world, 3.3f, 7.7f), 9.6788, 1e-4);
 }
 
 TEST_F(NoiseTest, HeightMatchesReferenceAndIsFlooredAtWaterLevel) {
@@ -280,7 +297,7 @@ TEST_F(NoiseTest, HeightMatchesReferenceAndIsFlooredAtWaterLevel) {
         for (int b = -64; b <= 64; ++b) {
             float u = float(a) * 0.37f, v = float(b) * 0.29f;
             double expected = ref.height(u, v);
-            float h = terrainHeight(u, v);
+            float h = terrainHeight(world, u, v);
             if (expected < -0.1 - 1e-3) {
                 ++floored;
                 ASSERT_EQ(h, -0.1f) << "u=" << u << " v=" << v << " sum=" << expected;
@@ -314,7 +331,7 @@ TEST_F(NoiseTest, HeightFarFromTheStartMatchesTheExactHeight) {
             for (int b = -10; b <= 10; ++b) {
                 double x = base[0] + a * 0.37, z = base[1] + b * 0.29;
                 double expected = exactHeightAtWorld(ref, x, z);
-                float h = terrainHeightAt(x, z);
+                float h = terrainHeightAt(world, x, z);
                 if (expected < -0.1 - 1e-3) {
                     ASSERT_EQ(h, -0.1f) << "x=" << x << " z=" << z;
                 } else if (expected > -0.1 + 1e-3) {

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "app/core/numbers.h"
 #include "app/core/run_plan.h"
 #include "app/io/options.h"
+#include "render/png_text.h"
 
 static int parse(std::vector<const char*> args, Options* options, std::string* errors) {
     args.insert(args.begin(), "cragfield");
@@ -20,6 +24,18 @@ static int parse(std::vector<const char*> args, Options* options, std::string* e
     testing::internal::GetCapturedStdout();
     *errors = testing::internal::GetCapturedStderr();
     return status;
+}
+
+static const OptionEntry& findEntry(const std::string& name) {
+    const std::vector<OptionEntry>& table = optionTable();
+    const auto entry = std::find_if(table.begin(), table.end(),
+                                    [&](const OptionEntry& e) { return e.name == name; });
+    if (entry == table.end()) throw std::runtime_error("no option " + name);
+    return *entry;
+}
+
+static std::string findHelp(const std::string& name) {
+    return findEntry(name).help;
 }
 
 // What the options make of a run, as the program plans it.
@@ -230,6 +246,8 @@ TEST(Options, BadInputExitsTwoNamingTheProblem) {
         {{"--video", "a.mp4", "--fps-video", "0"}, "--fps-video: must be at least 1: 0"},
         {{"--video", "a.mp4", "--fps-video", "241"}, "--fps-video: out of range, at most 240"},
         {{"--benchmark-json", "figures.json"}, "--benchmark-json"},
+        {{"--video", "a.avi"}, "--video: the file name must end in .mp4 or .webm: a.avi"},
+        {{"--video", ".webm"}, "--video: the file name must end in .mp4 or .webm: .webm"},
         {{"--replay", "a.flight", "--replay-speed", "0"}, "--replay-speed: must be at least 0.01"},
         {{"--replay", "a.flight", "--replay-speed", "-2"}, "--replay-speed: must be at least"},
         {{"--replay", "a.flight", "--replay-speed", "101"},
@@ -247,6 +265,12 @@ TEST(Options, BadInputExitsTwoNamingTheProblem) {
         {{"--target-fps", "1001"}, "--target-fps: out of range, at most 1000"},
         {{"--target-fps", "15.5"}, "--target-fps: expected a whole number"},
         {{"--vsync", "maybe"}, "--vsync: expected on or off: maybe"},
+        {{"--headless", "--frame-range", "5-3"},
+         "--frame-range: expected A-B or A-, frames from 1, A at most B: 5-3"},
+        {{"--headless", "--frame-range", "0-3"},
+         "--frame-range: expected A-B or A-, frames from 1, A at most B: 0-3"},
+        {{"--headless", "--frame-range", "-3"},
+         "--frame-range: expected A-B or A-, frames from 1, A at most B: -3"},
         {{"--vsync"}, "--vsync"},
         {{"--scale-min", "0.5"}, "--scale-min goes with --target-fps"},
         {{"--target-fps", "15", "--scale-min", "0.1"}, "--scale-min: must be at least 0.25"},
@@ -423,4 +447,258 @@ TEST(Options, HelpAndManPageListTheSameOptionsInTheSameWords) {
         EXPECT_NE(help.find(key), std::string::npos) << key;
     EXPECT_EQ(man.find("reads no files"), std::string::npos);
     EXPECT_NE(plain.find("F11"), std::string::npos);
+}
+
+// A PNG of nothing but the redraw text chunk: enough for --redraw, which reads only chunks.
+static std::string writeRedrawPng(const std::string& name, const char* commandLine) {
+    const std::string path = testing::TempDir() + name;
+    uint8_t chunk[256];
+    const size_t size = formatPngTextChunk(chunk, sizeof chunk, pngRedrawKeyword, commandLine);
+    const uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const uint8_t end[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82};
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(signature, 1, sizeof signature, f);
+    std::fwrite(chunk, 1, size, f);
+    std::fwrite(end, 1, sizeof end, f);
+    std::fclose(f);
+    return path;
+}
+
+// Every rule of the table and every named check: a command line that breaks it, refused with
+// status 2 and its own words, and the nearest line that keeps it, taken.
+TEST(Options, EveryRuleRefusesItsBreachAndTakesItsNeighbour) {
+    const std::string png = writeRedrawPng("rules.png", "cragfield --headless --size 8x8");
+    const char* redraw = png.c_str();
+    const char* const replaySpeed =
+        "--replay-speed goes with --replay (a benchmark flies as fast as it can)";
+    const char* const targetFps =
+        "--target-fps follows the wall clock: not with --headless, --record, --video, --ticks "
+        "or --frame-ms, whose virtual clock would make each run of the same command draw "
+        "different frames";
+    const char* const saver = "--screensaver runs full screen on its own: not with --headless, "
+                              "--window, --root, --window-id, --benchmark, --replay or "
+                              "--record-flight";
+    const char* const host =
+        "--root and --window-id draw into a window given: not with --headless or --window";
+    const struct {
+        std::vector<const char*> refused;
+        std::string says; // the whole first line after "cragfield: "
+        std::vector<const char*> taken;
+    } cases[] = {
+        {{"--headless", "--frames", "1", "--window", "64x36"},
+         "--window and --headless exclude each other",
+         {"--window", "64x36", "--frames", "1"}},
+        {{"--camera", "1,2,3,4,5", "--replay", "a.flight"},
+         "--camera and --replay exclude each other: the flight starts where it was recorded",
+         {"--camera", "1,2,3,4,5", "--benchmark"}},
+        {{"--camera", "1,2,3,4,5", "--benchmark", "a.flight"},
+         "--camera and --replay exclude each other: the flight starts where it was recorded",
+         {"--camera", "1,2,3,4,5", "--frames", "9"}},
+        {{"--frame-ms", "16", "--video", "a.mp4"},
+         "--frame-ms and --video exclude each other: the video's clock is --fps-video",
+         {"--frame-ms", "16", "--record", "dir"}},
+        {{"--benchmark-json", "f.json"},
+         "--benchmark-json goes with --benchmark",
+         {"--benchmark-json", "f.json", "--benchmark"}},
+        {{"--record-flight", "f", "--replay", "a.flight"},
+         "--record-flight and --replay exclude each other",
+         {"--record-flight", "f", "--window", "64x36"}},
+        {{"--record-flight", "f", "--benchmark", "a.flight"},
+         "--record-flight and --replay exclude each other",
+         {"--record-flight", "f", "--benchmark"}},
+        {{"--record-flight", "f", "--headless", "--frames", "1"},
+         "--record-flight records the window's input: not with --headless",
+         {"--record-flight", "f", "--frames", "1"}},
+        {{"--replay", "a.flight", "--benchmark", "b.flight"},
+         "--benchmark FILE and --replay FILE exclude each other: both fly a flight",
+         {"--replay", "a.flight", "--benchmark"}},
+        {{"--replay-speed", "2"}, replaySpeed, {"--replay-speed", "2", "--replay", "a.flight"}},
+        {{"--replay-speed", "2", "--replay", "a.flight", "--benchmark"},
+         replaySpeed,
+         {"--replay-speed", "2", "--replay", "a.flight", "--headless"}},
+        {{"--fps-video", "25"},
+         "--fps-video goes with --video",
+         {"--fps-video", "25", "--video", "a.webm"}},
+        {{"--seed", "5", "--replay", "a.flight"},
+         "--seed and --replay exclude each other: the flight carries its world's seed",
+         {"--seed", "5", "--benchmark"}},
+        {{"--autopilot", "--replay", "a.flight"},
+         "--autopilot and --replay exclude each other: a replay flies its recorded input",
+         {"--autopilot", "--benchmark"}},
+        {{"--autopilot-idle", "5"},
+         "--autopilot-idle goes with --autopilot",
+         {"--autopilot-idle", "5", "--autopilot"}},
+        {{"--autopilot-speed", "2"},
+         "--autopilot-speed goes with --autopilot (or a screensaver: --screensaver, --root, "
+         "--window-id)",
+         {"--autopilot-speed", "2", "--window-id", "7"}},
+        {{"--redraw", redraw, "--screenshot", "out.png", "--size", "9x9"},
+         "--redraw takes only --screenshot OUT (and --no-error-boxes), not --size",
+         {"--redraw", redraw, "--screenshot", "out.png", "--no-error-boxes"}},
+        {{"--redraw", redraw},
+         "--redraw needs --screenshot OUT: where to write the frame",
+         {"--redraw", redraw, "--screenshot", "out.png"}},
+        {{"--target-fps", "15", "--headless", "--frames", "3"},
+         targetFps,
+         {"--target-fps", "15", "--window", "64x36", "--frames", "3"}},
+        {{"--target-fps", "15", "--record", "dir"}, targetFps, {"--target-fps", "15", "--fps"}},
+        {{"--target-fps", "15", "--video", "a.mp4"},
+         targetFps,
+         {"--target-fps", "15", "--replay", "a.flight"}},
+        // A benchmark in a window measures how the frame rate is held; it keeps no frames.
+        {{"--target-fps", "15", "--benchmark", "--headless"},
+         targetFps,
+         {"--target-fps", "15", "--benchmark", "--window", "64x36"}},
+        {{"--frame-range", "2-3", "--frames", "4"},
+         "--frame-range draws part of a flight headless: add --headless",
+         {"--frame-range", "2-3", "--frames", "4", "--headless"}},
+        {{"--frame-range", "2-", "--headless", "--frames", "4", "--seed", "random"},
+         "--frame-range and --seed random exclude each other: every range must fly the same "
+         "world; give --seed N",
+         {"--frame-range", "2-", "--headless", "--frames", "4", "--seed", "5"}},
+        {{"--target-fps", "15", "--ticks", "0"},
+         targetFps,
+         {"--target-fps", "15", "--vsync", "on"}},
+        {{"--target-fps", "15", "--frame-ms", "0"},
+         targetFps,
+         {"--target-fps", "15", "--screensaver"}},
+        {{"--scale-min", "0.5"},
+         "--scale-min goes with --target-fps",
+         {"--scale-min", "0.5", "--target-fps", "15"}},
+        {{"--screensaver", "--headless", "--frames", "1"},
+         saver,
+         {"--screensaver", "--frames", "1"}},
+        {{"--screensaver", "--window", "64x36"}, saver, {"--screensaver", "--scale", "0.5"}},
+        {{"--screensaver", "--root"}, saver, {"--root"}},
+        {{"--screensaver", "--window-id", "7"}, saver, {"--window-id", "7"}},
+        {{"--screensaver", "--benchmark"}, saver, {"--screensaver", "--seed", "3"}},
+        {{"--screensaver", "--replay", "a.flight"}, saver, {"--screensaver", "--autopilot"}},
+        {{"--screensaver", "--record-flight", "f"}, saver, {"--screensaver", "--fps"}},
+        {{"--root", "--headless", "--frames", "1"}, host, {"--root", "--frames", "1"}},
+        {{"--root", "--window", "64x36"}, host, {"--root", "--vsync", "off"}},
+        {{"--window-id", "7", "--headless", "--frames", "1"},
+         host,
+         {"--window-id", "7", "--frames", "1"}},
+        {{"--window-id", "7", "--window", "64x36"}, host, {"--window-id", "0x7", "--fps"}},
+        // The named checks.
+        {{"--target-fps", "15", "--scale", "0.5", "--scale-min", "0.75"},
+         "--scale-min 0.75 is above the highest scale, 0.5 (--scale, or 1)",
+         {"--target-fps", "15", "--scale", "0.75", "--scale-min", "0.75"}},
+        {{"--headless", "--record", "dir"},
+         "--headless has nothing to end it: give --frames N, --screenshot FILE (one frame), "
+         "--replay FILE or --benchmark",
+         {"--headless", "--record", "dir", "--benchmark", "a.flight"}},
+    };
+    std::vector<std::string> said;
+    for (const auto& c : cases) {
+        Options options;
+        std::string errors, line;
+        for (const char* arg : c.refused) line += std::string(" ") + arg;
+        EXPECT_EQ(parse(c.refused, &options, &errors), 2) << line;
+        EXPECT_EQ(errors.substr(0, errors.find('\n')), "cragfield: " + c.says) << line;
+        said.push_back(c.says);
+        line.clear();
+        for (const char* arg : c.taken) line += std::string(" ") + arg;
+        Options taken;
+        EXPECT_EQ(parse(c.taken, &taken, &errors), -1) << line << "\n" << errors;
+    }
+    // A rule added to the table without a case here fails this test.
+    for (const OptionEntry& entry : optionTable())
+        for (const OptionRule& rule : entry.rules)
+            EXPECT_TRUE(
+                std::any_of(said.begin(), said.end(),
+                            [&](const std::string& s) { return s.find(rule.refusal) == 0; }))
+                << entry.name << ": " << rule.refusal;
+}
+
+// XSCREENSAVER_WINDOW names the window like --window-id, and keeps its rules.
+TEST(Options, TheScreensaversWindowInTheEnvironmentKeepsTheWindowIdsRules) {
+    const char* before = std::getenv("XSCREENSAVER_WINDOW");
+    const std::string kept = before ? before : "";
+    setenv("XSCREENSAVER_WINDOW", "0x2a", 1);
+    Options options;
+    std::string errors;
+    EXPECT_EQ(parse({"--autopilot-speed", "2"}, &options, &errors), -1) << errors;
+    EXPECT_EQ(options.hostWindow, 42u);
+    EXPECT_EQ(parse({"--window", "64x36"}, &options, &errors), 2);
+    EXPECT_EQ(errors.find("cragfield: --root and --window-id draw into a window given"), 0u)
+        << errors;
+    setenv("XSCREENSAVER_WINDOW", "zero", 1);
+    EXPECT_EQ(parse({}, &options, &errors), 2);
+    EXPECT_EQ(errors.find("cragfield: XSCREENSAVER_WINDOW: expected a window id"), 0u) << errors;
+    if (before)
+        setenv("XSCREENSAVER_WINDOW", kept.c_str(), 1);
+    else
+        unsetenv("XSCREENSAVER_WINDOW");
+}
+
+// A misspelt option is named with the table's nearest name; nothing is offered when nothing
+// is close.
+TEST(Options, AMisspeltOptionIsNamedWithTheNearestOne) {
+    const struct {
+        std::vector<const char*> args;
+        std::string says;
+    } cases[] = {
+        {{"--windw", "800x600"}, "unknown option '--windw'; did you mean '--window'?"},
+        {{"--headless", "--frames", "1", "--scael=2"},
+         "unknown option '--scael'; did you mean '--scale'?"},
+        {{"-windw", "800x600"}, "unknown option '-windw'; did you mean '--window'?"},
+        {{"--hlep"}, "unknown option '--hlep'; did you mean '--help'?"},
+        {{"--frame-m", "16"}, "unknown option '--frame-m'; did you mean '--frame-ms'?"},
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--fp"}, "unknown option '--fp'"}, // one edit, but half the name
+        {{"--full-screen"}, "unknown option '--full-screen'"},
+    };
+    for (const auto& c : cases) {
+        Options options;
+        std::string errors;
+        EXPECT_EQ(parse(c.args, &options, &errors), 2) << c.says;
+        EXPECT_EQ(errors,
+                  "cragfield: " + c.says + "\nTry 'cragfield --help' for more information.\n");
+    }
+    // Every option in the table, two of its letters swapped, is found again.
+    for (const OptionEntry& entry : optionTable()) {
+        std::string typo = entry.name;
+        size_t at = 3;
+        while (typo[at] == typo[at + 1]) at++;
+        std::swap(typo[at], typo[at + 1]);
+        Options options;
+        std::string errors;
+        EXPECT_EQ(parse({typo.c_str()}, &options, &errors), 2) << typo;
+        EXPECT_EQ(errors.substr(0, errors.find('\n')),
+                  "cragfield: unknown option '" + typo + "'; did you mean '" + entry.name + "'?");
+    }
+}
+
+// The help states the numbers the checks hold, and the defaults Options starts from.
+TEST(Options, HelpTakesItsNumbersFromTheTable) {
+    auto help = [](const char* name) { return findHelp(name); };
+    const Options defaults;
+    const struct {
+        const char* name;
+        double fallback;
+    } defaulted[] = {
+        {"--fps-video", double(defaults.fpsVideo)},
+        {"--replay-speed", defaults.replaySpeed},
+        {"--autopilot-idle", defaults.autopilotIdleS},
+        {"--autopilot-speed", defaults.autopilotSpeed},
+        {"--scale-min", defaults.scaleMin},
+    };
+    for (const auto& d : defaulted) {
+        const OptionEntry& entry = findEntry(d.name);
+        EXPECT_EQ(entry.fallback, d.fallback) << d.name;
+        EXPECT_NE(help(d.name).find("(default " + realText(d.fallback) + ")"), std::string::npos)
+            << help(d.name);
+    }
+    for (const OptionEntry& entry : optionTable()) {
+        if (entry.kind != OptionKind::whole && entry.kind != OptionKind::real) continue;
+        char range[80];
+        std::snprintf(range, sizeof range, "%.0f", entry.max);
+        const std::string max = entry.max == std::floor(entry.max) ? range : realText(entry.max);
+        EXPECT_NE(entry.help.find(" to " + max), std::string::npos)
+            << entry.name << ": " << entry.help;
+        EXPECT_EQ(entry.help.find('{'), std::string::npos) << entry.help;
+    }
+    EXPECT_NE(help("--scale").find("from " + realText(minScale) + " to " + realText(maxScale)),
+              std::string::npos);
 }

@@ -11,16 +11,22 @@
 #include <utility>
 
 #include "terrain/patch_grid.h"
+#include "terrain/world.h"
 
 namespace {
 
 class PatchGridTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(buildPatchGrid()); }
+    // Only the grid of the world: these tests read no height.
+    static World& world() {
+        static World w;
+        return w;
+    }
+    static void SetUpTestSuite() { ASSERT_TRUE(buildPatchGrid(world())); }
 
     // The patch whose lower corner is (x0, z0), wherever the sort put it.
     static const TerrainPatch* patchAt(int x0, int z0) {
-        for (const TerrainPatch* p : patchGrid) {
+        for (const TerrainPatch* p : world().patchGrid) {
             if (p->centre.x == float(x0 + 8) && p->centre.z == float(z0 + 8)) return p;
         }
         return nullptr;
@@ -38,7 +44,7 @@ int ringHalfSize(int x0, int z0) {
 
 TEST_F(PatchGridTest, EveryPlaceOfTheGridHasOnePatchWithItsBox) {
     std::set<std::pair<float, float>> centres;
-    for (const TerrainPatch* p : patchGrid) {
+    for (const TerrainPatch* p : world().patchGrid) {
         ASSERT_NE(p, nullptr);
         centres.insert({p->centre.x, p->centre.z});
         EXPECT_EQ(p->centre.y, -3.0f);
@@ -63,7 +69,7 @@ TEST_F(PatchGridTest, RingsHaveTheirResolutionAndCounts) {
                                        {96, {16, 80, 289, 559}},
                                        {256, {8, 880, 81, 151}}};
     std::map<int, int> counted;
-    for (const TerrainPatch* p : patchGrid) {
+    for (const TerrainPatch* p : world().patchGrid) {
         int x0 = int(p->centre.x) - 8, z0 = int(p->centre.z) - 8;
         int half = ringHalfSize(x0, z0);
         const Ring& ring = rings.at(half);
@@ -79,7 +85,7 @@ TEST_F(PatchGridTest, BorderPatchesMorphTowardTheCoarserRing) {
     // A flagged side is a ring's outer border; the morph starts 2.5 units inside the patch's
     // inner side, i.e. at half size - 13.5, and ramps over 12 units.
     std::map<int, int> flagged;
-    for (const TerrainPatch* p : patchGrid) {
+    for (const TerrainPatch* p : world().patchGrid) {
         int x0 = int(p->centre.x) - 8, z0 = int(p->centre.z) - 8;
         int half = ringHalfSize(x0, z0);
         bool inner = half < 256;
@@ -121,7 +127,7 @@ TEST_F(PatchGridTest, NamedPatches) {
 }
 
 TEST_F(PatchGridTest, VerticesLieOnTheCellGridWithSelectorsOnlyWhenFlagged) {
-    for (const TerrainPatch* p : patchGrid) {
+    for (const TerrainPatch* p : world().patchGrid) {
         int x0 = int(p->centre.x) - 8, z0 = int(p->centre.z) - 8;
         int cells = int(16.0f / p->stepSize);
         bool flagged = p->distMult != 0;
@@ -144,24 +150,24 @@ TEST_F(PatchGridTest, VerticesLieOnTheCellGridWithSelectorsOnlyWhenFlagged) {
 }
 
 TEST_F(PatchGridTest, ArraysAreSixteenByteAligned) {
-    for (const TerrainPatch* p : patchGrid) {
+    for (const TerrainPatch* p : world().patchGrid) {
         EXPECT_EQ(reinterpret_cast<uintptr_t>(p->vertices) % 16, 0u);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(p->indices) % 16, 0u);
     }
 }
 
 TEST_F(PatchGridTest, SortedFarthestFirst) {
-    EXPECT_EQ(patchGrid[0]->distSq, 2.0f * 248 * 248);
-    EXPECT_EQ(std::fabs(patchGrid[0]->centre.x), 248.0f);
-    EXPECT_EQ(std::fabs(patchGrid[0]->centre.z), 248.0f);
-    EXPECT_EQ(patchGrid[patchGridCount - 1]->distSq, 128.0f);
-    EXPECT_EQ(std::fabs(patchGrid[patchGridCount - 1]->centre.x), 8.0f);
-    EXPECT_EQ(std::fabs(patchGrid[patchGridCount - 1]->centre.z), 8.0f);
+    EXPECT_EQ(world().patchGrid[0]->distSq, 2.0f * 248 * 248);
+    EXPECT_EQ(std::fabs(world().patchGrid[0]->centre.x), 248.0f);
+    EXPECT_EQ(std::fabs(world().patchGrid[0]->centre.z), 248.0f);
+    EXPECT_EQ(world().patchGrid[patchGridCount - 1]->distSq, 128.0f);
+    EXPECT_EQ(std::fabs(world().patchGrid[patchGridCount - 1]->centre.x), 8.0f);
+    EXPECT_EQ(std::fabs(world().patchGrid[patchGridCount - 1]->centre.z), 8.0f);
     std::set<float> distinct;
     for (int i = 0; i < patchGridCount; ++i) {
-        distinct.insert(patchGrid[i]->distSq);
+        distinct.insert(world().patchGrid[i]->distSq);
         if (i > 0) {
-            EXPECT_GE(patchGrid[i - 1]->distSq, patchGrid[i]->distSq) << i;
+            EXPECT_GE(world().patchGrid[i - 1]->distSq, world().patchGrid[i]->distSq) << i;
         }
     }
     EXPECT_EQ(distinct.size(), 109u);

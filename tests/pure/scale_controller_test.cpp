@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/core/scale_controller.h"
+#include "app/core/slow_frames.h"
 #include "render/frame_view.h"
 
 namespace {
@@ -169,4 +170,43 @@ TEST(ScaleController, ScaledSidesRoundAndNeverVanish) {
     EXPECT_EQ(scaledSide(1281, 0.5f), 641); // 640.5 rounds away from zero
     EXPECT_EQ(scaledSide(1, 0.25f), 1);
     EXPECT_EQ(scaledSide(16384, 4), 65536);
+}
+
+// A window whose frames come too slowly to fly by is noticed once, after start-up's frames and
+// only for a run of slow frames: a single stall is not a slow machine.
+TEST(SlowFrames, ARunOfSlowFramesIsToldOnceAndAStallIsNot) {
+    const struct {
+        const char* name;
+        std::vector<float> frameMs;
+        int toldAt; // the frame (from 1) it is told at; 0: never
+    } cases[] = {
+        {"fast frames", std::vector<float>(100, 16), 0},
+        {"slow from the start", std::vector<float>(100, 300), SlowFrames::warmupFrames + 20},
+        {"slow start-up only",
+         [] {
+             std::vector<float> t(100, 16);
+             for (int i = 0; i < SlowFrames::warmupFrames; i++) t[size_t(i)] = 2000;
+             return t;
+         }(),
+         0},
+        {"one stall in every ten",
+         [] {
+             std::vector<float> t(200, 40);
+             for (size_t i = 0; i < t.size(); i += 10) t[i] = 900;
+             return t;
+         }(),
+         0},
+        {"exactly ten a second is not slow", std::vector<float>(100, 100), 0},
+    };
+    for (const auto& c : cases) {
+        SlowFrames slow;
+        int toldAt = 0, told = 0;
+        for (size_t i = 0; i < c.frameMs.size(); i++)
+            if (noteFrameTime(slow, c.frameMs[i])) {
+                told++;
+                toldAt = int(i) + 1;
+            }
+        EXPECT_EQ(toldAt, c.toldAt) << c.name;
+        EXPECT_LE(told, 1) << c.name;
+    }
 }

@@ -105,6 +105,21 @@ TEST(SaverArguments, RunAndPreviewBecomeTheProgramsOwnOptions) {
             (Args{"s", "--no-error-boxes", "--window-id", "1234", "--autopilot-speed", factor}));
     }
     EXPECT_EQ(saverProgramArguments(parse({"/c"}), fixed, "s"), Args{}) << "no run to start";
+
+    // A frame rate held by the render scale, for machines without a graphics card.
+    SaverSettings held;
+    held.targetFps = 15;
+    EXPECT_EQ(saverProgramArguments(preview, held, "s"),
+              (Args{"s", "--no-error-boxes", "--window-id", "1234", "--target-fps", "15"}));
+    held.targetFps = 100000; // a hand-edited registry value
+    EXPECT_EQ(sanitizeSaverSettings(held).targetFps, maxSaverTargetFps);
+
+    // "Always the world of seed" chosen and the number left alone: the designed world, as the
+    // Linux dialog names it.
+    SaverSettings designed;
+    designed.randomSeed = false;
+    EXPECT_EQ(saverProgramArguments(run, designed, "s"),
+              (Args{"s", "--no-error-boxes", "--screensaver", "--seed", "2323"}));
 }
 
 // Whatever the seed does, the rest of the command line is one the program takes today, at
@@ -114,6 +129,7 @@ TEST(SaverArguments, TheOptionsWithoutTheSeedAreAcceptedByTheProgram) {
         for (uint32_t speed : {minSaverSpeed, 100u, maxSaverSpeed}) {
             SaverSettings settings;
             settings.speed = speed;
+            settings.targetFps = speed == 100 ? 0 : speed == minSaverSpeed ? 1 : maxSaverTargetFps;
             std::vector<std::string> args =
                 saverProgramArguments(parse({line}), settings, "cragfield.scr");
             std::vector<const char*> argv;

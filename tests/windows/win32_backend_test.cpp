@@ -47,32 +47,36 @@ static bool createWindowed(int width, int height) {
 }
 
 static LONG windowStyle() {
-    return GetWindowLongW(hWnd, GWL_STYLE);
+    return GetWindowLongW(win32Handles().window, GWL_STYLE);
 }
 
 static LONG windowExStyle() {
-    return GetWindowLongW(hWnd, GWL_EXSTYLE);
+    return GetWindowLongW(win32Handles().window, GWL_EXSTYLE);
 }
 
 TEST(Win32Window, ClassTitlePixelFormatContextAndHiddenCursor) {
     ASSERT_TRUE(createWindowed(200, 100));
     wchar_t name[32] = {};
-    GetClassNameW(hWnd, name, 32);
+    GetClassNameW(win32Handles().window, name, 32);
     EXPECT_STREQ(name, L"OpenGL");
-    EXPECT_EQ(GetClassLongPtrW(hWnd, GCL_STYLE), ULONG_PTR(CS_HREDRAW | CS_VREDRAW | CS_OWNDC));
-    EXPECT_EQ(GetClassLongPtrW(hWnd, GCLP_WNDPROC), ULONG_PTR(windowProc));
-    EXPECT_EQ(GetClassLongPtrW(hWnd, GCLP_HBRBACKGROUND), 0u);
-    EXPECT_EQ(GetClassLongPtrW(hWnd, GCLP_HICON),
+    EXPECT_EQ(GetClassLongPtrW(win32Handles().window, GCL_STYLE),
+              ULONG_PTR(CS_HREDRAW | CS_VREDRAW | CS_OWNDC));
+    EXPECT_EQ(GetClassLongPtrW(win32Handles().window, GCLP_WNDPROC), ULONG_PTR(windowProc));
+    EXPECT_EQ(GetClassLongPtrW(win32Handles().window, GCLP_HBRBACKGROUND), 0u);
+    EXPECT_EQ(GetClassLongPtrW(win32Handles().window, GCLP_HICON),
               ULONG_PTR(LoadIconW(nullptr, MAKEINTRESOURCEW(32517))));
     wchar_t title[64] = {};
-    GetWindowTextW(hWnd, title, 64);
+    GetWindowTextW(win32Handles().window, title, 64);
     EXPECT_STREQ(title, L"Cragfield Terrain");
-    EXPECT_TRUE(IsWindowVisible(hWnd));
+    EXPECT_TRUE(IsWindowVisible(win32Handles().window));
 
-    EXPECT_EQ(wglGetCurrentContext(), hRC);
-    EXPECT_EQ(wglGetCurrentDC(), hDC);
+    EXPECT_EQ(wglGetCurrentContext(), win32Handles().renderingContext);
+    EXPECT_EQ(wglGetCurrentDC(), win32Handles().deviceContext);
     PIXELFORMATDESCRIPTOR format = {};
-    ASSERT_NE(DescribePixelFormat(hDC, GetPixelFormat(hDC), sizeof format, &format), 0);
+    ASSERT_NE(DescribePixelFormat(win32Handles().deviceContext,
+                                  GetPixelFormat(win32Handles().deviceContext), sizeof format,
+                                  &format),
+              0);
     const DWORD wanted = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
     EXPECT_EQ(format.dwFlags & wanted, wanted);
     EXPECT_EQ(format.iPixelType, PFD_TYPE_RGBA);
@@ -102,8 +106,8 @@ TEST(Win32Window, FullScreenClientAreaIsTheScreen) {
 
     ASSERT_TRUE(createGLWindow(width, height));
     RECT client, outer;
-    GetClientRect(hWnd, &client);
-    GetWindowRect(hWnd, &outer);
+    GetClientRect(win32Handles().window, &client);
+    GetWindowRect(win32Handles().window, &outer);
     EXPECT_EQ(client.right, width);
     EXPECT_EQ(client.bottom, height);
     EXPECT_EQ(outer.left, 0);
@@ -125,15 +129,15 @@ TEST(Win32Window, FullScreenClientAreaIsTheScreen) {
 TEST(Win32Window, WindowedClientAreaIsExactlyTheRequestedSize) {
     ASSERT_TRUE(createWindowed(320, 180));
     RECT client, outer;
-    GetClientRect(hWnd, &client);
-    GetWindowRect(hWnd, &outer);
+    GetClientRect(win32Handles().window, &client);
+    GetWindowRect(win32Handles().window, &outer);
     EXPECT_EQ(client.right, 320);
     EXPECT_EQ(client.bottom, 180);
     // The frame starts at the screen origin and surrounds the client area.
     EXPECT_EQ(outer.left, 0);
     EXPECT_EQ(outer.top, 0);
     POINT origin = {0, 0};
-    ClientToScreen(hWnd, &origin);
+    ClientToScreen(win32Handles().window, &origin);
     EXPECT_GT(origin.x, 0);
     EXPECT_GT(origin.y, 0) << "below a title bar";
     EXPECT_GT(outer.right, origin.x + 320);
@@ -157,7 +161,7 @@ TEST(Win32Window, FailedStepWritesItsTextAndShowsNoBox) {
     bool created = createGLWindow(320, 180);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(created);
-    EXPECT_EQ(err, "ERROR: Failed To Register The Window Class.\n");
+    EXPECT_EQ(err, "cragfield: Failed To Register The Window Class.\n");
     EXPECT_EQ(FindWindowW(nullptr, L"Cragfield Terrain"), nullptr) << "no window after a failure";
 }
 
@@ -165,11 +169,11 @@ TEST(Win32Messages, CloseRequestIsSeenAfterTheQueueIsReadAndKeepsTheWindow) {
     ASSERT_TRUE(createWindowed(160, 90));
     pumpEvents(machine);
     EXPECT_FALSE(closeRequested());
-    PostMessageW(hWnd, WM_CLOSE, 0, 0);
+    PostMessageW(win32Handles().window, WM_CLOSE, 0, 0);
     EXPECT_FALSE(closeRequested()) << "only reading the queue sees it";
     pumpEvents(machine);
     EXPECT_TRUE(closeRequested());
-    EXPECT_TRUE(IsWindow(hWnd)) << "never destroyed: the process ends with it";
+    EXPECT_TRUE(IsWindow(win32Handles().window)) << "never destroyed: the process ends with it";
 }
 
 TEST(Win32Messages, QuitMessageCountsAsACloseRequest) {
@@ -181,15 +185,15 @@ TEST(Win32Messages, QuitMessageCountsAsACloseRequest) {
 
 TEST(Win32Messages, PaintValidatesTheWindow) {
     ASSERT_TRUE(createWindowed(160, 90));
-    InvalidateRect(hWnd, nullptr, FALSE);
-    ASSERT_TRUE(GetUpdateRect(hWnd, nullptr, FALSE));
+    InvalidateRect(win32Handles().window, nullptr, FALSE);
+    ASSERT_TRUE(GetUpdateRect(win32Handles().window, nullptr, FALSE));
     // Straight to the window procedure first: left invalid, the window would get WM_PAINT
     // again at every read of the queue, and pumpEvents would never return.
-    SendMessageW(hWnd, WM_PAINT, 0, 0);
-    ASSERT_FALSE(GetUpdateRect(hWnd, nullptr, FALSE));
-    InvalidateRect(hWnd, nullptr, FALSE);
+    SendMessageW(win32Handles().window, WM_PAINT, 0, 0);
+    ASSERT_FALSE(GetUpdateRect(win32Handles().window, nullptr, FALSE));
+    InvalidateRect(win32Handles().window, nullptr, FALSE);
     pumpEvents(machine);
-    EXPECT_FALSE(GetUpdateRect(hWnd, nullptr, FALSE));
+    EXPECT_FALSE(GetUpdateRect(win32Handles().window, nullptr, FALSE));
     EXPECT_FALSE(closeRequested());
 }
 
@@ -239,6 +243,25 @@ TEST(Win32Keys, APressCountsInTheNextReadingOnlyAndAHeldKeyInEvery) {
     EXPECT_FALSE(input.held(Key::A)) << "the press was already counted";
 }
 
+// Each key of the program's list, pressed by its virtual-key code, is read as itself and as
+// no other.
+TEST(Win32Keys, EveryKeyOfTheListIsReadByItsOwnCode) {
+    ASSERT_TRUE(createWindowed(160, 90));
+    InputState input;
+    for (const KeyInfo& pressed : keyList) {
+        pumpEvents(input); // settles what the key before left behind
+        press(WORD(pressed.key), true);
+        pumpEvents(input);
+        for (const KeyInfo& info : keyList) {
+            EXPECT_EQ(input.down[uint8_t(info.key)], info.key == pressed.key)
+                << pressed.name << " held, " << info.name;
+        }
+        press(WORD(pressed.key), false);
+        pumpEvents(input);
+        EXPECT_FALSE(input.down[uint8_t(pressed.key)]) << pressed.name << " let go";
+    }
+}
+
 TEST(Win32Keys, ArrowKeysFlyAsWASD) {
     ASSERT_TRUE(createWindowed(160, 90));
     const struct {
@@ -265,8 +288,8 @@ TEST(Win32Keys, ArrowKeysFlyAsWASD) {
 TEST(Win32Cursor, AWindowReadsTheCursorOnlyWhileItHasTheFocusAndKeepsItInside) {
     ASSERT_TRUE(createWindowed(320, 180));
     POINT origin = {0, 0};
-    ClientToScreen(hWnd, &origin);
-    ASSERT_EQ(GetForegroundWindow(), hWnd);
+    ClientToScreen(win32Handles().window, &origin);
+    ASSERT_EQ(GetForegroundWindow(), win32Handles().window);
     setCursorPosition(40, 30);
     InputState input;
     pumpEvents(input);
@@ -297,7 +320,7 @@ TEST(Win32Cursor, AWindowReadsTheCursorOnlyWhileItHasTheFocusAndKeepsItInside) {
 TEST(Win32Cursor, WindowedPositionsAreClientPixels) {
     ASSERT_TRUE(createWindowed(320, 180));
     POINT origin = {0, 0};
-    ClientToScreen(hWnd, &origin);
+    ClientToScreen(win32Handles().window, &origin);
     setCursorPosition(40, 30);
     POINT screen = {};
     GetCursorPos(&screen);
@@ -412,9 +435,9 @@ TEST(Win32Window, ResizeAndF11ReachTheFrameLoopAsNewSizes) {
 
     // A bigger frame: the client area the frame loop hears of is the new one.
     RECT outer;
-    GetWindowRect(hWnd, &outer);
-    SetWindowPos(hWnd, nullptr, 0, 0, outer.right - outer.left + 80, outer.bottom - outer.top + 60,
-                 SWP_NOMOVE | SWP_NOZORDER);
+    GetWindowRect(win32Handles().window, &outer);
+    SetWindowPos(win32Handles().window, nullptr, 0, 0, outer.right - outer.left + 80,
+                 outer.bottom - outer.top + 60, SWP_NOMOVE | SWP_NOZORDER);
     pumpEvents(machine);
     ASSERT_TRUE(takeResize(&width, &height));
     EXPECT_EQ(width, 400);
@@ -424,13 +447,13 @@ TEST(Win32Window, ResizeAndF11ReachTheFrameLoopAsNewSizes) {
     EXPECT_FALSE(takeResize(&width, &height)) << "reported once";
 
     // F11: a pop-up over the whole screen; F11 again: the framed window as it was.
-    SendMessageW(hWnd, WM_KEYDOWN, VK_F11, 0);
+    SendMessageW(win32Handles().window, WM_KEYDOWN, VK_F11, 0);
     pumpEvents(machine);
     ASSERT_TRUE(takeResize(&width, &height));
     EXPECT_EQ(width, GetSystemMetrics(SM_CXSCREEN));
     EXPECT_EQ(height, GetSystemMetrics(SM_CYSCREEN));
     EXPECT_EQ(windowStyle() & (WS_POPUP | WS_CAPTION), WS_POPUP);
-    SendMessageW(hWnd, WM_SYSKEYDOWN, VK_RETURN, 1 << 29); // Alt+Enter
+    SendMessageW(win32Handles().window, WM_SYSKEYDOWN, VK_RETURN, 1 << 29); // Alt+Enter
     pumpEvents(machine);
     ASSERT_TRUE(takeResize(&width, &height));
     EXPECT_EQ(width, 400);
@@ -454,7 +477,7 @@ TEST(Win32Window, ScreensaverIsATopmostPopUpOverThePrimaryMonitorAtTheDisplaysPa
     configurePlatform(config);
     ASSERT_TRUE(createGLWindow(displayWidth(), displayHeight()));
     RECT outer;
-    GetWindowRect(hWnd, &outer);
+    GetWindowRect(win32Handles().window, &outer);
     EXPECT_EQ(outer.left, 0);
     EXPECT_EQ(outer.top, 0);
     EXPECT_EQ(outer.right, GetSystemMetrics(SM_CXSCREEN));
@@ -464,8 +487,10 @@ TEST(Win32Window, ScreensaverIsATopmostPopUpOverThePrimaryMonitorAtTheDisplaysPa
     auto swapInterval = reinterpret_cast<PFNWGLGETSWAPINTERVALEXTPROC>(
         reinterpret_cast<void (*)()>(wglGetProcAddress("wglGetSwapIntervalEXT")));
     ASSERT_NE(swapInterval, nullptr);
-    disableVSync();
-    EXPECT_EQ(swapInterval(), 1) << "a screensaver runs for hours: no frames beyond the display's";
+    // A screensaver's run asks for the display's pace (its plan's choice, unless --vsync off).
+    const VSync vsync = enableVSync();
+    ASSERT_NE(vsync, VSync::Refused);
+    EXPECT_EQ(swapInterval(), vsync == VSync::Adaptive ? -1 : 1);
 }
 
 // The handed-over window of this process here; win32_screensaver_tests hands over one of
@@ -486,7 +511,7 @@ TEST(Win32Host, ChildOfTheGivenWindowReadsNoInputFollowsItsSizeAndEndsWithIt) {
     EXPECT_EQ(displayWidth(), 120);
     EXPECT_EQ(displayHeight(), 90);
     ASSERT_TRUE(createGLWindow(displayWidth(), displayHeight()));
-    EXPECT_EQ(GetParent(hWnd), parent);
+    EXPECT_EQ(GetParent(win32Handles().window), parent);
     EXPECT_EQ(windowStyle() & (WS_CHILD | WS_VISIBLE), WS_CHILD | WS_VISIBLE);
 
     InputState input;
@@ -506,7 +531,7 @@ TEST(Win32Host, ChildOfTheGivenWindowReadsNoInputFollowsItsSizeAndEndsWithIt) {
     EXPECT_EQ(width, 200);
     EXPECT_EQ(height, 150);
     EXPECT_FALSE(closeRequested());
-    SendMessageW(hWnd, WM_KEYDOWN, VK_F11, 0);
+    SendMessageW(win32Handles().window, WM_KEYDOWN, VK_F11, 0);
     EXPECT_EQ(windowStyle() & (WS_CHILD | WS_POPUP), WS_CHILD) << "F11 keeps it in its window";
 
     DestroyWindow(parent);

@@ -235,18 +235,23 @@ TEST(SaverSettingsDialog, OkStoresWhatWasTypedAndTheRunsReadIt) {
         // Nothing stored yet: the defaults.
         EXPECT_EQ(SendMessageW(GetDlgItem(dialog, saverRandomSeed), BM_GETCHECK, 0, 0),
                   BST_CHECKED);
-        EXPECT_EQ(text(dialog, saverSeedText), L"1");
+        EXPECT_EQ(text(dialog, saverSeedText), L"2323") << "the designed world";
         EXPECT_EQ(text(dialog, saverSpeedText), L"100");
+        EXPECT_EQ(SendMessageW(GetDlgItem(dialog, saverHoldRate), BM_GETCHECK, 0, 0),
+                  BST_UNCHECKED);
 
         SendMessageW(GetDlgItem(dialog, saverFixedSeed), BM_CLICK, 0, 0);
         SendMessageW(GetDlgItem(dialog, saverSeedText), WM_SETTEXT, 0, LPARAM(L"4242"));
         SendMessageW(GetDlgItem(dialog, saverSpeedText), WM_SETTEXT, 0, LPARAM(L"250"));
+        SendMessageW(GetDlgItem(dialog, saverHoldRate), BM_CLICK, 0, 0);
+        SendMessageW(GetDlgItem(dialog, saverTargetFpsText), WM_SETTEXT, 0, LPARAM(L"20"));
         SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
         EXPECT_EQ(exitStatus(child, 30), 0) << standardError(child);
     }
     EXPECT_EQ(storedValue(L"RandomSeed"), 0u);
     EXPECT_EQ(storedValue(L"Seed"), 4242u);
     EXPECT_EQ(storedValue(L"Speed"), 250u);
+    EXPECT_EQ(storedValue(L"TargetFps"), 20u);
 
     // What /s and /p read, and the options they become.
     const SaverSettings read = readSaverSettings();
@@ -264,6 +269,10 @@ TEST(SaverSettingsDialog, OkStoresWhatWasTypedAndTheRunsReadIt) {
     ASSERT_NE(speed, args.end());
     ASSERT_NE(speed + 1, args.end());
     EXPECT_EQ(speed[1], "2.5");
+    const auto held = std::find(args.begin(), args.end(), "--target-fps");
+    ASSERT_NE(held, args.end());
+    ASSERT_NE(held + 1, args.end());
+    EXPECT_EQ(held[1], "20");
 
     // Opened again from a settings page (its owner, kept disabled meanwhile), the dialog shows
     // them; Cancel, after typing, stores nothing.

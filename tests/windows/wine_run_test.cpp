@@ -238,6 +238,41 @@ TEST_F(WineRun, EscapeFromTheKeyboardEndsItWithStatusZeroAndTheWindowCoversTheSc
     EXPECT_NE(g.find("Y=0\n"), std::string::npos) << g;
 }
 
+// cragfield.com, the console's face of the window program: typed in cmd.exe or PowerShell it
+// runs cragfield.exe on the same console and ends with its status, so the program's text is
+// there and the prompt comes after it.
+TEST_F(WineRun, TheConsoleTwinShowsTheProgramsTextAndEndsWithItsStatus) {
+    std::string twin = fromEnvironment("CRAGFIELD_WINDOWS_EXE");
+    twin.replace(twin.size() - 4, 4, ".com");
+    const struct {
+        const char* args;
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {"--version", 0, "cragfield ", ""},
+        {"--help", 0, "--window WxH", ""},
+        {"--windw 800x600", 2, "", "unknown option '--windw'; did you mean '--window'?"},
+        {"--headless --frames 1", 2, "", "--headless is not offered on this platform"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Outcome r = run("wine " + twin, c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    // Through cmd.exe: the prompt's next command runs after the program's text.
+    std::string windowsPath = "Z:" + twin;
+    for (char& c : windowsPath)
+        if (c == '/') c = '\\';
+    const Outcome shell = run("wine cmd /c", "'" + windowsPath + " --version & echo PROMPT'");
+    EXPECT_EQ(shell.status, 0) << shell.err;
+    const size_t text = shell.out.find("cragfield "), prompt = shell.out.find("PROMPT");
+    ASSERT_NE(text, std::string::npos) << shell.out;
+    EXPECT_LT(text, prompt) << shell.out;
+}
+
 TEST_F(WineRun, HeadlessIsRefusedWithStatusTwo) {
     Outcome r = runWindows("--headless --frames 1");
     EXPECT_EQ(r.status, 2) << why(r);
@@ -265,9 +300,9 @@ TEST_F(WineRun, DriverThatLacksSomethingIsNamedAtStartUpWithStatusOne) {
         // Standard error in text mode: each line ends in CR LF.
         r.err.erase(std::remove(r.err.begin(), r.err.end(), '\r'), r.err.end());
         EXPECT_EQ(r.status, 1) << why(r);
-        EXPECT_EQ(r.err.find("ERROR: The graphics driver lacks what Cragfield needs."), 0u)
+        EXPECT_EQ(r.err.find("cragfield: The graphics driver lacks what Cragfield needs."), 0u)
             << r.err;
-        EXPECT_EQ(r.err.find("ERROR: ", 1), std::string::npos) << "one message\n" << r.err;
+        EXPECT_EQ(r.err.find("cragfield: ", 1), std::string::npos) << "one message\n" << r.err;
         for (const char* text : c.says) EXPECT_NE(r.err.find(text), std::string::npos) << text;
     }
     // The smallest driver the program takes still runs.
@@ -315,7 +350,7 @@ TEST_F(WineRun, ScreensaverWithoutASuitableDriverEndsWithStatusOneAndNoBox) {
     Outcome r = run(
         "env -u CRAGFIELD_NO_ERROR_BOXES MESA_GL_VERSION_OVERRIDE=1.5 wine " + saverFile(), "-S");
     EXPECT_EQ(r.status, 1) << "124: a box or a hang\n" << r.err;
-    EXPECT_NE(r.err.find("ERROR: The graphics driver lacks what Cragfield needs."),
+    EXPECT_NE(r.err.find("cragfield: The graphics driver lacks what Cragfield needs."),
               std::string::npos)
         << r.err;
 }

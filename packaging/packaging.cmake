@@ -64,6 +64,15 @@ else()
         message(FATAL_ERROR "gzip ${generated}/changelog failed")
     endif()
     install(FILES ${generated}/cragfield.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+    # cragfield-farm's page is written by hand: compressed when configured, again when edited.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+        ${CMAKE_SOURCE_DIR}/farm/cragfield-farm.1)
+    execute_process(COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/farm/cragfield-farm.1
+        OUTPUT_FILE ${generated}/cragfield-farm.1.gz RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "gzip farm/cragfield-farm.1 failed")
+    endif()
+    install(FILES ${generated}/cragfield-farm.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
     # The screensaver: the hack where Debian's xscreensaver looks for hacks (a link to the
     # program, which knows from --root or XSCREENSAVER_WINDOW that it draws for it), the file

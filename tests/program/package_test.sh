@@ -44,6 +44,7 @@ share/icons/hicolor/64x64/apps/cragfield.png
 share/cragfield/add-to-xscreensaver.sh
 libexec/xscreensaver/cragfield
 share/cragfield/flights/tour.flight
+share/man/man1/cragfield-farm.1.gz
 share/man/man6/cragfield.6.gz
 share/xscreensaver/config/cragfield.xml
 EOF

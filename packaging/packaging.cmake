@@ -29,6 +29,8 @@ else()
     include(GNUInstallDirs)
     set(docDir ${CMAKE_INSTALL_DATADIR}/doc/cragfield)
     install(TARGETS cragfield cragfield-compare RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    # The render farm's driver: chunks of a long flight on Slurm or ssh hosts, one video.
+    install(PROGRAMS ${CMAKE_SOURCE_DIR}/farm/cragfield-farm DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${CMAKE_SOURCE_DIR}/packaging/cragfield.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     foreach(size 16 24 32 48 64 128 256)
@@ -68,6 +70,15 @@ else()
         message(FATAL_ERROR "gzip packaging/cragfield-compare.1 failed")
     endif()
     install(FILES ${generated}/cragfield-compare.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    # cragfield-farm's page is written by hand: compressed when configured, again when edited.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+        ${CMAKE_SOURCE_DIR}/farm/cragfield-farm.1)
+    execute_process(COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/farm/cragfield-farm.1
+        OUTPUT_FILE ${generated}/cragfield-farm.1.gz RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "gzip farm/cragfield-farm.1 failed")
+    endif()
+    install(FILES ${generated}/cragfield-farm.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
     # The screensaver: the hack where Debian's xscreensaver looks for hacks (a link to the
     # program, which knows from --root or XSCREENSAVER_WINDOW that it draws for it), the file
@@ -102,9 +113,13 @@ has a benchmark mode. Mesa's software rasterizer suffices, slowly.")
     # libepoxy opens at run time, libGL and libEGL, nor Mesa's drivers behind them, without
     # which a machine with no GPU driver of its own draws nothing.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    # cragfield-farm is a Python 3 script.
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
-        "libgl1, libegl1, libgl1-mesa-dri, libegl-mesa0, libglx-mesa0")
+        "libgl1, libegl1, libgl1-mesa-dri, libegl-mesa0, libglx-mesa0, python3")
     # --video pipes its frames into the ffmpeg program; everything else runs without it.
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg")
+    # cragfield-farm submits to Slurm (sbatch, squeue, sacct), or runs on ssh hosts through
+    # GNU parallel.
+    set(CPACK_DEBIAN_PACKAGE_SUGGESTS "slurm-client, parallel")
 endif()
 include(CPack)

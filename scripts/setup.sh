@@ -16,6 +16,9 @@ packages=(
   # description against xscreensaver's own (xmllint).
   xscreensaver libxml2-utils
   ffmpeg
+  # cragfield-farm's test starts a Slurm of one node (munge for its authentication); its run
+  # command reaches ssh hosts through GNU parallel.
+  slurmctld slurmd slurm-client munge parallel
   clang-format
   # scripts/fuzz.sh: clang with libFuzzer and the sanitizers' runtimes (not a clang dependency).
   clang libclang-rt-14-dev

@@ -3,12 +3,14 @@
 # ctest. BEHAVIOUR is one of
 #   install  a staged install (DESTDIR) holds exactly the listed files, its menu entry and
 #            icons fit together, its man page and --version show VERSION, the program
-#            runs headless from there and finds its installed tour by name;
+#            runs headless from there and finds its installed tour by name, and
+#            cragfield-farm there runs the installed program beside it;
 #   desktop  the menu entry passes desktop-file-validate;
 #   xscreensaver  the hack's link, its description in xscreensaver's own format, and the
 #            script that adds it to a user's list without disturbing the rest;
 #   deb      the .deb CPack makes holds what the staged install holds, carries VERSION and
-#            the run-time GL dependencies, recommends ffmpeg, and its program runs headless.
+#            the run-time GL dependencies and python3 (cragfield-farm), recommends ffmpeg,
+#            suggests Slurm's client and GNU parallel, and its program runs headless.
 set -euo pipefail
 behaviour=$1 build=$2 version=$3
 cmake=${CMAKE_COMMAND:-cmake} cpack=${CPACK_COMMAND:-cpack}
@@ -26,6 +28,7 @@ expected_files() {
   cat <<'EOF' | sort
 bin/cragfield
 bin/cragfield-compare
+bin/cragfield-farm
 share/applications/cragfield.desktop
 share/doc/cragfield/LICENSE
 share/doc/cragfield/README.md
@@ -43,6 +46,7 @@ share/cragfield/add-to-xscreensaver.sh
 libexec/xscreensaver/cragfield
 share/cragfield/flights/tour.flight
 share/man/man1/cragfield-compare.1.gz
+share/man/man1/cragfield-farm.1.gz
 share/man/man6/cragfield.6.gz
 share/xscreensaver/config/cragfield.xml
 EOF
@@ -110,6 +114,14 @@ install)
     fail "cragfield-compare does not compare a run with itself: $out"
   zcat "$usr/share/man/man1/cragfield-compare.1.gz" | grep -q "^\.TH CRAGFIELD-COMPARE 1" ||
     fail "cragfield-compare has no man page"
+  # The farm, with no --program, runs the program installed beside it: two frames, two chunks.
+  (cd "$work" && CRAGFIELD_NO_ERROR_BOXES=1 timeout 120 "$usr/bin/cragfield-farm" run -j 1 \
+    --frames 1-2 --chunk 1 --out "$work/farm" -- --autopilot --frames 2 --size 32x18 >/dev/null) ||
+    fail "cragfield-farm run failed: $(cat "$work"/farm/logs/* 2>/dev/null)"
+  grep -qF "\"program\": \"$usr/bin/cragfield\"" "$work/farm/farm.json" ||
+    fail "cragfield-farm did not run the installed program: $(cat "$work/farm/farm.json")"
+  [ "$(ffprobe -v error -count_packets -show_entries stream=nb_read_packets -of csv=p=0 \
+    "$work/farm/flight.mp4")" = 2 ] || fail "cragfield-farm's video does not hold 2 frames"
   # The hack xscreensaver runs is the installed program itself.
   [ "$(readlink -f "$usr/libexec/xscreensaver/cragfield")" = "$(readlink -f "$usr/bin/cragfield")" ] ||
     fail "libexec/xscreensaver/cragfield does not lead to bin/cragfield"
@@ -186,11 +198,13 @@ deb)
   # What the executable links, found by the scan, and what libepoxy opens at run time.
   depends=$(dpkg-deb -f "$deb" Depends)
   for package in libsdl2-2.0-0 libepoxy0 libc6 libgl1 libegl1 libgl1-mesa-dri libegl-mesa0 \
-    libglx-mesa0; do
+    libglx-mesa0 python3; do
     [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
   done
   [ "$(dpkg-deb -f "$deb" Recommends)" = ffmpeg ] ||
     fail "Recommends: $(dpkg-deb -f "$deb" Recommends), not ffmpeg (for --video)"
+  [ "$(dpkg-deb -f "$deb" Suggests)" = "slurm-client, parallel" ] ||
+    fail "Suggests: $(dpkg-deb -f "$deb" Suggests), not slurm-client, parallel (cragfield-farm)"
   dpkg-deb -x "$deb" "$work/unpacked"
   runs_headless "$work/unpacked/usr/bin/cragfield"
   ;;

@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# farm_test.sh: cragfield-farm against a real Slurm started here (slurm_cluster.sh): munged,
+# slurmctld and slurmd on this machine (one node with its cores), their key, configuration and
+# state in a temporary folder, stopped by their process ids at the end whatever the outcome.
+# Usage: farm_test.sh PROGRAM FARM SOURCE_DIR
+set -euo pipefail
+program=$1
+farm=$2
+source_dir=$3
+
+for tool in munged slurmctld slurmd sbatch scontrol ffmpeg ffprobe; do
+  command -v "$tool" >/dev/null || { echo "farm test: no $tool (scripts/setup.sh installs it)"; exit 77; }
+done
+[ "$(id -u)" -eq 0 ] || { echo "farm test: slurmd runs jobs as their users: run as root"; exit 77; }
+
+work=$(mktemp -d /tmp/cragfield-farm-test.XXXXXX)
+chmod 755 "$work"
+failed=0
+# shellcheck source=tests/program/slurm_cluster.sh
+source "$(dirname "$0")/slurm_cluster.sh"
+stop() {
+  cluster_stop
+  if [ "$failed" -ne 0 ]; then
+    echo "--- slurmctld log"; tail -n 20 "$work/cluster/slurmctld.log" 2>/dev/null || true
+    echo "--- slurmd log"; tail -n 20 "$work/cluster/slurmd.log" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap stop EXIT
+fail() {
+  echo "farm test: FAIL: $*"
+  failed=1
+  exit 1
+}
+
+cluster_start "$work/cluster" || fail "no cluster"
+echo "farm test: a cluster of one node with $(nproc) cores ($SLURM_CONF)"
+
+# Waits until no job is queued (pending or running), at most $1 seconds.
+drain() {
+  local tenths=$(($1 * 10))
+  while [ -n "$(squeue -h)" ]; do
+    tenths=$((tenths - 1))
+    [ "$tenths" -gt 0 ] || { squeue; fail "jobs still queued after $1 s"; }
+    sleep 0.1
+  done
+}
+
+flight=(--autopilot --seed 7 --frames 240 --size 160x90)
+
+# ---- bad input is refused before anything is submitted ----
+mkdir "$work/nobin"
+touch "$work/a-file"
+refusals=(
+  # status | message | farm options ... -- program options
+  "1|no sbatch on the PATH|PATH=$work/nobin|--out $work/r1|--|${flight[*]}"
+  "2|--window|-|--out $work/r2|--|${flight[*]} --window 160x90"
+  "2|--target-fps|-|--out $work/r3|--|${flight[*]} --target-fps 30"
+  "2|--seed random|-|--out $work/r4|--|--autopilot --seed random --frames 240"
+  "2|--record after --: the farm sets it itself|-|--out $work/r5|--|${flight[*]} --record $work/x"
+  "2|--frame-range after --: the farm sets it itself|-|--out $work/r6|--|${flight[*]} --frame-range 1-2"
+  "2|after the flight's last frame, 240|-|--frames 1-241 --out $work/r7|--|${flight[*]}"
+  "2|after the flight's last frame, 1500|-|--frames 1-1501 --out $work/r8|--|--replay $source_dir/bench/flights/tour.flight"
+  "1|cannot write there|-|--out $work/a-file/out|--|${flight[*]}"
+)
+for row in "${refusals[@]}"; do
+  IFS='|' read -r status message environment out _ options <<<"$row"
+  [ "$environment" = - ] && environment=""
+  [[ "$out" == --frames* ]] || out="--frames 1-240 $out"
+  set +e
+  # shellcheck disable=SC2086 # the table's fields are word lists
+  told=$(env $environment /usr/bin/python3 "$farm" submit $out --chunk 60 --program "$program" \
+    -- $options 2>&1)
+  got=$?
+  set -e
+  [ "$got" -eq "$status" ] || fail "status $got, not $status, for: $out -- $options: $told"
+  grep -qF -- "$message" <<<"$told" || fail "no '$message' in the refusal of $out -- $options: $told"
+  [ -z "$(squeue -h)" ] || fail "a job was submitted for: $out -- $options"
+  echo "farm test: refused ($status): $out -- $options"
+done
+
+# ---- the whole flight in one run: the frames every chunk must reproduce ----
+mkdir "$work/single"
+"$program" --headless "${flight[@]}" --record "$work/single" >/dev/null
+[ "$(find "$work/single" -name 'frame-*.png' | wc -l)" -eq 240 ] || fail "the single run did not write 240 frames"
+
+# ---- PNG chunks: one killed in the middle and requeued draws none of its frames again ----
+out=$work/png
+"$farm" submit --frames 1-240 --chunk 60 --chunks png --throttle 1 --out "$out" \
+  --program "$program" -- "${flight[@]}" | tee "$work/submitted"
+job=$(sed -n 's/^chunks \([0-9]*\):.*/\1/p' "$work/submitted")
+finish_job=$(sed -n 's/^finish \([0-9]*\):.*/\1/p' "$work/submitted")
+[ -n "$job" ] && [ -n "$finish_job" ] || fail "submit printed no job ids"
+grep -q -- "--array=0-3%1" "$out/chunks.sbatch" || fail "not 4 array tasks, one at a time"
+
+# Chunk 1 draws frames 61-120; stop it once a few are there, before its last.
+count_chunk1() {
+  local frame count=0
+  for frame in $(seq 61 120); do
+    [ -e "$out/frames/frame-$(printf %06d "$frame").png" ] && count=$((count + 1))
+  done
+  echo "$count"
+}
+for _ in $(seq 1200); do
+  [ "$(count_chunk1)" -ge 3 ] && break
+  sleep 0.05
+done
+scancel --signal=KILL "${job}_1"
+drawn=$(count_chunk1)
+[ "$drawn" -ge 3 ] && [ "$drawn" -lt 60 ] || fail "chunk 1 had $drawn of its 60 frames when stopped"
+for _ in $(seq 100); do
+  [ -z "$(squeue -h -r -j "${job}_1" -t running 2>/dev/null)" ] && break
+  sleep 0.1
+done
+sleep 0.5 # the last frame in flight when the kill came is either whole or not there
+before=$(cd "$out/frames" && stat -c '%n %i %.9Y' frame-*.png)
+echo "farm test: chunk 1 stopped with $(count_chunk1) of its 60 frames"
+"$farm" status "$out" >"$work/status" || true
+cat "$work/status"
+grep -q "^failed: 1: chunks 1 (" "$work/status" || fail "status does not name chunk 1 as failed"
+
+scontrol requeue "${job}_1"
+drain 180
+[ -f "$out/flight.mp4" ] || { cat "$out/logs/finish.log"; fail "the finishing job made no video"; }
+grep -q "attempt 2" "$out/logs/chunk-1.log" || fail "chunk 1 did not run a second time"
+while read -r name inode time; do
+  now=$(stat -c '%i %.9Y' "$out/frames/$name")
+  [ "$now" = "$inode $time" ] || fail "$name was drawn again after the requeue ($inode $time, now $now)"
+done <<<"$before"
+for frame in "$work"/single/frame-*.png; do
+  cmp -s "$frame" "$out/frames/$(basename "$frame")" ||
+    fail "$(basename "$frame") differs from the single run's"
+done
+echo "farm test: 240 frames equal to the single run's; $(wc -l <<<"$before") frames kept across the requeue"
+"$farm" status "$out" | grep -q "^done: 4: chunks 0-3" || fail "status: not every chunk done"
+
+# The finishing job refuses while a frame is missing, and names it.
+mv "$out/frames/frame-000150.png" "$work/"
+rm "$out/flight.mp4"
+set +e
+sbatch --wait --quiet "$out/finish.sbatch" >/dev/null 2>&1
+got=$?
+set -e
+[ "$got" -ne 0 ] || fail "the finishing job succeeded with frame 150 missing"
+grep -q "missing frame-000150.png: nothing encoded; run again chunk(s) 2" "$out/logs/finish.log" ||
+  { cat "$out/logs/finish.log"; fail "the finishing job did not name frame 150"; }
+[ ! -e "$out/flight.mp4" ] || fail "a video was made with frame 150 missing"
+echo "farm test: the finishing job refuses with frame-000150.png missing"
+
+# ---- video chunks joined without re-encoding: no frame lost or doubled at a seam ----
+out=$work/video
+"$farm" submit --frames 1-240 --chunk 60 --out "$out" --video "$work/flight.mp4" \
+  --program "$program" -- "${flight[@]}" >/dev/null
+drain 180
+[ -f "$work/flight.mp4" ] || { cat "$out/logs/finish.log"; fail "no joined video"; }
+frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
+  -of csv=p=0 "$work/flight.mp4")
+[ "$frames" = 240 ] || fail "the joined video has $frames frames, not 240"
+ffmpeg -v error -i "$work/flight.mp4" -f rawvideo -pix_fmt rgb24 "$work/decoded.rgb"
+ffmpeg -v error -i "$work/single/frame-%06d.png" -f rawvideo -pix_fmt rgb24 "$work/single.rgb"
+# Each decoded frame must be nearer its own frame than the frames either side of it: a frame
+# lost or doubled at a seam shifts every frame after it by one.
+python3 - "$work/decoded.rgb" "$work/single.rgb" $((160 * 90 * 3)) <<'EOF'
+import sys
+decoded, single = (open(path, "rb").read() for path in sys.argv[1:3])
+size = int(sys.argv[3])
+count = len(single) // size
+assert len(decoded) == len(single), (len(decoded), len(single))
+def frame(data, n): return data[n * size:(n + 1) * size]
+def distance(a, b): return sum(abs(x - y) for x, y in zip(a, b)) / size
+worst = 0
+for n in range(count):
+    own = distance(frame(decoded, n), frame(single, n))
+    for other in (n - 1, n + 1):
+        if 0 <= other < count:
+            near = distance(frame(decoded, n), frame(single, other))
+            if near <= own:
+                sys.exit(f"decoded frame {n + 1} is nearer frame {other + 1} ({near:.2f}) "
+                         f"than its own ({own:.2f})")
+    worst = max(worst, own)
+print(f"farm test: every decoded frame nearest its own (largest distance {worst:.2f}/255)")
+EOF
+rm "$out/chunks/chunk-000002.mp4"
+set +e
+told=$("$farm" finish "$out" 2>&1)
+got=$?
+set -e
+[ "$got" -eq 1 ] && grep -qF "missing chunk-000002.mp4" <<<"$told" ||
+  fail "finish with a chunk missing: status $got: $told"
+# The same submit again draws only what is missing: one array task, chunk 2.
+"$farm" submit --frames 1-240 --chunk 60 --out "$out" --video "$work/flight.mp4" \
+  --program "$program" -- "${flight[@]}" | tee "$work/submitted"
+grep -q "^chunks [0-9]*: 1 array tasks (2 of 4)" "$work/submitted" || fail "not only chunk 2 again"
+drain 120
+[ "$(grep -c "^chunk 2: " "$out/logs/chunk-2.log")" = 2 ] && [ -f "$out/chunks/chunk-000002.mp4" ] ||
+  fail "chunk 2 was not drawn again"
+[ "$(grep -c "^chunk 1: " "$out/logs/chunk-1.log")" = 1 ] || fail "chunk 1 was drawn again"
+[ "$(ffprobe -v error -count_packets -show_entries stream=nb_read_packets -of csv=p=0 \
+  "$work/flight.mp4")" = 240 ] || fail "the video joined again does not hold 240 frames"
+echo "farm test: passed"

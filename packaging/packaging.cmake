@@ -64,21 +64,18 @@ else()
         message(FATAL_ERROR "gzip ${generated}/changelog failed")
     endif()
     install(FILES ${generated}/cragfield.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-    execute_process(COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/packaging/cragfield-compare.1
-        OUTPUT_FILE ${generated}/cragfield-compare.1.gz RESULT_VARIABLE failed)
-    if(failed)
-        message(FATAL_ERROR "gzip packaging/cragfield-compare.1 failed")
-    endif()
-    install(FILES ${generated}/cragfield-compare.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-    # cragfield-farm's page is written by hand: compressed when configured, again when edited.
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-        ${CMAKE_SOURCE_DIR}/farm/cragfield-farm.1)
-    execute_process(COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/farm/cragfield-farm.1
-        OUTPUT_FILE ${generated}/cragfield-farm.1.gz RESULT_VARIABLE failed)
-    if(failed)
-        message(FATAL_ERROR "gzip farm/cragfield-farm.1 failed")
-    endif()
-    install(FILES ${generated}/cragfield-farm.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    # The companion commands' pages are written by hand: compressed when configured, and again
+    # when edited.
+    foreach(page packaging/cragfield-compare.1 farm/cragfield-farm.1)
+        get_filename_component(name ${page} NAME)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${page})
+        execute_process(COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/${page}
+            OUTPUT_FILE ${generated}/${name}.gz RESULT_VARIABLE failed)
+        if(failed)
+            message(FATAL_ERROR "gzip ${page} failed")
+        endif()
+        install(FILES ${generated}/${name}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    endforeach()
 
     # The screensaver: the hack where Debian's xscreensaver looks for hacks (a link to the
     # program, which knows from --root or XSCREENSAVER_WINDOW that it draws for it), the file

@@ -751,13 +751,31 @@ TEST_F(WindowTest, AbsolutePointerMotionTurnsTheViewLikeRelativeMotion) {
         std::ofstream(script) << "openbox >/dev/null 2>&1 & wm=$!\n"
                               << findWindow << "for i in $(seq 100); do\n  grep -q '^f ' " << flight
                               << " 2>/dev/null && break; sleep 0.1\ndone\n"
-                                 "xdotool windowactivate --sync \"$w\" 2>/dev/null; sleep 0.5\n"
+                                 "timeout 10 xdotool windowactivate --sync \"$w\" 2>/dev/null\n"
+                                 "sleep 0.5\n"
                                  "for i in 1 2 3 4 5 6; do "
                               << move
                               << "; sleep 0.1; done\n"
-                                 "sleep 0.3; xdotool key Escape; sleep 0.5; kill $wm\n";
-        ASSERT_EQ(std::system(("DISPLAY=" + display + " sh " + script + " &").c_str()), 0);
+                                 // Escape until this window (by its id: the next case's has
+                                 // the same name) is gone: under load a tap may come while
+                                 // the focus is still on its way.
+                                 "for i in $(seq 30); do\n"
+                                 "  xdotool getwindowname \"$w\" >/dev/null 2>&1 || break\n"
+                                 "  xdotool key Escape; sleep 1\n"
+                                 "done\n"
+                                 // The next window manager starts only once this one is gone.
+                                 "kill $wm; wait $wm\n";
+        const std::string helperPid = tempPath("pointer.pid");
+        ASSERT_EQ(
+            std::system(
+                ("DISPLAY=" + display + " sh " + script + " & echo $! > " + helperPid).c_str()),
+            0);
         RunResult r = run(env(), "--window 160x90 --record-flight " + flight);
+        // The helper ends its window manager once the window is gone; no tap of its may reach
+        // the next case's window, whose id may be this one's again.
+        const pid_t helper = pid_t(std::atol(readFile(helperPid).c_str()));
+        for (int i = 0; i < 100 && kill(helper, 0) == 0; i++) usleep(50000);
+        kill(helper, SIGKILL);
         ASSERT_EQ(r.status, 0) << r.err;
         long turned = 0;
         for (const RecordedStep& step : recordedSteps(flight)) turned += step.turned;
@@ -1356,16 +1374,16 @@ size_t keyCount(const std::string& text, const std::string& name) {
 // What runs are compared by: where the frames were drawn, the machine's clock, the run's peak
 // memory, each key once; with --target-fps the frames within budget, the warm-up's too, and
 // where the scale first stepped down, as the frames themselves show. JSON sent to standard
-// output stays JSON: the text report goes to standard error then.
-TEST(Benchmark, ReportSaysWhereItRanAndHowTheBudgetWasKept) {
-    const std::string text = tempPath("bench-text");
-    RunResult r = run("", "--headless --benchmark --size 160x90 --frames 40 --target-fps 1000 "
-                          "--scale-min 0.5 --benchmark-json /dev/stdout");
+// output stays JSON: the text report goes to standard error then. A frame rate is held on the
+// wall clock only, so in a window.
+TEST_F(WindowTest, BenchmarkReportSaysWhereItRanAndHowTheBudgetWasKept) {
+    RunResult r = run(env(), "--window 160x90 --benchmark --frames 40 --target-fps 1000 "
+                             "--scale-min 0.5 --benchmark-json /dev/stdout");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(nlohmann::json::accept(r.out)) << r.out.substr(0, 400);
     const nlohmann::json report = nlohmann::json::parse(r.out);
     for (const char* line :
-         {"Surface:       headless\n", ", clock ", "Peak memory:   ",
+         {"Surface:       window\n", ", clock ", "Peak memory:   ",
           "Size:          160x90, scale follows the frame time to hold 1000 FPS, between 0.5 "
           "and 1 (median ",
           "Budget:        1.10 ms (1000 FPS + 10 %): ", "Scale steps:   first down at frame ",
@@ -1375,7 +1393,7 @@ TEST(Benchmark, ReportSaysWhereItRanAndHowTheBudgetWasKept) {
     EXPECT_EQ(r.err.find("CPU:           unknown, 0 threads, clock unknown"), std::string::npos);
     for (const char* key : {"seed", "autopilot", "surface", "peakMemoryBytes", "score"})
         EXPECT_EQ(keyCount(r.out, key), 1u) << key;
-    EXPECT_EQ(report["surface"], "headless");
+    EXPECT_EQ(report["surface"], "window");
     EXPECT_GT(report["peakMemoryBytes"].get<double>(), 1e6);
     EXPECT_TRUE(report["score"].is_null());
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -220,7 +221,8 @@ TEST_F(WineRun, EscapeFromTheKeyboardEndsItWithStatusZeroAndTheWindowCoversTheSc
     // A helper waits for the window, measures it and taps Escape; the program polls the key
     // once a frame, after presenting, and ends with status 0. On a loaded machine Wine may take
     // long to show the window, and a tap before the first frame is not seen: the helper waits
-    // as long as the run may take and taps until the window is gone.
+    // as long as the run may take and taps until this window is gone (by its id: a later
+    // test's window has the same name).
     std::string geometry = tempPath("geometry"), helper = tempPath("helper.sh");
     std::ofstream(helper)
         << "for i in $(seq 500); do\n"
@@ -231,11 +233,14 @@ TEST_F(WineRun, EscapeFromTheKeyboardEndsItWithStatusZeroAndTheWindowCoversTheSc
            "xdotool getwindowgeometry --shell \"$w\" > "
         << geometry
         << "\nfor i in $(seq 20); do\n"
-           "  xdotool search --name 'Cragfield Terrain' >/dev/null 2>&1 || break\n"
+           "  xdotool getwindowname \"$w\" >/dev/null 2>&1 || break\n"
            "  xdotool key Escape; sleep 2\n"
            "done\n";
-    ASSERT_EQ(std::system(("sh " + helper + " &").c_str()), 0);
+    const std::string helperPid = tempPath("helper.pid");
+    ASSERT_EQ(std::system(("sh " + helper + " & echo $! > " + helperPid).c_str()), 0);
     Outcome r = runWindows("--frame-ms 16");
+    // No tap may reach a later test's window (a window id can come again).
+    kill(pid_t(std::atol(readFile(helperPid).c_str())), SIGKILL);
     EXPECT_EQ(r.status, 0) << why(r);
     std::string g = readFile(geometry);
     EXPECT_NE(g.find("WIDTH=" + std::to_string(screenWidth) + "\n"), std::string::npos) << g;

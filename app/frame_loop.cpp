@@ -41,7 +41,7 @@ bool startUp(App& app, const RunPlan& plan) {
         showErrorBox(times.world.failure);
         return false;
     }
-    const RendererSetup setup{plan.scale, plan.targetFps > 0};
+    const RendererSetup setup{plan.scale, plan.targetFps > 0, plan.quality};
     if (!createRenderer(app.renderer, app.world, width, height, setup, &times.renderer))
         return false;
     app.aspectRatio = float(width) / float(height);
@@ -57,10 +57,14 @@ bool startUp(App& app, const RunPlan& plan) {
 }
 
 void describeFrame(char* text, size_t size, uint32_t seed, const Camera& camera, uint32_t ticks,
-                   int width, int height, float scale) {
+                   int width, int height, float scale, int quality) {
     const Vec3d& p = camera.position;
-    char scaleOption[32] = "";
+    char scaleOption[64] = "";
     if (scale != 1) std::snprintf(scaleOption, sizeof scaleOption, " --scale %.9g", double(scale));
+    if (quality != designedQuality)
+        std::snprintf(scaleOption + std::strlen(scaleOption),
+                      sizeof scaleOption - std::strlen(scaleOption), " --quality %s",
+                      qualityName(quality));
     // A still virtual clock at the frame's reading: the camera stays where it is put, and the
     // clouds and water stand as they were. Seventeen digits give every double back.
     std::snprintf(text, size,
@@ -167,6 +171,8 @@ void followFrameTime(App& app, FrameLoop& loop) {
     }
     const float scale = updateScale(loop.scaleControl, frameMs);
     if (scale != app.renderer.scaled.scale) setDrawScale(app.renderer, scale, app.aspectRatio);
+    if (loop.scaleControl.quality != app.renderer.quality.level)
+        setQuality(app.renderer, loop.scaleControl.quality);
 }
 
 // F12, read from the frame's input: the frame about to be presented, under a new name in the
@@ -202,7 +208,7 @@ bool outputPixels(App& app, FrameLoop& loop, const SimulatedFrame& frame, long n
     if (screenshot || record || f12)
         describeFrame(loop.redrawText, sizeof loop.redrawText, loop.plan.seed, app.sim.camera,
                       frame.ticks, app.renderer.width, app.renderer.height,
-                      app.renderer.scaled.scale);
+                      app.renderer.scaled.scale, app.renderer.quality.level);
     if (screenshot && !saveFramePng(pixels, out.screenshot.c_str(), loop.redrawText)) *status = 1;
     if (record && !recordFrame(loop.record, pixels, loop.redrawText, n)) {
         *status = 1;
@@ -235,7 +241,7 @@ bool outputFigures(App& app, FrameLoop& loop, long frame, double presentStart) {
         recordBenchmarkFrame(loop.benchmark, frame,
                              {terrain + shading + filter + rest, terrain, shading, rest,
                               loop.patchesDrawn, filter, app.renderer.scaled.scale, end, c.position,
-                              c.yaw, c.pitch, c.roll});
+                              c.yaw, c.pitch, c.roll, app.renderer.quality.level});
     }
     return !loop.plan.outputs.fpsLine || loop.fps.count();
 }
@@ -274,6 +280,7 @@ void reportBenchmark(const App& app, FrameLoop& loop, int* status) {
     summary.scale = plan.scale;
     summary.targetFps = plan.targetFps;
     summary.scaleMin = plan.scaleMin;
+    summary.quality = plan.quality;
     summary.vsync = plan.vsync;
     summary.width = app.renderer.width;
     summary.height = app.renderer.height;
@@ -307,7 +314,8 @@ int runFrameLoop(App& app, const RunPlan& plan) {
     loop.record.folder = plan.outputs.recordDir;
     const long frames = plan.end.frames;
     if (plan.targetFps > 0)
-        loop.scaleControl = makeScaleController(1000.0 / plan.targetFps, plan.scaleMin, plan.scale);
+        loop.scaleControl = makeLadderController(1000.0 / plan.targetFps, plan.scaleMin, plan.scale,
+                                                 plan.quality, lowestQuality, qualityFrameCost);
     // Only a window: the designed program, full screen, stays as it always was.
     loop.watchesPace = plan.targetFps == 0 && plan.clock.kind == ClockKind::wall &&
                        plan.surface == Surface::window;

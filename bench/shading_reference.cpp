@@ -131,7 +131,7 @@ double Terrain(V2 q, double dis, double* m) {
     return fractal(q, 12, dis, m);
 }
 
-V3 getClouds(V3 rd, V3 sky, V3 o) {
+V3 getClouds(V3 rd, V3 sky, V3 o, int cloudOctaves) {
     if (rd.y <= 0.05f) return sky;
     double toLayer = (2500.0 - o.y) / rd.y;
     V3 c = (o + rd * toLayer * 0.1f) * 0.01f;
@@ -139,7 +139,7 @@ V3 getClouds(V3 rd, V3 sky, V3 o) {
     double density = 0.0;
     double weight = 1.0;
     V2 q{c.x, c.z};
-    for (int octave = 0; octave < 4; ++octave) {
+    for (int octave = 0; octave < cloudOctaves; ++octave) {
         density += weight * SmoothNoiseSimple(q);
         weight *= 0.52f;
         q = {q.x * 3.8f, q.y * 3.8f};
@@ -148,29 +148,32 @@ V3 getClouds(V3 rd, V3 sky, V3 o) {
     return mix(sky, {1.0, 1.0, 1.0}, clampd((density - threshold) * 0.25, 0.0, 1.0));
 }
 
-V3 getSky(V3 rd, V3 o) {
+V3 getSky(V3 rd, V3 o, int cloudOctaves) {
     double sun = std::max(dot(rd, sunDirection), 0.0);
     double v = 1.0 - std::max(rd.y, 0.0);
     v = v * v * v;
     V3 sky = V3{0.4f * v + 0.38f, 0.4f * v + 0.5f, 0.3f * v + 0.7f} * std::sqrt(sunDirection.y);
     sky = sky + V3{0.45f, 0.4f, 0.3f} * std::pow(sun, 4.0);
     sky = mix(sky, {1.0, 0.95f, 0.9f}, std::pow(sun, 250.0));
-    return getClouds(rd, sky, o);
+    return getClouds(rd, sky, o, cloudOctaves);
 }
 
-V3 getSkyRefection(V3 rd, V3 o) {
-    V3 c = getClouds(rd, getSky(rd, o), o);
+V3 getSkyRefection(V3 rd, V3 o, int cloudOctaves) {
+    V3 c = getClouds(rd, getSky(rd, o, cloudOctaves), o, cloudOctaves);
     return {c.x * 0.7f, c.y * 0.7f, c.z * 0.75};
 }
 
-V3 applyFog(V3 rgb, double dis, V3 o, V3 rd) {
+double fogShare(double dis, V3 o, V3 rd) {
     double base = 0.015f * std::exp(-o.y * 0.15f);
     // At rd.y = 0 the quotient is 0 / 0; its limit is base * 0.0015 * dis.
     double a =
         rd.y == 0.0 ? base * 0.0015f * dis : base * (1.0 - std::exp(-dis * rd.y * 0.0015f)) / rd.y;
     a = clampd(a, 0.0, 1.0);
-    a = clampd(a + std::exp(-(64030.0 - dis) * 0.00005f), 0.0, 1.0);
-    return mix(rgb, getSky(rd, o), a);
+    return clampd(a + std::exp(-(64030.0 - dis) * 0.00005f), 0.0, 1.0);
+}
+
+V3 applyFog(V3 rgb, double dis, V3 o, V3 rd, int cloudOctaves) {
+    return mix(rgb, getSky(rd, o, cloudOctaves), fogShare(dis, o, rd));
 }
 
 } // namespace reference
@@ -228,12 +231,26 @@ V3 referenceViewRay(double fragX, double fragY, int width, int height, const Mat
     return normalize({dotColumn(0), dotColumn(1), dotColumn(2)});
 }
 
-V3 referenceSkyColour(V3 rayDir, V3 camera) {
-    return reference::getSky(rayDir, camera);
+// What each quality level changes, as render/quality.h lists it.
+struct QualityChoices {
+    bool slopeNormal;      // the fractal's own slope, not heights a step apart
+    bool fogOctaves;       // the octaves' cut-off sees the distance grown by the fog
+    double leastOctaveDis; // the cut-off sees at least this squared distance
+    int cloudOctaves;
+    bool sparkle;
+};
+
+static QualityChoices qualityChoices(int quality) {
+    return {quality >= 1, quality >= 2, quality >= 3 ? 1100.0 : 0.0, quality >= 3 ? 3 : 4,
+            quality < 3};
+}
+
+V3 referenceSkyColour(V3 rayDir, V3 camera, int quality) {
+    return reference::getSky(rayDir, camera, qualityChoices(quality).cloudOctaves);
 }
 
 // m receives the amplitude weight of the last Terrain call, the one for the z step.
-static V3 landNormal(V3 pos, double dis, double resolutionX, double* m) {
+static V3 stepNormal(V3 pos, double dis, double resolutionX, double* m) {
     using reference::Terrain;
     // The difference step in world units grows with the squared distance, up to 0.001.
     double p = clampd(dis * 0.576f / resolutionX, 0.0001f, 0.001f);
@@ -244,21 +261,45 @@ static V3 landNormal(V3 pos, double dis, double resolutionX, double* m) {
     return normalize(cross({-p, h0 - h1, 0.0}, {0.0, h0 - h2, p}));
 }
 
-V3 referenceTerrainNormal(V3 pos, V3 camera, double resolutionX) {
-    V3 loc = pos - camera;
-    double m;
-    return landNormal(pos, dot(loc, loc), resolutionX, &m);
+// The true normal of the fractal summed with the cut-off at octaveDis: central differences a
+// millionth of a unit apart, where the finest octave (2238 lattice cells a unit) is smooth.
+static V3 slopeNormal(V3 pos, double octaveDis, double* m) {
+    using reference::Terrain;
+    const double h = 1e-6;
+    auto at = [&](double x, double z) { return Terrain({x * 0.04f, z * 0.04f}, octaveDis, m); };
+    const double dx = (at(pos.x + h, pos.z) - at(pos.x - h, pos.z)) / (2 * h);
+    const double dz = (at(pos.x, pos.z + h) - at(pos.x, pos.z - h)) / (2 * h);
+    at(pos.x, pos.z); // the amplitude at the point itself
+    return normalize({-dx, 1.0, -dz});
 }
 
-V3 referenceTerrainColour(V3 pos, V3 camera, double time, double resolutionX) {
+static V3 landNormal(V3 pos, V3 camera, double resolutionX, const QualityChoices& q, double* m) {
+    V3 loc = pos - camera;
+    const double dis = dot(loc, loc);
+    if (!q.slopeNormal) return stepNormal(pos, dis, resolutionX, m);
+    double octaveDis = dis;
+    if (q.fogOctaves) {
+        const double clear = 1.0 - reference::fogShare(dis, camera, normalize(loc));
+        octaveDis = dis / std::max(clear * clear, 0.0001);
+    }
+    return slopeNormal(pos, std::max(octaveDis, q.leastOctaveDis), m);
+}
+
+V3 referenceTerrainNormal(V3 pos, V3 camera, double resolutionX, int quality) {
+    double m;
+    return landNormal(pos, camera, resolutionX, qualityChoices(quality), &m);
+}
+
+V3 referenceTerrainColour(V3 pos, V3 camera, double time, double resolutionX, int quality) {
     using namespace reference;
+    const QualityChoices q = qualityChoices(quality);
     V3 loc = pos - camera;
     double dis = dot(loc, loc);
     V3 mat = deepWater;
 
     if (pos.y > -0.8f) {
         double m = 0.0;
-        V3 nor = landNormal(pos, dis, resolutionX, &m);
+        V3 nor = landNormal(pos, camera, resolutionX, q, &m);
         double diffuse = clampd(dot(sunDirection, nor), 0.0, 1.0);
 
         double earth =
@@ -294,14 +335,14 @@ V3 referenceTerrainColour(V3 pos, V3 camera, double time, double resolutionX) {
                    SmoothNoiseSimple({W.x * 33.0 - time * 0.57f, W.z * 35.0 - time * 0.6f});
         V3 N = normalize({-s, 25.0, s});
         V3 R = r - N * (2.0 * dot(r, N));
-        V3 C = getSkyRefection(R, W);
+        V3 C = getSkyRefection(R, W, q.cloudOctaves);
 
         mat = mix(mat, deepWater, std::min(depth, 1.0));
 
         double a = 6.5 - clampd(-(pos.y + 0.1f) * 43.5, 0.0, 5.0);
         a *= SmoothNoiseSimple({W.x * 0.2f - std::cos(W.z * 0.2f - time * 0.1f) + time * 0.1f,
                                 std::sin(W.x * 0.2f) + W.z * 0.2f + time * 0.1f});
-        a -= SmoothNoiseSimple({W.x * 374.4f, W.z * 354.4f});
+        if (q.sparkle) a -= SmoothNoiseSimple({W.x * 374.4f, W.z * 354.4f});
         a -= SmoothNoiseSimple({W.x * 74.4f + time * 0.11f, W.z * 74.4f + time * 0.8f});
         double strength = 0.5 - clampd(a, 0.1f, 0.4f) * 0.42f;
         V3 seen{std::max(C.x - 0.1f, 0.0), std::max(C.y - 0.1f, 0.0), std::max(C.z - 0.1f, 0.0)};
@@ -311,5 +352,5 @@ V3 referenceTerrainColour(V3 pos, V3 camera, double time, double resolutionX) {
         mat = mat + V3{1.0, 0.9f, 0.7f} * (clampd(std::pow(glint, 150.0), 0.0, 0.85f) * 0.5);
     }
 
-    return applyFog(mat, dis, camera, normalize(loc));
+    return applyFog(mat, dis, camera, normalize(loc), q.cloudOctaves);
 }

@@ -30,10 +30,13 @@ double Terrain(V2 q);
 // *m receives the amplitude weight.
 double Terrain(V2 q, double dis, double* m);
 
-V3 getSky(V3 rd, V3 o);
-V3 getClouds(V3 rd, V3 sky, V3 o);
-V3 getSkyRefection(V3 rd, V3 o);
-V3 applyFog(V3 rgb, double dis, V3 o, V3 rd);
+// cloudOctaves: four in the designed picture, fewer at the lowest quality level.
+V3 getSky(V3 rd, V3 o, int cloudOctaves = 4);
+V3 getClouds(V3 rd, V3 sky, V3 o, int cloudOctaves = 4);
+V3 getSkyRefection(V3 rd, V3 o, int cloudOctaves = 4);
+V3 applyFog(V3 rgb, double dis, V3 o, V3 rd, int cloudOctaves = 4);
+// The share of the colour the fog takes, the blend factor of applyFog.
+double fogShare(double dis, V3 o, V3 rd);
 
 } // namespace reference
 
@@ -48,13 +51,18 @@ double referenceVertexHeight(Vec2 local, float attrib, Vec4 fragVars, reference:
 reference::V3 referenceViewRay(double fragX, double fragY, int width, int height,
                                const Mat4& cameraMatrix);
 
-// Colour of a sky pixel whose view ray is rayDir, for a camera at world position camera.
-reference::V3 referenceSkyColour(reference::V3 rayDir, reference::V3 camera);
+// Colour of a sky pixel whose view ray is rayDir, for a camera at world position camera, at a
+// quality level (render/quality.h; 0 the designed picture).
+reference::V3 referenceSkyColour(reference::V3 rayDir, reference::V3 camera, int quality = 0);
 
 // Normal the shading pass derives at a land point at world position pos (not under the water's
-// full tint).
-reference::V3 referenceTerrainNormal(reference::V3 pos, reference::V3 camera, double resolutionX);
+// full tint), at a quality level. The designed level's comes from heights a small step apart;
+// the lower levels' is the true normal of the fractal they sum, here from heights a millionth
+// of a unit apart in double, independent of how the shader differentiates it.
+reference::V3 referenceTerrainNormal(reference::V3 pos, reference::V3 camera, double resolutionX,
+                                     int quality = 0);
 
-// Colour of a terrain pixel at world position pos; time is the shading pass's float clock.
+// Colour of a terrain pixel at world position pos at a quality level; time is the shading
+// pass's float clock.
 reference::V3 referenceTerrainColour(reference::V3 pos, reference::V3 camera, double time,
-                                     double resolutionX);
+                                     double resolutionX, int quality = 0);

@@ -41,6 +41,10 @@ bool createRenderer(Renderer& renderer, const World& world, int width, int heigh
     const float aspectRatio = float(width) / float(height);
     setStartUniforms(renderer, aspectRatio);
     buildVariantPrograms(renderer);
+    // A held frame rate may walk down to the lowest level: every program it needs, now.
+    const int lowest = setup.scaleFollows ? lowestQuality : setup.quality;
+    if (lowest != designedQuality && !buildQualityPrograms(renderer, setup.quality, lowest))
+        return false;
     setVariantUniforms(renderer, aspectRatio);
     setDrawScale(renderer, renderer.scaled.scale, aspectRatio);
     reserveFrameCapture(renderer);

@@ -10,6 +10,7 @@
 #include "platform/gl.h"
 #include "render/frame_capture.h"
 #include "render/frame_view.h"
+#include "render/quality.h"
 #include "render/scaled_target.h"
 #include "render/start_times.h"
 #include "terrain/world.h"
@@ -25,6 +26,14 @@ struct PatchBuffers {
     int32_t indexCount = 0;
     Vec3 centre, extent;    // the box the frustum and the fog test
     float fragVars[4] = {}; // distX, distZ, distMult, stepSize: the vec4 uniform fragVars
+};
+
+// The shading programs of the quality levels below the designed one, built at start-up only
+// for the levels a run may draw at; index 0, the designed level, is the Renderer's own.
+struct QualityPrograms {
+    int level = designedQuality; // the level frames are drawn at
+    GLuint shading[qualityLevels] = {};
+    GLuint classPrograms[qualityLevels][pixelClasses] = {}; // when the shading is routed
 };
 
 struct Renderer {
@@ -52,6 +61,7 @@ struct Renderer {
     GLuint classifyProgram = 0; // marks each pixel's class
     GLuint classPrograms[pixelClasses] = {}; // by class: the stencil value is the index
     FrameCapture capture;                    // the finished frame's read-back, sized once
+    QualityPrograms quality;
 };
 
 // ---- Start-up (renderer.cpp) ----
@@ -64,6 +74,7 @@ struct Renderer {
 struct RendererSetup {
     float scale = 1;           // the passes draw at this times the window's pixels (the largest)
     bool scaleFollows = false; // the scale moves with the frame time: always off-screen
+    int quality = designedQuality; // the level to draw at; with scaleFollows, every lower one too
 };
 bool createRenderer(Renderer& renderer, const World& world, int width, int height,
                     const RendererSetup& setup, RendererStartTimes* times);
@@ -88,6 +99,13 @@ bool buildShaderPrograms(Renderer& renderer);
 // stencil buffer, the class marking and one shading program per class of pixel. A variant
 // that fails to build is left out, and the full programs draw instead.
 void buildVariantPrograms(Renderer& renderer);
+
+// The shading programs of the levels from highest to lowest (designedQuality is never built
+// again), and the level to draw at set to highest. False after an error box.
+bool buildQualityPrograms(Renderer& renderer, int highest, int lowest);
+
+// The level the next frames are drawn at; its programs are built already.
+void setQuality(Renderer& renderer, int level);
 
 // The variants' uniforms that never change, or change only with the window's size.
 void setVariantUniforms(const Renderer& renderer, float aspectRatio);

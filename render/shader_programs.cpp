@@ -2,6 +2,7 @@
 // ShadingProgram. A stage that fails to compile is reported on the debugger output line by
 // line as the driver's log says, then named in an error box: a broken shader never runs on
 // to a black screen that looks like success.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -107,6 +108,30 @@ void buildVariantPrograms(Renderer& renderer) {
                              pixelClass);
     }
     renderer.routedShading = built;
+}
+
+bool buildQualityPrograms(Renderer& renderer, int highest, int lowest) {
+    QualityPrograms& q = renderer.quality;
+    for (int level = std::max(highest, designedQuality + 1); level <= lowest; level++) {
+        char defines[64];
+        std::snprintf(defines, sizeof defines, "#define QUALITY %d\n", level);
+        if (!buildProgram(&q.shading[level], "quality shading", 103, 104, nullptr, defines))
+            return false;
+        // Routed like the designed level, so that a level changes only what it says.
+        for (int c = 0; c < pixelClasses && renderer.routedShading; c++) {
+            std::snprintf(defines, sizeof defines, "#define QUALITY %d\n#define PIXEL_CLASS %d\n",
+                          level, c);
+            if (!buildProgram(&q.classPrograms[level][c], "quality class shading", 103, 104,
+                              nullptr, defines))
+                return false;
+        }
+    }
+    q.level = highest;
+    return true;
+}
+
+void setQuality(Renderer& renderer, int level) {
+    renderer.quality.level = level;
 }
 
 bool buildShaderPrograms(Renderer& renderer) {

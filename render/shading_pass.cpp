@@ -33,6 +33,14 @@ void setVariantUniforms(const Renderer& renderer, float aspectRatio) {
     if (renderer.routedShading)
         for (GLuint program : renderer.classPrograms)
             setSizeUniforms(program, renderer, aspectRatio);
+    const QualityPrograms& quality = renderer.quality;
+    for (int level = designedQuality + 1; level < qualityLevels; level++) {
+        if (!quality.shading[level]) continue;
+        setSizeUniforms(quality.shading[level], renderer, aspectRatio);
+        if (renderer.routedShading)
+            for (GLuint program : quality.classPrograms[level])
+                setSizeUniforms(program, renderer, aspectRatio);
+    }
     glUseProgram(renderer.TerrainProgram);
 }
 
@@ -81,7 +89,7 @@ static void bindTextures(const Renderer& renderer, GLint positionsSampler, GLint
 // Each pixel's class into the stencil buffer, then each class's program on its pixels only:
 // the stencil test skips whole blocks of other classes before their shading runs.
 static void drawRoutedShading(const Renderer& renderer, const FrameView& view, float time,
-                              const SurfaceOffsets& surface) {
+                              const SurfaceOffsets& surface, const GLuint* classPrograms) {
     glEnable(GL_STENCIL_TEST);
 
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -109,7 +117,7 @@ static void drawRoutedShading(const Renderer& renderer, const FrameView& view, f
 
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     for (int c = 0; c < pixelClasses; c++) {
-        const GLuint program = renderer.classPrograms[c];
+        const GLuint program = classPrograms[c];
         glUseProgram(program);
         setFrameUniforms(program, view, time, surface);
         bindTextures(renderer, glGetUniformLocation(program, "positionsTex"),
@@ -121,8 +129,12 @@ static void drawRoutedShading(const Renderer& renderer, const FrameView& view, f
 }
 
 void drawShadingPass(const Renderer& renderer, const FrameView& view, uint32_t frameTicks) {
-    const GLuint program =
-        renderer.routedShading ? renderer.classPrograms[skyClass] : renderer.ShadingProgram;
+    const int level = renderer.quality.level;
+    const GLuint* classPrograms =
+        level == designedQuality ? renderer.classPrograms : renderer.quality.classPrograms[level];
+    const GLuint whole =
+        level == designedQuality ? renderer.ShadingProgram : renderer.quality.shading[level];
+    const GLuint program = renderer.routedShading ? classPrograms[skyClass] : whole;
     glUseProgram(program);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, renderer.shadingTarget);
     glViewport(0, 0, renderer.drawWidth, renderer.drawHeight);
@@ -135,12 +147,16 @@ void drawShadingPass(const Renderer& renderer, const FrameView& view, uint32_t f
     const SurfaceOffsets surface = gridSurfaceOffsets(view.cameraInt.x, view.cameraInt.z, time);
     if (renderer.routedShading) {
         glDisable(GL_DEPTH_TEST);
-        drawRoutedShading(renderer, view, time, surface);
+        drawRoutedShading(renderer, view, time, surface, classPrograms);
         return;
     }
     setFrameUniforms(program, view, time, surface);
     glDisable(GL_DEPTH_TEST);
-    bindTextures(renderer, renderer.positionsTexSampler, renderer.randomTexSampler);
+    if (level == designedQuality)
+        bindTextures(renderer, renderer.positionsTexSampler, renderer.randomTexSampler);
+    else
+        bindTextures(renderer, glGetUniformLocation(program, "positionsTex"),
+                     glGetUniformLocation(program, "randomTex"));
     drawScreenQuad(renderer);
 }
 

@@ -57,6 +57,9 @@ static void drawStrip(const PatchBuffers& buffers, GLenum primitive, GLint verte
 // ray, and near the horizon the two differ plainly.
 const float fullFogDistanceSq = fogEndDistanceSq * 1.001f;
 
+// The level from which the patches are drawn nearest first.
+constexpr int nearestFirstQuality = 2;
+
 static float nearestDistanceSq(Vec3 camera, Vec3 centre, Vec3 extent) {
     auto gap = [](float c, float centre, float extent) {
         const float d = std::fabs(c - centre) - extent;
@@ -74,7 +77,11 @@ int drawPatchGrid(const Renderer& renderer, const FrameView& view, bool lines) {
     const Vec3 camera{-view.cameraFrac.x, -view.cameraFrac.y, -view.cameraFrac.z};
     GLuint current = renderer.TerrainProgram;
     int drawn = 0;
-    for (int i = 0; i < patchGridCount; i++) {
+    // From the medium level down, nearest first: the depth test then rejects the hidden
+    // fragments of farther patches before they are written.
+    const bool nearestFirst = renderer.quality.level >= nearestFirstQuality;
+    for (int k = 0; k < patchGridCount; k++) {
+        const int i = nearestFirst ? patchGridCount - 1 - k : k;
         const PatchBuffers& buffers = renderer.patches[i];
         if (!patchInFrustum(view.frustum, buffers.centre, buffers.extent)) continue;
         if (!lines && nearestDistanceSq(camera, buffers.centre, buffers.extent) > fullFogDistanceSq)

@@ -93,6 +93,7 @@ RunPlan planRun(const Options& options, const RunEnvironment& environment) {
     plan.scale = options.scale;
     plan.targetFps = options.targetFps;
     plan.scaleMin = options.scaleMin;
+    plan.quality = options.quality;
 
     PlanInput& input = plan.input;
     input.autopilot = (options.autopilot || saver) && !flight;

@@ -93,6 +93,7 @@ struct RunPlan {
     float scale = 1;    // the largest the passes draw at
     int targetFps = 0;  // 0: the scale stays
     float scaleMin = 0.25f;
+    int quality = 0; // the picture's level (render/quality.h); the highest a held rate draws at
     PlanInput input;
     PlanClock clock;
     PlanEnd end;

@@ -35,13 +35,45 @@ ScaleController makeScaleController(double budgetMs, float minScale, float maxSc
     return c;
 }
 
-static void moveTo(ScaleController& c, int level, int direction) {
+ScaleController makeLadderController(double budgetMs, float minScale, float maxScale,
+                                     int bestQuality, int worstQuality, const float* costs) {
+    ScaleController c = makeScaleController(budgetMs, minScale, maxScale);
+    c.bestQuality = c.quality = bestQuality;
+    c.worstQuality = std::max(bestQuality, worstQuality);
+    for (int q = 0; q <= c.worstQuality; q++) c.qualityCost[q] = costs[q];
+    return c;
+}
+
+// The ladder's rungs: 0 to levels - 1 are the scales at the worst quality, and above them the
+// better levels at the largest scale.
+static int rungOf(const ScaleController& c) {
+    return c.level + (c.worstQuality - c.quality);
+}
+
+static int topRung(const ScaleController& c) {
+    return c.levels - 1 + (c.worstQuality - c.bestQuality);
+}
+
+static void placeAt(ScaleController& c, int rung) {
+    c.level = std::min(rung, c.levels - 1);
+    c.quality = c.worstQuality - std::max(0, rung - (c.levels - 1));
+}
+
+// A frame's time at a rung, in the model's units: the level's cost times the pixels.
+static double rungCost(const ScaleController& c, int rung) {
+    ScaleController at = c;
+    placeAt(at, rung);
+    const double s = at.scale();
+    return double(c.qualityCost[at.quality]) * s * s;
+}
+
+static void moveTo(ScaleController& c, int rung, int direction) {
     if (direction < 0 && c.lastMove > 0) {
         // A step up that did not hold: wait twice as long before the next try.
         c.reversals++;
         c.upHold = std::min(c.upHold * 2, maxUpHold);
     }
-    c.level = level;
+    placeAt(c, rung);
     c.lastMove = direction;
     c.count = 0;
     c.sumSince = 0;
@@ -56,7 +88,7 @@ float updateScale(ScaleController& c, float frameMs) {
     double sum = 0;
     for (int i = 0; i < n; i++) sum += c.samples[i];
     const double mean = sum / n;
-    const double scale = c.scale();
+    const int rung = rungOf(c);
     // The frames got clearly faster (less to draw, or the machine freed up): what came before
     // no longer says anything about this step.
     if (c.count >= 2 * ScaleController::window && mean < c.sumSince / c.count * 0.75) {
@@ -66,22 +98,18 @@ float updateScale(ScaleController& c, float frameMs) {
 
     // Only far over budget is a few frames enough to tell; otherwise noise must average out.
     const bool judged = c.count >= ScaleController::window || mean > c.budgetMs * farOver;
-    if (judged && mean > c.budgetMs * downShare && c.level > 0) {
-        // Straight to the step the pixel model says fits, at least one step down.
-        const double wanted = scale * std::sqrt(c.budgetMs * aimShare / mean);
-        int level = c.level - 1;
-        while (level > 0 &&
-               c.minScale + (c.maxScale - c.minScale) * float(level) / float(c.levels - 1) > wanted)
-            level--;
-        moveTo(c, level, -1);
-    } else if (c.count >= c.upHold && c.level < c.levels - 1) {
-        ScaleController next = c;
-        next.level++;
-        const double grow = double(next.scale()) / scale;
+    if (judged && mean > c.budgetMs * downShare && rung > 0) {
+        // Straight to the step the model says fits, at least one step down.
+        const double here = rungCost(c, rung);
+        int down = rung - 1;
+        while (down > 0 && mean * rungCost(c, down) / here > c.budgetMs * aimShare) down--;
+        moveTo(c, down, -1);
+    } else if (c.count >= c.upHold && rung < topRung(c)) {
+        const double grow = rungCost(c, rung + 1) / rungCost(c, rung);
         // Judged on every frame at this step, not the last few: a lucky run of fast frames
         // must not lift the scale.
         const double longMean = c.sumSince / c.count;
-        if (longMean * grow * grow < c.budgetMs * upShare) moveTo(c, c.level + 1, 1);
+        if (longMean * grow < c.budgetMs * upShare) moveTo(c, rung + 1, 1);
     }
     return c.scale();
 }

@@ -2,6 +2,7 @@
 // around glFinish: llvmpipe's timer queries do not match wall time.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include "platform/machine_figures.h"
 #include "platform/output_file.h"
 #include "platform/platform.h"
+#include "render/quality.h"
 
 static double now() {
     using namespace std::chrono;
@@ -46,7 +48,7 @@ void recordBenchmarkFrame(BenchmarkRun& run, long frame, const FrameRecord& reco
 
 void summarizeBenchmark(const BenchmarkRun& run, BenchmarkSummary* summary) {
     const std::vector<FrameRecord>& records = run.records;
-    std::vector<float> total, terrain, shading, filter, rest, patches, scale;
+    std::vector<float> total, terrain, shading, filter, rest, patches, scale, quality;
     std::vector<double> starts;
     for (const FrameRecord& r : records) {
         total.push_back(r.totalMs);
@@ -71,6 +73,7 @@ void summarizeBenchmark(const BenchmarkRun& run, BenchmarkSummary* summary) {
         rest.push_back(r.restMs);
         patches.push_back(float(r.patches));
         scale.push_back(r.scale);
+        quality.push_back(float(r.quality));
     }
     const double wall = warmup < s.frames ? records.back().endSeconds - starts[size_t(warmup)] : 0;
     s.figures = frameTimeFigures(total, warmup, wall);
@@ -84,6 +87,9 @@ void summarizeBenchmark(const BenchmarkRun& run, BenchmarkSummary* summary) {
     s.restMs = percentileOf(rest, 50);
     s.patches = percentileOf(patches, 50);
     s.medianScale = percentileOf(scale, 50);
+    s.medianQuality = int(std::lround(percentileOf(quality, 50)));
+    s.lowestQualityDrawn =
+        quality.empty() ? s.quality : int(*std::max_element(quality.begin(), quality.end()));
 
     // The budget's figures take every frame: the warm-up is where the scale first steps down.
     s.budgetMs = s.targetFps > 0 ? float(1000.0 / s.targetFps * 1.1) : 0;
@@ -114,8 +120,8 @@ void summarizeBenchmark(const BenchmarkRun& run, BenchmarkSummary* summary) {
 bool isStandardRun(const BenchmarkSummary& s) {
     return s.surface && std::strcmp(s.surface, "headless") == 0 && !s.flight && !s.autopilot &&
            s.width == 1280 && s.height == 720 && s.scale == 1 && s.targetFps == 0 &&
-           s.frames == benchmarkDefaultFrames && s.frameMs == benchmarkDefaultFrameMs &&
-           s.seed == latticeSeed;
+           s.quality == designedQuality && s.frames == benchmarkDefaultFrames &&
+           s.frameMs == benchmarkDefaultFrameMs && s.seed == latticeSeed;
 }
 
 std::FILE* benchmarkTextStream(const std::string& jsonPath) {
@@ -139,6 +145,18 @@ static void printScale(std::FILE* out, const BenchmarkSummary& s) {
     else
         std::fprintf(out, "scale %g", double(s.scale));
     std::fprintf(out, ", vsync %s\n", s.vsync ? "on" : "off");
+}
+
+// The quality level, and with --target-fps how far down the levels went.
+static void printQuality(std::FILE* out, const BenchmarkSummary& s) {
+    if (s.targetFps > 0)
+        std::fprintf(out,
+                     "Quality:       steps from %s down to %s before the scale (median %s, "
+                     "lowest drawn %s)\n",
+                     qualityName(s.quality), qualityName(lowestQuality),
+                     qualityName(s.medianQuality), qualityName(s.lowestQualityDrawn));
+    else
+        std::fprintf(out, "Quality:       %s\n", qualityName(s.quality));
 }
 
 // "3.1 GHz" or "unknown", "412 MB" or "unknown".
@@ -170,6 +188,7 @@ void printBenchmark(std::FILE* out, const BenchmarkSummary& s) {
     std::fprintf(out, "Date:          %s\n", s.date.c_str());
     std::fprintf(out, "Surface:       %s\n", s.surface ? s.surface : "unknown");
     printScale(out, s);
+    printQuality(out, s);
     std::fprintf(out,
                  "Start-up:      %.0f ms to the first frame: window %.1f, shaders %.1f, "
                  "grid %.1f + upload %.1f, position buffer %.1f, lattice %.1f + upload %.1f\n",
@@ -295,6 +314,10 @@ bool writeBenchmarkJson(const char* path, const BenchmarkRun& run, const Benchma
                  "  \"medianScale\": %g,\n  \"vsync\": %s",
                  double(s.scale), s.targetFps, double(s.scaleMin), double(s.medianScale),
                  s.vsync ? "true" : "false");
+    std::fprintf(out, ",\n  \"quality\": \"%s\"", qualityName(s.quality));
+    if (s.targetFps > 0)
+        std::fprintf(out, ",\n  \"medianQuality\": \"%s\",\n  \"lowestQualityDrawn\": \"%s\"",
+                     qualityName(s.medianQuality), qualityName(s.lowestQualityDrawn));
     std::fprintf(out,
                  ",\n  \"startupMs\": {\"firstFrame\": %.2f, \"window\": %.2f, "
                  "\"shaders\": %.2f, \"grid\": %.2f, \"gridUpload\": %.2f, "
@@ -336,13 +359,13 @@ bool writeBenchmarkJson(const char* path, const BenchmarkRun& run, const Benchma
         std::fprintf(out,
                      "%s\n    {\"frame\": %zu, \"warmup\": %s, \"totalMs\": %.4f, "
                      "\"terrainMs\": %.4f, \"shadingMs\": %.4f, \"filterMs\": %.4f, "
-                     "\"restMs\": %.4f, \"patches\": %d, \"scale\": %g, "
+                     "\"restMs\": %.4f, \"patches\": %d, \"scale\": %g, \"quality\": \"%s\", "
                      "\"camera\": {\"x\": %.17g, \"y\": %.17g, \"z\": %.17g, \"yaw\": %.9g, "
                      "\"pitch\": %.9g, \"roll\": %.9g}}",
                      i ? "," : "", i + 1, long(i) < s.warmupFrames ? "true" : "false", r.totalMs,
                      r.terrainMs, r.shadingMs, r.filterMs, r.restMs, r.patches, double(r.scale),
-                     r.position.x, r.position.y, r.position.z, double(r.yaw), double(r.pitch),
-                     double(r.roll));
+                     qualityName(r.quality), r.position.x, r.position.y, r.position.z,
+                     double(r.yaw), double(r.pitch), double(r.roll));
     }
     std::fprintf(out, "\n  ]\n}\n");
     if (finishOutput(output, &error)) return true;

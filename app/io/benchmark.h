@@ -26,8 +26,8 @@ struct StartupTimes {
 // The JSON report's layout, named and numbered in the file: 2 added the machine, the flight,
 // the scale, the warm-up and the 1 % low; 3 the surface, the processor's clock, peak memory,
 // the frames within a --target-fps budget and the score, and keeps seed and autopilot in the
-// flight only.
-constexpr int benchmarkJsonVersion = 3;
+// flight only; 4 the picture's quality level, the run's and each frame's.
+constexpr int benchmarkJsonVersion = 4;
 
 // The standard run, whose average FPS is the score people quote: the built-in path, headless
 // at 1280x720 and scale 1, its default frames 16 ms apart, in the designed world.
@@ -44,6 +44,7 @@ struct FrameRecord {
     double endSeconds;      // steady clock, after presenting
     Vec3d position;         // the camera's, world units
     float yaw, pitch, roll; // degrees
+    int quality = 0;        // the frame's quality level (render/quality.h)
 };
 
 struct BenchmarkRun {
@@ -79,6 +80,7 @@ struct BenchmarkSummary {
     float scale;   // the largest, the targets' size
     int targetFps; // 0: the scale stays
     float scaleMin;
+    int quality; // the level asked for: the one drawn at, or with targetFps the highest
     bool vsync;
     StartupTimes startup;
     long frames; // all, the warm-up included
@@ -89,6 +91,7 @@ struct BenchmarkSummary {
     float terrainMs, shadingMs, filterMs, restMs; // medians
     float patches;                                // median
     float medianScale;                            // with --target-fps
+    int medianQuality, lowestQualityDrawn;        // with --target-fps, after the warm-up
     // With --target-fps: the budget (the target's frame time plus 10 %), the share of frames
     // within it, all and after the warm-up, and the first frame drawn at a smaller scale.
     float budgetMs, withinBudgetAll, withinBudgetMeasured;

@@ -20,6 +20,7 @@
 #include "platform/output_file.h"
 #include "platform/platform.h"
 #include "render/png_text.h"
+#include "render/quality.h"
 
 // A render farm's frame range: A-B, 1-based and inclusive, or A- for "to the end" (last 0).
 static std::string parseFrameRange(const std::string& text, long long max, long long* first,
@@ -447,6 +448,13 @@ const std::vector<OptionEntry>& optionTable() {
              .max = maxScale,
              .fallback = minScale,
              .rules = {{needs, {"--target-fps"}, "--scale-min goes with --target-fps"}}},
+            {.name = "--quality",
+             .value = "designed|high|medium|low",
+             .help = "The picture's level (default designed): each lower one draws a little "
+                     "differently, and faster; with --target-fps the lowest it may step down to "
+                     "before the scale",
+             .kind = choice,
+             .choices = {"designed", "high", "medium", "low"}},
             {.name = "--vsync",
              .value = "on|off",
              .help = "on: wait for the display's refresh to present (default off)",
@@ -545,6 +553,24 @@ static std::string checkEnding(const std::string& text, const std::vector<const 
     return "the file name must end in " + list + ": " + text;
 }
 
+// One of choices, or what they are, with the nearest when it is close (as for names).
+static std::string checkChoice(const std::string& text, const std::vector<const char*>& choices) {
+    std::string list, nearest;
+    size_t best = 3;
+    for (size_t i = 0; i < choices.size(); i++) {
+        if (text == choices[i]) return {};
+        list += (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ") + std::string(choices[i]);
+        const size_t distance = editDistance(text, choices[i]);
+        if (distance < best && distance * 3 <= text.size()) {
+            best = distance;
+            nearest = choices[i];
+        }
+    }
+    std::string problem = "expected " + list + ": " + text;
+    if (!nearest.empty()) problem += "; did you mean '" + nearest + "'?";
+    return problem;
+}
+
 static std::string readOptionValue(const OptionEntry& entry, double max, OptionValue* value) {
     const std::string& text = value->text;
     switch (entry.kind) {
@@ -567,6 +593,8 @@ static std::string readOptionValue(const OptionEntry& entry, double max, OptionV
     case OptionKind::onOff:
         if (text == "on" || text == "off") return {};
         return "expected on or off: " + text;
+    case OptionKind::choice:
+        return checkChoice(text, entry.choices);
     case OptionKind::windowId:
         return parseWindowId(text, &value->id);
     case OptionKind::frameRange:
@@ -644,6 +672,7 @@ static void takeValues(const std::vector<OptionValue>& values, Options* options)
     if (has("--scale")) options->scale = float(value("--scale").real);
     if (has("--target-fps")) options->targetFps = int(value("--target-fps").whole);
     if (has("--scale-min")) options->scaleMin = float(value("--scale-min").real);
+    if (has("--quality")) options->quality = std::max(0, qualityLevel(value("--quality").text));
     options->hasVsync = has("--vsync");
     options->vsync = value("--vsync").text == "on";
     options->rangeFirst = long(value("--frame-range").whole);

@@ -74,6 +74,7 @@ struct Options {
     float scale = 1;                  // the passes draw at this times the window's pixels
     int targetFps = 0;                // 0: the scale stays; otherwise it follows the frame time
     float scaleMin = float(minScale); // with targetFps: the lowest scale
+    int quality = 0;                  // the picture's level, render/quality.h; 0 designed
     bool hasVsync = false;            // --vsync given
     bool vsync = false;               // --vsync on: a swap interval of 1
     // --frame-range A-B: frames before A are simulated, not drawn; B 0: to the flight's end.
@@ -97,6 +98,7 @@ enum class OptionKind {
     frameRange,   // A-B or A-: frames from 1 to max, A at most B
     text,         // a file or folder name (ending in one of endings, when there are any)
     optionalText, // a file name that may be left out
+    choice,       // one of the entry's choices
 };
 
 // What an option needs or excludes. The names are options, or "--benchmark FILE" for
@@ -129,6 +131,7 @@ struct OptionEntry {
     double narrowedMax = 0;
     std::vector<const char*> endings = {};
     std::vector<OptionRule> rules = {};
+    std::vector<const char*> choices = {}; // a choice's values
 };
 const std::vector<OptionEntry>& optionTable();
 

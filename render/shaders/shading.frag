@@ -28,6 +28,18 @@ const int anyClass = -1;
 #endif
 const int pixelClass = PIXEL_CLASS;
 
+// The picture's quality level, 0 the designed one; each level above it keeps the cheaper
+// choices of the one before (render/quality.h names them). Chosen by the preprocessor, so the
+// designed program's text compiles to what it always did.
+#ifndef QUALITY
+#define QUALITY 0
+#endif
+#if QUALITY >= 3
+#define CLOUD_OCTAVES 3
+#else
+#define CLOUD_OCTAVES 4
+#endif
+
 const vec3 light = normalize(vec3(0.3, 0.3, -0.3)); // towards the sun
 const float fracDistanceMult = 0.4;
 // The terrain pass's five octaves, continued up to twelve, at the grid-local point local and
@@ -74,6 +86,130 @@ vec3 Terrain(vec2 local, float p, float dis, out float m) {
     return f;
 }
 
+#if QUALITY >= 1
+// The cubic-faded noise's value and its derivatives along q.x and q.y, in lattice units.
+vec3 smoothNoiseSimpleSlope(vec4 origin, vec2 q) {
+    q += origin.zw;
+    vec2 ij = floor(q);
+    vec2 f = q - ij;
+    vec2 s = f * f * (3.0 - 2.0 * f);
+    vec2 ds = 6.0 * f * (1.0 - f);
+    vec4 n = latticeCell(origin.xy + ij);
+    float k1 = n.y - n.x;
+    float k2 = n.z - n.x;
+    float k3 = n.x - n.y - n.z + n.w;
+    return vec3(n.x + k1 * s.x + k2 * s.y + k3 * s.x * s.y, ds.x * (k1 + k3 * s.y),
+                ds.y * (k2 + k3 * s.x));
+}
+
+// The quintic noise's second derivatives (xx, xy, yy) in lattice units, at the same point as
+// SmoothNoise(origin, q): the damping by the summed slope changes with the slope's own change.
+vec3 smoothNoiseCurvature(vec4 origin, vec2 q) {
+    q += origin.zw;
+    vec2 ij = floor(q);
+    vec2 f = q - ij;
+    vec2 s = f * f * f * (f * (f * 6.0 - 15.0) + 10.0);
+    vec2 ds = 30.0 * f * f * (f * (f - 2.0) + 1.0);
+    vec2 dds = 60.0 * f * (f * (2.0 * f - 3.0) + 1.0);
+    vec4 n = latticeCell(origin.xy + ij);
+    float k1 = n.y - n.x;
+    float k2 = n.z - n.x;
+    float k3 = n.x - n.y - n.z + n.w;
+    return vec3(dds.x * (k1 + k3 * s.y), ds.x * ds.y * k3, dds.y * (k2 + k3 * s.x));
+}
+
+// The designed Terrain's three heights, at local and a step p along +x and along -z, from one
+// sample per octave where the step is a small part of the octave's lattice cell: there the two
+// neighbours' values and slopes follow from the sample's derivatives to first order. Finer
+// octaves, where the step is not small, take the three samples as the designed form does.
+// octaveDis stands for dis in the octaves' cut-off.
+const float firstOrderSpan = 0.05; // the step in the octave's lattice units
+
+vec3 terrainFirstOrder(vec2 local, float p, float octaveDis, out float m) {
+    vec2 q = local * 0.04;
+    vec3 amplitude = smoothNoiseSimpleSlope(latticeOffsets[amplitudeSlot], q * 0.25);
+    float step = p * 0.04; // lattice units of this octave
+    vec3 a = amplitude.x + vec3(0.0, step * 0.25 * amplitude.y, -step * 0.25 * amplitude.z);
+    a = a * 0.8 + 0.2;
+    a = a * a;
+    m = a.z;
+    vec3 w = 33.0 * a;
+    float cutOff = 1542000.0;
+    vec2 g0 = vec2(0.0), g1 = vec2(0.0), g2 = vec2(0.0);
+    vec3 f = vec3(0.0);
+    float octaveSign = 1.0;
+    int octave = 0;
+    bool done = false;
+    for (; octave < fractalOctaves; octave++) {
+        if (step >= firstOrderSpan) {
+            break;
+        }
+        vec4 origin = latticeOffsets[firstOctaveSlot + octave];
+        vec3 n = SmoothNoise(origin, q);
+        vec3 c = smoothNoiseCurvature(origin, q) * step;
+        g0 += n.yz;
+        g1 += n.yz + c.xy;
+        g2 += n.yz - c.yz;
+        vec3 values = n.x + vec3(0.0, step * n.y, -step * n.z);
+        f += octaveSign * w * values / (1.0 + vec3(dot(g0, g0), dot(g1, g1), dot(g2, g2)));
+        octaveSign = -octaveSign;
+        w *= 0.42;
+        q *= multFractal;
+        step *= multFractal;
+        cutOff *= fracDistanceMult;
+        if (cutOff < octaveDis) {
+            done = true;
+            break;
+        }
+    }
+    vec2 dx = vec2(p, 0.0) * 0.04;
+    vec2 dz = vec2(0.0, -p) * 0.04;
+    for (int k = 0; k < octave; k++) {
+        dx *= multFractal;
+        dz *= multFractal;
+    }
+    for (; octave < fractalOctaves && !done; octave++) {
+        vec4 origin = latticeOffsets[firstOctaveSlot + octave];
+        vec3 n0 = SmoothNoise(origin, q, vec2(0.0));
+        vec3 n1 = SmoothNoise(origin, q, dx);
+        vec3 n2 = SmoothNoise(origin, q, dz);
+        g0 += n0.yz;
+        g1 += n1.yz;
+        g2 += n2.yz;
+        f += octaveSign * w * vec3(n0.x, n1.x, n2.x) /
+             (1.0 + vec3(dot(g0, g0), dot(g1, g1), dot(g2, g2)));
+        octaveSign = -octaveSign;
+        w *= 0.42;
+        q *= multFractal;
+        dx *= multFractal;
+        dz *= multFractal;
+        cutOff *= fracDistanceMult;
+        if (cutOff < octaveDis) {
+            break;
+        }
+    }
+    return f;
+}
+#endif
+
+#if QUALITY >= 3
+// Squared distance the cut-off sees at least: at most eight octaves (the ninth's threshold
+// is 1542000 * 0.4^8 = 1011).
+const float lowestOctaveDis = 1100.0;
+#endif
+
+#if QUALITY >= 2
+// The share of the colour that the height fog takes at squared distance dis along rd, as
+// applyFog forms it: octaves finer than that share leaves visible are not summed.
+float fogShare(float dis, vec3 o, vec3 rd) {
+    float density = 0.015 * exp(-o.y * 0.15);
+    float a = rd.y != 0.0 ? density * (1.0 - exp(-dis * rd.y * 0.0015)) / rd.y
+                          : density * 0.0015 * dis;
+    a = clamp(a, 0.0, 1.0);
+    return clamp(a + exp(-(fogEndDistanceSq - dis) * 0.00005), 0.0, 1.0);
+}
+#endif
+
 // Clouds on the plane y = 2500, sampled a tenth of the way there so they drift slowly with
 // the camera. o is grid-local in x and z.
 vec3 getClouds(vec3 rd, vec3 sky, vec3 o) {
@@ -86,7 +222,7 @@ vec3 getClouds(vec3 rd, vec3 sky, vec3 o) {
     float f = 0.0;
     float w = 1.0;
     vec2 q = c.xz;
-    for (int octave = 0; octave < 4; octave++) {
+    for (int octave = 0; octave < CLOUD_OCTAVES; octave++) {
         f += w * SmoothNoiseSimple(surfaceOffsets[firstCloudSlot + octave], q);
         w *= 0.52;
         q *= 3.8;
@@ -136,6 +272,22 @@ vec3 shadeTerrain(vec3 pos) {
     bool land = pixelClass == anyClass ? pos.y > -0.8
                                        : pixelClass == landClass || pixelClass == shoreClass;
     if (land) {
+#if QUALITY >= 1
+        float octaveDis = dis;
+#if QUALITY >= 2
+        // An octave's share of the colour is what the fog leaves clear: the cut-off sees the
+        // distance grown by 1 / clear^2, one octave fewer each time clear falls by 1.6.
+        float clear = 1.0 - fogShare(dis, cameraPos, normalize(loc));
+        octaveDis = dis / max(clear * clear, 0.0001);
+#endif
+#if QUALITY >= 3
+        octaveDis = max(octaveDis, lowestOctaveDis);
+#endif
+        float p = clamp(dis * 0.576 / resolution.x, 0.0001, 0.001);
+        float m;
+        vec3 h = terrainFirstOrder(pos.xz, p, octaveDis, m);
+        vec3 nor = normalize(vec3(h.x - h.y, p, h.z - h.x));
+#else
         // Finite-difference step, world units: finer only within a unit or two of the camera.
         float p = clamp(dis * 0.576 / resolution.x, 0.0001, 0.001);
         float m;
@@ -143,6 +295,7 @@ vec3 shadeTerrain(vec3 pos) {
         float h0 = h.x, h1 = h.y, h2 = h.z;
         // Cross product of the edges (-p, h0 - h1, 0) and (0, h0 - h2, p).
         vec3 nor = normalize(vec3(h0 - h1, p, h2 - h0));
+#endif
         float l = clamp(dot(light, nor), 0.0, 1.0);
 
         float e = clamp(SmoothNoiseSimple(surfaceOffsets[earthSlot], vec2(pos.x, pos.z) * 0.05), 0.0,
@@ -195,7 +348,10 @@ vec3 shadeTerrain(vec3 pos) {
         vec2 phase = surfaceOffsets[shorePhaseSlot].xy;
         a *= SmoothNoiseSimple(surfaceOffsets[shoreSlot], vec2(W.x * 0.2 - cos(phase.x + W.z * 0.2),
                                                         sin(phase.y + W.x * 0.2) + W.z * 0.2));
+#if QUALITY < 3
+        // So fine that it is mostly noise per pixel: the lowest level leaves it out.
         a -= SmoothNoiseSimple(surfaceOffsets[sparkleSlot], vec2(W.x * 374.4, W.z * 354.4));
+#endif
         a -= SmoothNoiseSimple(surfaceOffsets[shoreRippleSlot], vec2(W.x * 74.4, W.z * 74.4));
         float q = 0.5 - clamp(a, 0.1, 0.4) * 0.42;
         mat += max(C - 0.1, 0.0) * q;

@@ -4,8 +4,10 @@
 // back and forth, never leave its bounds, and hold the budget where a scale within them can.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "app/core/scale_controller.h"
@@ -208,5 +210,174 @@ TEST(SlowFrames, ARunOfSlowFramesIsToldOnceAndAStallIsNot) {
             }
         EXPECT_EQ(toldAt, c.toldAt) << c.name;
         EXPECT_LE(told, 1) << c.name;
+    }
+}
+
+// ---- The quality ladder: levels first, then the scale ----
+
+namespace {
+
+// The pixel part's true cost at each level against level 0's; the controller is given its
+// own guesses, which differ, as measured ones do from a later machine's.
+constexpr double trueLevelCost[4] = {1.0, 0.68, 0.56, 0.47};
+constexpr float guessedLevelCost[4] = {1.0f, 0.72f, 0.6f, 0.5f};
+
+double ladderCost(int quality, double s, double load) {
+    return load * (15 + 85 * trueLevelCost[quality] * s * s);
+}
+
+struct LadderFlight {
+    std::vector<int> quality;
+    std::vector<float> scales;
+    std::vector<double> ms;
+    // One number per frame that orders the rungs: the scale at the worst level, above it one
+    // unit a better level.
+    double rung(size_t i, int worst) const { return scales[i] + (worst - quality[i]); }
+};
+
+LadderFlight flyLadder(
+    ScaleController& c, int frames, const std::function<double(int)>& load,
+    const std::function<double(int)>& noise = [](int) { return 1.0; }) {
+    LadderFlight f;
+    float scale = c.scale();
+    int quality = c.quality;
+    for (int i = 0; i < frames; i++) {
+        const double ms = ladderCost(quality, scale, load(i)) * noise(i);
+        f.quality.push_back(quality);
+        f.scales.push_back(scale);
+        f.ms.push_back(ms);
+        scale = updateScale(c, float(ms));
+        quality = c.quality;
+    }
+    return f;
+}
+
+int ladderReversals(const LadderFlight& f, int worst, int from, int to) {
+    int count = 0, last = 0;
+    for (int i = from + 1; i < to; i++) {
+        const double a = f.rung(size_t(i - 1), worst), b = f.rung(size_t(i), worst);
+        const int dir = b > a ? 1 : b < a ? -1 : 0;
+        if (dir == 0) continue;
+        if (last != 0 && dir != last) count++;
+        last = dir;
+    }
+    return count;
+}
+
+int ladderLastChange(const LadderFlight& f, int worst, int from, int to) {
+    int last = from;
+    for (int i = from + 1; i < to; i++)
+        if (f.rung(size_t(i), worst) != f.rung(size_t(i - 1), worst)) last = i;
+    return last;
+}
+
+} // namespace
+
+// The scale leaves its top only at the worst level, and a better level comes back only at the
+// top scale: every frame of every flight keeps that order, down and up.
+TEST(QualityLadder, WalksTheLevelsBeforeTheScaleBothWays) {
+    const struct {
+        const char* name;
+        std::function<double(int)> load;
+    } cases[] = {
+        {"slows down, then speeds up", [](int i) { return i < 400    ? 0.5
+                                                          : i < 1200 ? 2.5
+                                                                     : 0.5; }},
+        {"slow drift", [](int i) { return 0.7 + i / 1000.0; }},
+        {"hopelessly slow", [](int) { return 100.0; }},
+        {"a level is enough", [](int i) { return i < 300 ? 0.5 : 0.9; }},
+    };
+    for (const auto& c : cases) {
+        ScaleController controller = makeLadderController(budget, 0.25f, 1, 0, 3, guessedLevelCost);
+        const LadderFlight f = flyLadder(controller, 3000, c.load, noiseOf(0.1));
+        bool lowered = false;
+        for (size_t i = 0; i < f.ms.size(); i++) {
+            ASSERT_GE(f.quality[i], 0) << c.name;
+            ASSERT_LE(f.quality[i], 3) << c.name;
+            ASSERT_GE(f.scales[i], 0.25f) << c.name;
+            ASSERT_LE(f.scales[i], 1.0f) << c.name;
+            if (f.scales[i] < 1) {
+                EXPECT_EQ(f.quality[i], 3) << c.name << ": frame " << i;
+                lowered = true;
+            }
+        }
+        // Each flight here is too slow for the designed picture at some point.
+        EXPECT_GT(*std::max_element(f.quality.begin(), f.quality.end()), 0) << c.name;
+        if (std::string(c.name) == "a level is enough") {
+            EXPECT_FALSE(lowered);
+            // Not needlessly low: the level above would take most of the budget.
+            ASSERT_GT(f.quality.back(), 0);
+            EXPECT_GT(ladderCost(f.quality.back() - 1, 1, 0.9), budget * 0.6);
+        }
+        if (std::string(c.name) == "hopelessly slow") {
+            EXPECT_EQ(f.scales.back(), 0.25f);
+        }
+        if (std::string(c.name) == "slows down, then speeds up") {
+            EXPECT_TRUE(lowered);
+            EXPECT_EQ(f.quality.back(), 0); // all the way back up
+            EXPECT_EQ(f.scales.back(), 1.0f);
+        }
+    }
+}
+
+// After a change of load the ladder settles within a few frames going down, never hunts, and
+// then holds the budget.
+TEST(QualityLadder, SettlesWithoutHuntingAndHoldsTheBudget) {
+    for (double load : {1.2, 1.6, 2.0, 3.0}) {
+        for (double amount : {0.0, 0.25}) {
+            ScaleController controller =
+                makeLadderController(budget, 0.25f, 1, 0, 3, guessedLevelCost);
+            const LadderFlight f = flyLadder(
+                controller, 3000, [&](int) { return load; }, noiseOf(amount));
+            const int settled = ladderLastChange(f, 3, 0, 3000);
+            EXPECT_LE(ladderReversals(f, 3, 0, 3000), amount > 0 ? 2 : 0) << load << " " << amount;
+            int within = 0;
+            for (int i = std::max(settled, 100); i < 3000; i++)
+                within += f.ms[size_t(i)] <= budget * 1.1;
+            EXPECT_GE(double(within) / (3000 - std::max(settled, 100)), 0.9)
+                << load << " " << amount;
+            if (amount == 0) {
+                EXPECT_LT(settled, 60) << load;
+            }
+        }
+    }
+}
+
+// A ladder that starts below the designed level never draws above it, one with a single level
+// is the scale controller alone, and the costs given decide how far one step down goes.
+TEST(QualityLadder, KeepsItsLevelsAndFollowsTheGivenCosts) {
+    ScaleController fromMedium = makeLadderController(budget, 0.5f, 1, 2, 3, guessedLevelCost);
+    EXPECT_EQ(fromMedium.quality, 2);
+    const LadderFlight easy =
+        flyLadder(fromMedium, 2000, [](int i) { return i < 200 ? 3.0 : 0.1; });
+    for (size_t i = 0; i < easy.ms.size(); i++) {
+        EXPECT_GE(easy.quality[i], 2);
+        EXPECT_GE(easy.scales[i], 0.5f);
+    }
+    EXPECT_EQ(easy.quality.back(), 2);
+
+    // One level only: the same scales frame by frame as the scale controller's.
+    ScaleController single = makeLadderController(budget, 0.25f, 1, 1, 1, guessedLevelCost);
+    ScaleController plain = makeScaleController(budget, 0.25f, 1);
+    const auto load = [](int i) { return i < 300 ? 1.0 : 2.0; };
+    const LadderFlight a = flyLadder(single, 900, load, noiseOf(0.2));
+    for (size_t i = 0; i + 1 < a.ms.size(); i++) {
+        EXPECT_EQ(a.quality[i], 1);
+        EXPECT_EQ(updateScale(plain, float(a.ms[i])), a.scales[i + 1]) << i;
+    }
+    EXPECT_LT(a.scales.back(), 1.0f); // the flight did move the scale
+
+    // A step whose level is guessed to save much goes one level; one guessed to save little
+    // goes past it at once.
+    const float cheap[4] = {1.0f, 0.3f, 0.25f, 0.2f};
+    const float dear[4] = {1.0f, 0.99f, 0.98f, 0.97f};
+    for (const float* costs : {cheap, dear}) {
+        ScaleController c = makeLadderController(budget, 0.25f, 1, 0, 3, costs);
+        for (int i = 0; i < 3; i++)
+            updateScale(c, float(budget * 1.5)); // far over: judged on three
+        if (costs == cheap)
+            EXPECT_EQ(c.quality, 1);
+        else
+            EXPECT_EQ(c.quality, 3);
     }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "terrain/shader_constants.h"
 #include "terrain/world.h"
 
 using reference::V2;
@@ -233,7 +234,8 @@ V3 referenceViewRay(double fragX, double fragY, int width, int height, const Mat
 
 // What each quality level changes, as render/quality.h lists it.
 struct QualityChoices {
-    bool slopeNormal;      // the fractal's own slope, not heights a step apart
+    bool firstOrder;       // coarse octaves' neighbour heights from the sample's derivatives
+    double firstOrderSpan; // below this step in an octave's lattice units
     bool fogOctaves;       // the octaves' cut-off sees the distance grown by the fog
     double leastOctaveDis; // the cut-off sees at least this squared distance
     int cloudOctaves;
@@ -241,8 +243,9 @@ struct QualityChoices {
 };
 
 static QualityChoices qualityChoices(int quality) {
-    return {quality >= 1, quality >= 2, quality >= 3 ? 1100.0 : 0.0, quality >= 3 ? 3 : 4,
-            quality < 3};
+    return {quality >= 1,         quality >= 3 ? 1e9 : double(0.05f),
+            quality >= 2,         quality >= 3 ? 1100.0 : 0.0,
+            quality >= 3 ? 3 : 4, quality < 3};
 }
 
 V3 referenceSkyColour(V3 rayDir, V3 camera, int quality) {
@@ -261,28 +264,93 @@ static V3 stepNormal(V3 pos, double dis, double resolutionX, double* m) {
     return normalize(cross({-p, h0 - h1, 0.0}, {0.0, h0 - h2, p}));
 }
 
-// The true normal of the fractal summed with the cut-off at octaveDis: central differences a
-// millionth of a unit apart, where the finest octave (2238 lattice cells a unit) is smooth.
-static V3 slopeNormal(V3 pos, double octaveDis, double* m) {
-    using reference::Terrain;
-    const double h = 1e-6;
-    auto at = [&](double x, double z) { return Terrain({x * 0.04f, z * 0.04f}, octaveDis, m); };
-    const double dx = (at(pos.x + h, pos.z) - at(pos.x - h, pos.z)) / (2 * h);
-    const double dz = (at(pos.x, pos.z + h) - at(pos.x, pos.z - h)) / (2 * h);
-    at(pos.x, pos.z); // the amplitude at the point itself
-    return normalize({-dx, 1.0, -dz});
+// The three heights of stepNormal where an octave whose step is below span lattice units
+// gives its neighbours to first order: values and summed slopes moved by the step times the
+// sample's derivatives. The second derivatives come from central differences of the slopes a
+// millionth of a cell apart, not from the shader's closed form.
+static V3 firstOrderHeights(V3 pos, double p, double octaveDis, double span, double* m) {
+    using reference::SmoothNoise;
+    using reference::SmoothNoiseSimple;
+    // The lattice repeats every 256 cells: the differences are taken at the point brought
+    // into the first period, where a millionth of a cell is well above a double's rounding,
+    // however far out the point is.
+    auto wrapped = [](V2 v) {
+        return V2{v.x - 256.0 * std::floor(v.x / 256.0), v.y - 256.0 * std::floor(v.y / 256.0)};
+    };
+    V2 q{pos.x * 0.04f, pos.z * 0.04f};
+    double step = p * 0.04f;
+    const double e = 1e-6;
+    const V2 qa = wrapped({q.x * 0.25, q.y * 0.25});
+    const double am = SmoothNoiseSimple(qa);
+    const double amX = (SmoothNoiseSimple({qa.x + e, qa.y}) - SmoothNoiseSimple({qa.x - e, qa.y})) /
+                       (2 * e) * 0.25;
+    const double amZ = (SmoothNoiseSimple({qa.x, qa.y + e}) - SmoothNoiseSimple({qa.x, qa.y - e})) /
+                       (2 * e) * 0.25;
+    double a[3] = {am, am + step * amX, am - step * amZ};
+    double w[3];
+    for (int i = 0; i < 3; i++) {
+        a[i] = a[i] * 0.8f + 0.2f;
+        w[i] = 33.0 * a[i] * a[i];
+    }
+    *m = a[2] * a[2];
+    float cutOff = 1542000.0f;
+    V2 g[3] = {};
+    double h[3] = {};
+    double sign = 1.0;
+    double d = p * 0.04f; // the designed step in this octave's lattice units
+    for (int octave = 0; octave < fractalOctaves; ++octave) {
+        double value[3];
+        V2 slope[3];
+        const V2 r = wrapped(q);
+        if (step < span) {
+            const V3 n = SmoothNoise(r);
+            const V3 nx = SmoothNoise({r.x + e, r.y}), nxm = SmoothNoise({r.x - e, r.y});
+            const V3 nz = SmoothNoise({r.x, r.y + e}), nzm = SmoothNoise({r.x, r.y - e});
+            const double xx = (nx.y - nxm.y) / (2 * e), xy = (nz.y - nzm.y) / (2 * e);
+            const double yy = (nz.z - nzm.z) / (2 * e);
+            value[0] = n.x;
+            value[1] = n.x + step * n.y;
+            value[2] = n.x - step * n.z;
+            slope[0] = {n.y, n.z};
+            slope[1] = {n.y + step * xx, n.z + step * xy};
+            slope[2] = {n.y - step * xy, n.z - step * yy};
+        } else {
+            const V3 n[3] = {SmoothNoise(r), SmoothNoise({r.x + d, r.y}),
+                             SmoothNoise({r.x, r.y - d})};
+            for (int i = 0; i < 3; i++) {
+                value[i] = n[i].x;
+                slope[i] = {n[i].y, n[i].z};
+            }
+        }
+        for (int i = 0; i < 3; i++) {
+            g[i].x += slope[i].x;
+            g[i].y += slope[i].y;
+            h[i] += sign * w[i] * value[i] / (1.0 + g[i].x * g[i].x + g[i].y * g[i].y);
+            w[i] *= 0.42f;
+        }
+        sign = -sign;
+        q = {q.x * multFractal, q.y * multFractal};
+        step *= multFractal;
+        d *= multFractal;
+        cutOff *= 0.4f;
+        if (cutOff < float(octaveDis)) break;
+    }
+    return {h[0], h[1], h[2]};
 }
 
 static V3 landNormal(V3 pos, V3 camera, double resolutionX, const QualityChoices& q, double* m) {
     V3 loc = pos - camera;
     const double dis = dot(loc, loc);
-    if (!q.slopeNormal) return stepNormal(pos, dis, resolutionX, m);
+    if (!q.firstOrder) return stepNormal(pos, dis, resolutionX, m);
     double octaveDis = dis;
     if (q.fogOctaves) {
         const double clear = 1.0 - reference::fogShare(dis, camera, normalize(loc));
         octaveDis = dis / std::max(clear * clear, 0.0001);
     }
-    return slopeNormal(pos, std::max(octaveDis, q.leastOctaveDis), m);
+    octaveDis = std::max(octaveDis, q.leastOctaveDis);
+    const double p = clampd(dis * 0.576f / resolutionX, 0.0001f, 0.001f);
+    const V3 h = firstOrderHeights(pos, p, octaveDis, q.firstOrderSpan, m);
+    return normalize(cross({-p, h.x - h.y, 0.0}, {0.0, h.x - h.z, p}));
 }
 
 V3 referenceTerrainNormal(V3 pos, V3 camera, double resolutionX, int quality) {

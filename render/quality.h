@@ -1,10 +1,12 @@
 // quality.h: the picture's quality levels, from the designed picture down to the cheapest one
 // a frame-rate hold may walk to before it draws fewer pixels. Each level keeps the cheaper
 // choices of the one above it:
-//   high:   the normal from the fractal's own derivatives, one pass over the octaves
-//   medium: fewer octaves where the fog takes most of the colour; back faces culled and the
-//           patches drawn nearest first
-//   low:    at most eight octaves, three cloud octaves, no sparkle on the water
+//   high:   the normal's two neighbour heights from each coarse octave's own derivatives, one
+//           sample where the designed form takes three (fine octaves as designed)
+//   medium: fewer octaves where the fog takes most of the colour; the patches drawn nearest
+//           first
+//   low:    every octave to first order, at most eight octaves, three cloud octaves, no
+//           sparkle on the water
 // Pure: names and numbers, no GL.
 #pragma once
 

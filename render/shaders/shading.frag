@@ -102,9 +102,10 @@ vec3 smoothNoiseSimpleSlope(vec4 origin, vec2 q) {
                 ds.y * (k2 + k3 * s.x));
 }
 
-// The quintic noise's second derivatives (xx, xy, yy) in lattice units, at the same point as
-// SmoothNoise(origin, q): the damping by the summed slope changes with the slope's own change.
-vec3 smoothNoiseCurvature(vec4 origin, vec2 q) {
+// SmoothNoise(origin, q) from one fetch, and the quintic noise's second derivatives (xx, xy,
+// yy) in lattice units into curvature: the damping by the summed slope changes with the slope's
+// own change.
+vec3 smoothNoiseCurved(vec4 origin, vec2 q, out vec3 curvature) {
     q += origin.zw;
     vec2 ij = floor(q);
     vec2 f = q - ij;
@@ -115,7 +116,9 @@ vec3 smoothNoiseCurvature(vec4 origin, vec2 q) {
     float k1 = n.y - n.x;
     float k2 = n.z - n.x;
     float k3 = n.x - n.y - n.z + n.w;
-    return vec3(dds.x * (k1 + k3 * s.y), ds.x * ds.y * k3, dds.y * (k2 + k3 * s.x));
+    vec2 slopeFactor = vec2(k1, k2) + k3 * s.yx;
+    curvature = vec3(dds.x * slopeFactor.x, ds.x * ds.y * k3, dds.y * slopeFactor.y);
+    return vec3(n.x + k1 * s.x + k2 * s.y + k3 * s.x * s.y, ds * slopeFactor);
 }
 
 // The designed Terrain's three heights, at local and a step p along +x and along -z, from one
@@ -123,7 +126,13 @@ vec3 smoothNoiseCurvature(vec4 origin, vec2 q) {
 // neighbours' values and slopes follow from the sample's derivatives to first order. Finer
 // octaves, where the step is not small, take the three samples as the designed form does.
 // octaveDis stands for dis in the octaves' cut-off.
-const float firstOrderSpan = 0.05; // the step in the octave's lattice units
+// The step, in the octave's lattice units, below which an octave is taken to first order; at
+// the lowest level every octave is.
+#if QUALITY >= 3
+const float firstOrderSpan = 1.0e9;
+#else
+const float firstOrderSpan = 0.05;
+#endif
 
 vec3 terrainFirstOrder(vec2 local, float p, float octaveDis, out float m) {
     vec2 q = local * 0.04;
@@ -145,8 +154,9 @@ vec3 terrainFirstOrder(vec2 local, float p, float octaveDis, out float m) {
             break;
         }
         vec4 origin = latticeOffsets[firstOctaveSlot + octave];
-        vec3 n = SmoothNoise(origin, q);
-        vec3 c = smoothNoiseCurvature(origin, q) * step;
+        vec3 c;
+        vec3 n = smoothNoiseCurved(origin, q, c);
+        c *= step;
         g0 += n.yz;
         g1 += n.yz + c.xy;
         g2 += n.yz - c.yz;

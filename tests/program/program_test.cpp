@@ -1125,6 +1125,42 @@ TEST(Redraw, TheReadmePicturesAreRedrawnByteForByte) {
     }
 }
 
+// A frame drawn at a quality level names the level in its redraw text and is drawn again from
+// it byte for byte; each level draws its own pixels, and the benchmark report names the level
+// in its text, its JSON and each frame's record.
+TEST(Redraw, EveryQualityLevelIsNamedAndRedrawnByteForByte) {
+    const std::string folder = tempPath("quality");
+    ASSERT_EQ(std::system(("rm -rf " + folder + " && mkdir -p " + folder).c_str()), 0);
+    std::vector<std::string> pictures;
+    for (const char* level : {"designed", "high", "medium", "low"}) {
+        const std::string shot = folder + "/" + level + ".png", again = folder + "/again.png";
+        RunResult r = run("", std::string("--headless --size 96x54 --frames 1 --quality ") + level +
+                                  " --screenshot " + shot);
+        ASSERT_EQ(r.status, 0) << level << ": " << r.err;
+        const std::string original = readFile(shot);
+        const bool named = original.find(std::string("--quality ") + level) != std::string::npos;
+        EXPECT_EQ(named, std::string(level) != "designed") << level;
+        std::remove(again.c_str());
+        RunResult redrawn = run("", "--redraw " + shot + " --screenshot " + again);
+        ASSERT_EQ(redrawn.status, 0) << level << ": " << redrawn.err;
+        EXPECT_TRUE(readFile(again) == original) << level << " was not redrawn exactly";
+        for (const std::string& other : pictures)
+            EXPECT_FALSE(other == original) << level << " draws another level's pixels";
+        pictures.push_back(original);
+    }
+
+    const std::string json = folder + "/medium.json";
+    RunResult bench = run(
+        "",
+        "--headless --size 32x18 --benchmark --frames 3 --quality medium --benchmark-json " + json);
+    ASSERT_EQ(bench.status, 0) << bench.err;
+    EXPECT_NE(bench.out.find("Quality:       medium\n"), std::string::npos) << bench.out;
+    nlohmann::json report = nlohmann::json::parse(readFile(json));
+    EXPECT_EQ(report["quality"], "medium");
+    ASSERT_EQ(report["perFrame"].size(), 3u);
+    for (const auto& frame : report["perFrame"]) EXPECT_EQ(frame["quality"], "medium");
+}
+
 TEST(Redraw, EveryWrittenFrameIsRedrawnByteForByteFromItsChunk) {
     const std::string folder = tempPath("redraw");
     ASSERT_EQ(std::system(("rm -rf " + folder + " && mkdir -p " + folder).c_str()), 0);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/io/benchmark.h"
 #include "app/io/options.h"
@@ -63,6 +64,7 @@ TEST(BenchmarkReport, OnlyTheStandardRunHasAScoreItsAverageFps) {
         {"the autopilot", [](BenchmarkSummary& s) { s.autopilot = true; }},
         {"a recorded flight", [](BenchmarkSummary& s) { s.flight = "tour.flight"; }},
         {"another clock", [](BenchmarkSummary& s) { s.frameMs = 40; }},
+        {"another quality level", [](BenchmarkSummary& s) { s.quality = 2; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,6 +90,45 @@ TEST(BenchmarkReport, OnlyTheStandardRunHasAScoreItsAverageFps) {
     BenchmarkSummary s = standardSummary();
     summarizeBenchmark(shorter, &s);
     EXPECT_FALSE(isStandardRun(s));
+}
+
+// The report names the level a run drew at; with a held frame rate, the levels it may walk
+// and where the frames were, after the warm-up.
+TEST(BenchmarkReport, NamesTheQualityLevelAndHowFarAHeldRateWalkedIt) {
+    const struct {
+        int quality, targetFps;
+        std::vector<int> levels; // each frame's, by thirds of the run
+        const char* says;
+    } cases[] = {
+        {1, 0, {1, 1, 1}, "Quality:       high\n"},
+        {0,
+         15,
+         {0, 2, 3},
+         "Quality:       steps from designed down to low before the scale (median medium, "
+         "lowest drawn low)\n"},
+        {1,
+         15,
+         {1, 1, 2},
+         "Quality:       steps from high down to low before the scale (median high, lowest "
+         "drawn medium)\n"},
+    };
+    for (const auto& c : cases) {
+        BenchmarkRun run;
+        beginBenchmark(run, benchmarkDefaultFrames);
+        double end = 100;
+        for (long frame = 1; frame <= benchmarkDefaultFrames; frame++) {
+            end += 0.04;
+            FrameRecord r{40, 20, 20, 0, 100, 0, 1, end, {}, 0, 0, 0};
+            r.quality = c.levels[size_t((frame - 1) * 3 / benchmarkDefaultFrames)];
+            recordBenchmarkFrame(run, frame, r);
+        }
+        BenchmarkSummary s = standardSummary();
+        s.quality = c.quality;
+        s.targetFps = c.targetFps;
+        summarizeBenchmark(run, &s);
+        const std::string text = printed(s);
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    }
 }
 
 } // namespace

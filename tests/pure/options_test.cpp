@@ -15,6 +15,7 @@
 #include "app/core/run_plan.h"
 #include "app/io/options.h"
 #include "render/png_text.h"
+#include "render/quality.h"
 
 static int parse(std::vector<const char*> args, Options* options, std::string* errors) {
     args.insert(args.begin(), "cragfield");
@@ -195,6 +196,57 @@ TEST(Options, ScaleTargetFpsAndVsyncAreTakenAsWritten) {
         EXPECT_FLOAT_EQ(options.scaleMin, c.scaleMin);
         EXPECT_EQ(options.vsync, c.vsync);
     }
+}
+
+// --quality takes each level by name, designed by default; a wrong name is refused with the
+// levels listed, and the nearest named when it is close.
+TEST(Options, QualityTakesTheLevelsByName) {
+    const struct {
+        std::vector<const char*> args;
+        int quality;
+    } taken[] = {
+        {{}, designedQuality},
+        {{"--quality", "designed"}, 0},
+        {{"--quality", "high"}, 1},
+        {{"--quality=medium"}, 2},
+        {{"--quality", "low", "--target-fps", "15"}, 3},
+    };
+    for (const auto& c : taken) {
+        Options options;
+        std::string errors;
+        ASSERT_EQ(parse(c.args, &options, &errors), -1) << errors;
+        EXPECT_EQ(options.quality, c.quality);
+        EXPECT_STREQ(qualityName(options.quality),
+                     c.args.empty() ? "designed" : qualityName(c.quality));
+    }
+    const struct {
+        const char* value;
+        const char* says;
+    } refused[] = {
+        {"hihg", "; did you mean 'high'?"},
+        {"meduim", "; did you mean 'medium'?"},
+        {"lowe", "; did you mean 'low'?"},
+        {"design", "; did you mean 'designed'?"},
+        {"ultra", ""}, // nothing close
+        {"HIGH", ""},  // four edits: not close
+        {"", ""},
+    };
+    for (const auto& c : refused) {
+        Options options;
+        std::string errors;
+        EXPECT_EQ(parse({"--quality", c.value}, &options, &errors), 2) << c.value;
+        EXPECT_EQ(errors, std::string("cragfield: --quality: expected designed, high, medium or "
+                                      "low: ") +
+                              c.value + c.says +
+                              "\nTry 'cragfield --help' for more information.\n");
+    }
+    // The table's choices are the levels, in their order.
+    for (const OptionEntry& entry : optionTable())
+        if (std::string(entry.name) == "--quality") {
+            ASSERT_EQ(entry.choices.size(), size_t(qualityLevels));
+            for (int level = 0; level < qualityLevels; level++)
+                EXPECT_STREQ(entry.choices[size_t(level)], qualityName(level));
+        }
 }
 
 TEST(Options, BadInputExitsTwoNamingTheProblem) {

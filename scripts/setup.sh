@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # setup.sh: installs, from Debian's archive, whatever the build and the tests need and is
 # missing; with --windows also the MinGW-w64 cross compiler and Wine for the Windows build,
-# with --package lintian (scripts/package.sh) and ImageMagick (scripts/make_icons.sh).
+# with --package lintian (scripts/package.sh) and ImageMagick (scripts/make_icons.sh), with
+# --quality ImageMagick and glmark2 (scripts/quality.sh).
 # Idempotent; with everything present it only asks dpkg and returns in well under a second.
 set -euo pipefail
 
@@ -31,7 +32,9 @@ for option in "$@"; do
     # googletest: its sources, built by the cross build (Debian has no MinGW build of it).
     --windows) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest) ;;
     --package) packages+=(lintian imagemagick) ;;
-    *) echo "setup: unknown option $option (expected --windows or --package)" >&2; exit 2 ;;
+    # scripts/quality.sh: its table's stacked frames, and glmark2's terrain scene beside it.
+    --quality) packages+=(imagemagick glmark2-x11) ;;
+    *) echo "setup: unknown option $option (expected --windows, --package or --quality)" >&2; exit 2 ;;
   esac
 done
 

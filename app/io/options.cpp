@@ -428,8 +428,9 @@ const std::vector<OptionEntry>& optionTable() {
             // would draw other frames at each run.
             {.name = "--target-fps",
              .value = "N",
-             .help = "Let the scale follow the frame time to hold N frames a second, from {min} "
-                     "to {max}, between --scale-min and 1 (or --scale); on the wall clock only: "
+             .help = "Let the picture follow the frame time to hold N frames a second, from "
+                     "{min} to {max}: the quality levels from --quality down to low first, then "
+                     "the scale between --scale-min and 1 (or --scale); on the wall clock only: "
                      "not with --headless, --record, --video, --ticks or --frame-ms",
              .kind = whole,
              .min = 1,

@@ -22,6 +22,8 @@ const char* qualityName(int level);
 // The level a name stands for, or -1.
 int qualityLevel(std::string_view name);
 
-// Frame time of each level against the designed one at 1280x720 on llvmpipe, measured: the
-// frame-rate hold's first guess of what a step saves.
-inline constexpr float qualityFrameCost[qualityLevels] = {1.0f, 0.72f, 0.6f, 0.5f};
+// Frame time of each level against the designed one at 1280x720 on llvmpipe (the CPU time of
+// a frame at the start view, median of three alternating rounds: 0.92, 0.95 and 0.81, the
+// rounds spreading by about 10 %), made to fall with the level: the frame-rate hold's first
+// guess of what a step saves.
+inline constexpr float qualityFrameCost[qualityLevels] = {1.0f, 0.95f, 0.92f, 0.82f};

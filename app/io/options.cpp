@@ -473,6 +473,13 @@ const std::vector<OptionEntry>& optionTable() {
                         "--screensaver runs full screen on its own: not with --headless, "
                         "--window, --root, --window-id, --benchmark, --replay or "
                         "--record-flight"}}},
+            {.name = "--monitors",
+             .value = "each|primary|span",
+             .help =
+                 "With --screensaver: each monitor shows the landscape at its own size "
+                 "(default), the primary only with the others black, or one view spans them all",
+             .kind = choice,
+             .rules = {{needs, {"--screensaver"}, "--monitors goes with --screensaver"}}},
             {.name = "--root",
              .value = nullptr,
              .help = "Draw into the window a screensaver hands over (XSCREENSAVER_WINDOW), else "
@@ -534,6 +541,24 @@ struct OptionValue {
 };
 
 // A file name that ends in one of endings (any name, when there are none).
+// The place of word among the words of choices ("a|b|c"), or -1.
+static int choiceIndex(std::string_view choices, std::string_view word) {
+    for (int index = 0;; index++) {
+        const size_t bar = choices.find('|');
+        if (choices.substr(0, bar) == word) return index;
+        if (bar == std::string_view::npos) return -1;
+        choices.remove_prefix(bar + 1);
+    }
+}
+
+// "a, b or c" for "a|b|c".
+static std::string choiceList(std::string_view choices) {
+    std::string list(choices);
+    for (size_t bar; (bar = list.find('|')) != std::string::npos;)
+        list.replace(bar, 1, list.find('|', bar + 1) == std::string::npos ? " or " : ", ");
+    return list;
+}
+
 static std::string checkEnding(const std::string& text, const std::vector<const char*>& endings) {
     std::string list;
     for (size_t i = 0; i < endings.size(); i++) {
@@ -567,6 +592,10 @@ static std::string readOptionValue(const OptionEntry& entry, double max, OptionV
     case OptionKind::onOff:
         if (text == "on" || text == "off") return {};
         return "expected on or off: " + text;
+    case OptionKind::choice:
+        return choiceIndex(entry.value, text) >= 0
+                   ? ""
+                   : "expected " + choiceList(entry.value) + ": " + text;
     case OptionKind::windowId:
         return parseWindowId(text, &value->id);
     case OptionKind::frameRange:
@@ -649,6 +678,9 @@ static void takeValues(const std::vector<OptionValue>& values, Options* options)
     options->rangeFirst = long(value("--frame-range").whole);
     options->rangeLast = long(value("--frame-range").last);
     options->screensaver = has("--screensaver");
+    if (has("--monitors"))
+        options->monitors = MonitorUse(
+            choiceIndex(optionTable()[optionIndex("--monitors")].value, value("--monitors").text));
     options->hostRoot = has("--root");
     options->hostWindow = value("--window-id").id;
 }

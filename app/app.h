@@ -8,9 +8,20 @@
 #include "app/io/flight.h"
 #include "render/renderer.h"
 
+#include <vector>
+
+// A screensaver's view on one of its other monitors: the same camera, at that monitor's size;
+// or black, with no renderer.
+struct MonitorView {
+    Renderer renderer;
+    float aspectRatio = 1;
+    bool black = false;
+};
+
 struct App {
     World world; // built before the renderer, which uploads it; the simulation reads its ground
     Renderer renderer;
+    std::vector<MonitorView> otherMonitors; // made at start-up, one a monitor beyond the main one
     Simulation sim;
     Flight flight;          // the replayed one, read whole before the window opens
     FlightWriter recording; // --record-flight, created before the window opens

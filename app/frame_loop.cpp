@@ -20,6 +20,25 @@
 #include "platform/system_info.h"
 #include "render/gl_requirements.h"
 
+// Each other monitor's renderer, made in its own window's drawable (the context is the same).
+static bool createOtherMonitorViews(App& app, const RendererSetup& setup) {
+    const int views = otherViewCount();
+    app.otherMonitors.resize(size_t(views));
+    for (int v = 1; v <= views; v++) {
+        MonitorView& monitor = app.otherMonitors[size_t(v - 1)];
+        const OtherView other = otherView(v);
+        monitor.black = other.black;
+        if (monitor.black) continue;
+        drawIntoView(v);
+        RendererStartTimes times{};
+        if (!createRenderer(monitor.renderer, app.world, other.width, other.height, setup, &times))
+            return false;
+        monitor.aspectRatio = float(other.width) / float(other.height);
+    }
+    drawIntoView(0);
+    return true;
+}
+
 bool startUp(App& app, const RunPlan& plan) {
     if (!plan.outputs.recordDir.empty() && !prepareRecordFolder(plan.outputs.recordDir))
         return false;
@@ -45,6 +64,7 @@ bool startUp(App& app, const RunPlan& plan) {
     if (!createRenderer(app.renderer, app.world, width, height, setup, &times.renderer))
         return false;
     app.aspectRatio = float(width) / float(height);
+    if (!createOtherMonitorViews(app, setup)) return false;
 
     pumpEvents(app.machine);
     startSimulation(app.sim, plan, &app.flight, app.world, tickCount(),
@@ -170,9 +190,34 @@ void followFrameTime(App& app, FrameLoop& loop) {
         return;
     }
     const float scale = updateScale(loop.scaleControl, frameMs);
-    if (scale != app.renderer.scaled.scale) setDrawScale(app.renderer, scale, app.aspectRatio);
-    if (loop.scaleControl.quality != app.renderer.quality.level)
+    if (loop.scaleControl.quality != app.renderer.quality.level) {
         setQuality(app.renderer, loop.scaleControl.quality);
+        for (MonitorView& monitor : app.otherMonitors)
+            if (!monitor.black) setQuality(monitor.renderer, loop.scaleControl.quality);
+    }
+    if (scale == app.renderer.scaled.scale) return;
+    setDrawScale(app.renderer, scale, app.aspectRatio);
+    for (MonitorView& monitor : app.otherMonitors)
+        if (!monitor.black) setDrawScale(monitor.renderer, scale, monitor.aspectRatio);
+}
+
+// After the main window: the other monitors see what it sees, each at its own shape, or black.
+void presentOtherMonitors(App& app, const SimulatedFrame& frame) {
+    if (app.otherMonitors.empty()) return;
+    const Camera& camera = app.sim.camera;
+    for (size_t i = 0; i < app.otherMonitors.size(); i++) {
+        MonitorView& monitor = app.otherMonitors[i];
+        drawIntoView(int(i) + 1);
+        if (monitor.black) {
+            drawBlack();
+        } else {
+            const FrameView view =
+                buildFrameView(camera.position, camera.rotation, monitor.aspectRatio);
+            drawFrame(monitor.renderer, view, frame.ticks, frame.lines, nullptr);
+        }
+        presentFrame();
+    }
+    drawIntoView(0);
 }
 
 // F12, read from the frame's input: the frame about to be presented, under a new name in the
@@ -354,6 +399,7 @@ int runFrameLoop(App& app, const RunPlan& plan) {
             if (!outputPixels(app, loop, simulated, frame, last, &status)) break;
             const double presentStart = passClock();
             presentFrame();
+            presentOtherMonitors(app, simulated);
             if (!outputFigures(app, loop, frame - first + 1, presentStart)) {
                 status = 1;
                 break;
@@ -392,6 +438,8 @@ int runFrameLoop(App& app, const RunPlan& plan) {
     // An interrupted benchmark has no figures to report.
     if (plan.outputs.benchmark && !stopSignal()) reportBenchmark(app, loop, &status);
     releaseRenderer(app.renderer);
+    for (MonitorView& monitor : app.otherMonitors)
+        if (!monitor.black) releaseRenderer(monitor.renderer);
     if (!flushStandardOutput()) status = 1;
     return status;
 }

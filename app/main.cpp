@@ -23,6 +23,7 @@ static PlatformConfig platformConfigFor(const RunPlan& plan) {
     config.hostWindow = plan.hostWindow;
     config.hostRoot = plan.hostRoot;
     config.screensaver = plan.surface == Surface::screensaver;
+    config.monitors = plan.monitors;
     config.errorBoxes = plan.errorBoxes;
     return config;
 }

@@ -13,6 +13,11 @@
 
 #include "platform/input_state.h"
 
+// What a full-screen screensaver shows on a desktop of several monitors: each monitor a view of
+// its own at its own size, the primary monitor's view with the others black, or one view over
+// the rectangle that holds them all.
+enum class MonitorUse { each, primary, span };
+
 struct PlatformConfig {
     bool headless = false;     // draw off-screen, no display and no input
     int width = 0, height = 0; // window or off-screen size; 0 x 0 = full screen at desktop size
@@ -22,7 +27,8 @@ struct PlatformConfig {
     // hostRoot: the screen's root window, Linux only.
     uint64_t hostWindow = 0;
     bool hostRoot = false;
-    bool screensaver = false; // Windows: a topmost pop-up over the primary monitor, no mode change
+    bool screensaver = false; // full screen on the desktop's mode; Windows: a topmost pop-up
+    MonitorUse monitors = MonitorUse::each; // a screensaver's; the rest cover the primary monitor
 };
 
 // Call once, before anything else of this header.
@@ -53,6 +59,19 @@ void presentFrame();
 // Empty where the loader goes by the context's version and extensions alone (libepoxy on
 // Linux): the start-up check judges those itself.
 std::vector<std::string> unresolvedGLEntryPoints();
+
+// A screensaver's views beyond the main window's, one a monitor (none but on a desktop of
+// several monitors): their count, each one's size and whether it only stays black
+// (MonitorUse::primary), and which one the GL context draws into and presentFrame shows. View 0
+// is the main window, the one every other function speaks of; each view is presented before
+// the next is drawn.
+struct OtherView {
+    int width = 0, height = 0;
+    bool black = false;
+};
+int otherViewCount();
+OtherView otherView(int view);
+void drawIntoView(int view);
 
 // Reads pending window-system events and fills input with the keyboard, the cursor and the
 // screen size as they stand now: the machine's reading for the frame. Once per frame. While

@@ -61,6 +61,18 @@ void presentFrame() {
     active().presentFrame();
 }
 
+int otherViewCount() {
+    return active().otherViewCount ? active().otherViewCount() : 0;
+}
+
+OtherView otherView(int view) {
+    return active().otherView(view);
+}
+
+void drawIntoView(int view) {
+    if (active().drawIntoView) active().drawIntoView(view);
+}
+
 // A window handed over belongs to its owner, input included: the screensaver that owns it
 // ends the program itself. There no key is ever down or pressed, and the cursor rests
 // mid-screen, turning nothing and never wrapping; so it does on a backend with no keyboard or

@@ -27,6 +27,11 @@ struct PlatformBackend {
     void (*setCursorPosition)(int32_t x, int32_t y) = nullptr;
     void (*showBox)(const char* caption, const char* text) = nullptr;
     bool (*takeResize)(int* width, int* height) = nullptr;
+    // A screensaver's views on the other monitors; null where there are none. Views count
+    // from 1: 0 is the main window.
+    int (*otherViewCount)() = nullptr;
+    OtherView (*otherView)(int view) = nullptr;
+    void (*drawIntoView)(int view) = nullptr;
 };
 
 // The backend for a configuration, from the system's own file (Linux: linux_system.cpp,

@@ -37,3 +37,10 @@ int drawFrame(Renderer& renderer, const FrameView& view, uint32_t ticks, bool li
     }
     return patches;
 }
+
+void drawBlack() {
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+}

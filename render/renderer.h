@@ -146,6 +146,9 @@ struct PassTimes {
 int drawFrame(Renderer& renderer, const FrameView& view, uint32_t ticks, bool lines,
               PassTimes* times);
 
+// The window drawn into, all black: a screensaver's monitor that shows nothing.
+void drawBlack();
+
 // Waits until the GL has finished everything asked of it: a frame's true end for a clock.
 void waitForGL();
 

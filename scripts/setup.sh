@@ -13,6 +13,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   xvfb xauth xdotool openbox x11-utils
+  # Two monitors for the screensaver: Xorg with its dummy driver, arranged by xrandr.
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   # The screensaver tests run the hack under xscreensaver's own daemon, and check its
   # description against xscreensaver's own (xmllint).
   xscreensaver libxml2-utils

@@ -28,12 +28,16 @@ wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 screen=640x400
 
 xvfb=""
+xorg=""
 cleanup() {
   "$wineserver" -k 2>/dev/null || true
-  if [ -n "$xvfb" ]; then
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
-  fi
+  WINEPREFIX="$work/two-monitors" "$wineserver" -k 2>/dev/null || true
+  for server in "$xvfb" "$xorg"; do
+    if [ -n "$server" ]; then
+      kill "$server" 2>/dev/null || true
+      wait "$server" 2>/dev/null || true
+    fi
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -80,5 +84,46 @@ ctest --test-dir "$windows_build" --output-on-failure --repeat until-fail:"$repe
 echo "windows: cragfield.exe under Wine, against the Linux build"
 CRAGFIELD_WINDOWS_EXE="$(cd "$windows_build" && pwd)/cragfield.exe" \
   timeout $((600 * repeat)) "$linux_build/tests/windows/wine_run_tests" \
-  --gtest_repeat="$repeat" || status=1
+  --gtest_repeat="$repeat" --gtest_filter='-WineTwoMonitors.*' || status=1
+
+# A desktop of two monitors of different sizes side by side: Xorg's dummy driver (Xvfb's
+# screens cannot be arranged so), the second output given a mode through RandR, and a Wine
+# prefix of its own, since a prefix's wineserver keeps the monitors of the display it began on.
+# No window manager, as on Windows: one would move a pop-up to the monitor under the pointer.
+if [ "$(id -u)" = 0 ] && command -v Xorg >/dev/null; then
+  echo "windows: cragfield.scr /s under Wine on two monitors"
+  printf '%s\n' 'Section "Device"' ' Identifier "dummy"' ' Driver "dummy"' ' VideoRam 64000' \
+    'EndSection' 'Section "Monitor"' ' Identifier "monitor"' ' HorizSync 5.0-1000.0' \
+    ' VertRefresh 5.0-200.0' 'EndSection' 'Section "Screen"' ' Identifier "screen"' \
+    ' Device "dummy"' ' Monitor "monitor"' ' SubSection "Display"' '  Virtual 1600 800' \
+    ' EndSubSection' 'EndSection' >"$work/xorg.conf"
+  mkdir -p "$work/xorg.conf.d"
+  two=$((number + 1))
+  while [ -e "/tmp/.X$two-lock" ]; do two=$((two + 1)); done
+  Xorg ":$two" -config "$work/xorg.conf" -configdir "$work/xorg.conf.d" -logfile "$work/xorg.log" \
+    -noreset -nolisten tcp -ac 2>/dev/null &
+  xorg=$!
+  for _ in $(seq 100); do DISPLAY=":$two" xrandr >/dev/null 2>&1 && break; sleep 0.1; done
+  # The last, plain query probes the outputs again: until then programs see one monitor.
+  if DISPLAY=":$two" xrandr --output DUMMY0 --mode 640x480 --pos 0x0 --primary &&
+    DISPLAY=":$two" xrandr --addmode DUMMY1 640x360 &&
+    DISPLAY=":$two" xrandr --output DUMMY1 --mode 640x360 --pos 640x0 &&
+    DISPLAY=":$two" xrandr >/dev/null; then
+    (
+      export DISPLAY=":$two" WINEPREFIX="$work/two-monitors"
+      mkdir -p "$WINEPREFIX"
+      "$wineserver" -p
+      timeout 120 wine wineboot --init </dev/null >/dev/null 2>&1
+      CRAGFIELD_WINDOWS_EXE="$(cd "$windows_build" && pwd)/cragfield.exe" \
+        CRAGFIELD_TWO_MONITORS=640x480,640x360 \
+        timeout 300 "$linux_build/tests/windows/wine_run_tests" --gtest_filter='WineTwoMonitors.*'
+    ) || status=1
+  else
+    cat "$work/xorg.log"
+    echo "windows: Xorg with two monitors did not start"
+    status=1
+  fi
+else
+  echo "windows: no two-monitor run (needs root and Xorg)"
+fi
 exit $status

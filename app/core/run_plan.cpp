@@ -79,6 +79,7 @@ RunPlan planRun(const Options& options, const RunEnvironment& environment) {
     }
     plan.hostWindow = options.hostWindow;
     plan.hostRoot = options.hostRoot;
+    plan.monitors = options.monitors;
     plan.errorBoxes = !options.noErrorBoxes && !environment.noErrorBoxes;
     // Hours of frames at the display's pace, where the driver allows it.
     plan.vsyncTyped = options.hasVsync && options.vsync;

@@ -84,6 +84,7 @@ struct RunPlan {
     int width = 0, height = 0; // window or off-screen size; 0 x 0: full screen at desktop size
     uint64_t hostWindow = 0;   // hostedWindow: the X window or HWND; 0 with hostRoot
     bool hostRoot = false;
+    MonitorUse monitors = MonitorUse::each; // a screensaver's
     bool errorBoxes = true;
     bool vsync = false;
     bool vsyncTyped = false;     // --vsync on was asked for by the user, not by a screensaver

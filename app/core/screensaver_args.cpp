@@ -74,6 +74,8 @@ SaverSettings sanitizeSaverSettings(SaverSettings settings) {
     if (settings.speed < minSaverSpeed) settings.speed = minSaverSpeed;
     if (settings.speed > maxSaverSpeed) settings.speed = maxSaverSpeed;
     if (settings.targetFps > maxSaverTargetFps) settings.targetFps = maxSaverTargetFps;
+    if (uint32_t(settings.monitors) > uint32_t(MonitorUse::span))
+        settings.monitors = MonitorUse::each;
     return settings;
 }
 
@@ -115,6 +117,13 @@ std::vector<std::string> saverProgramArguments(const SaverCommand& command,
     if (settings.targetFps > 0) {
         args.push_back("--target-fps");
         args.push_back(std::to_string(settings.targetFps));
+    }
+    // The preview is one window whatever the monitors.
+    if (command.mode == SaverMode::fullScreen && settings.monitors != MonitorUse::each) {
+        args.push_back("--monitors");
+        // --monitors' words, in the order of MonitorUse.
+        static const char* const words[] = {"each", "primary", "span"};
+        args.push_back(words[int(settings.monitors)]);
     }
     return args;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "terrain/noise.h"
 
 enum class SaverMode {
@@ -32,6 +33,7 @@ struct SaverSettings {
     // Frames a second the render scale holds where frames come slowly (0: the full picture at
     // whatever rate it comes).
     uint32_t targetFps = 0;
+    MonitorUse monitors = MonitorUse::each; // /s on a desktop of several monitors
 };
 
 constexpr uint32_t minSaverSpeed = 10, maxSaverSpeed = 400;
@@ -49,7 +51,8 @@ std::vector<std::string> saverSeedOptions(const SaverSettings& settings);
 
 // The program's whole command line (program first) for /s or /p. Errors go to standard error
 // only: a box would wait on a screen nobody is looking at. A speed other than 100 % becomes
-// --autopilot-speed, a frame rate to hold --target-fps.
+// --autopilot-speed, a frame rate to hold --target-fps, a choice of monitors other than each
+// --monitors.
 std::vector<std::string> saverProgramArguments(const SaverCommand& command,
                                                const SaverSettings& settings,
                                                const std::string& program);

@@ -454,8 +454,7 @@ const std::vector<OptionEntry>& optionTable() {
              .help = "The picture's level (default designed): each lower one draws a little "
                      "differently, and faster; with --target-fps the lowest it may step down to "
                      "before the scale",
-             .kind = choice,
-             .choices = {"designed", "high", "medium", "low"}},
+             .kind = choice},
             {.name = "--vsync",
              .value = "on|off",
              .help = "on: wait for the display's refresh to present (default off)",
@@ -482,6 +481,13 @@ const std::vector<OptionEntry>& optionTable() {
                         "--screensaver runs full screen on its own: not with --headless, "
                         "--window, --root, --window-id, --benchmark, --replay or "
                         "--record-flight"}}},
+            {.name = "--monitors",
+             .value = "each|primary|span",
+             .help =
+                 "With --screensaver: each monitor shows the landscape at its own size "
+                 "(default), the primary only with the others black, or one view spans them all",
+             .kind = choice,
+             .rules = {{needs, {"--screensaver"}, "--monitors goes with --screensaver"}}},
             {.name = "--root",
              .value = nullptr,
              .help = "Draw into the window a screensaver hands over (XSCREENSAVER_WINDOW), else "
@@ -543,6 +549,24 @@ struct OptionValue {
 };
 
 // A file name that ends in one of endings (any name, when there are none).
+// The place of word among the words of choices ("a|b|c"), or -1.
+static int choiceIndex(std::string_view choices, std::string_view word) {
+    for (int index = 0;; index++) {
+        const size_t bar = choices.find('|');
+        if (choices.substr(0, bar) == word) return index;
+        if (bar == std::string_view::npos) return -1;
+        choices.remove_prefix(bar + 1);
+    }
+}
+
+// "a, b or c" for "a|b|c".
+static std::string choiceList(std::string_view choices) {
+    std::string list(choices);
+    for (size_t bar; (bar = list.find('|')) != std::string::npos;)
+        list.replace(bar, 1, list.find('|', bar + 1) == std::string::npos ? " or " : ", ");
+    return list;
+}
+
 static std::string checkEnding(const std::string& text, const std::vector<const char*>& endings) {
     std::string list;
     for (size_t i = 0; i < endings.size(); i++) {
@@ -554,20 +578,23 @@ static std::string checkEnding(const std::string& text, const std::vector<const 
     return "the file name must end in " + list + ": " + text;
 }
 
-// One of choices, or what they are, with the nearest when it is close (as for names).
-static std::string checkChoice(const std::string& text, const std::vector<const char*>& choices) {
-    std::string list, nearest;
+// One of the words of choices ("a|b|c"), or what they are, with the nearest when it is close
+// (as for an option's name).
+static std::string checkChoice(std::string_view choices, const std::string& text) {
+    if (choiceIndex(choices, text) >= 0) return {};
+    std::string problem = "expected " + choiceList(choices) + ": " + text, nearest;
     size_t best = 3;
-    for (size_t i = 0; i < choices.size(); i++) {
-        if (text == choices[i]) return {};
-        list += (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ") + std::string(choices[i]);
-        const size_t distance = editDistance(text, choices[i]);
+    for (std::string_view rest = choices;;) {
+        const size_t bar = rest.find('|');
+        const std::string_view word = rest.substr(0, bar);
+        const size_t distance = editDistance(text, word);
         if (distance < best && distance * 3 <= text.size()) {
             best = distance;
-            nearest = choices[i];
+            nearest = word;
         }
+        if (bar == std::string_view::npos) break;
+        rest.remove_prefix(bar + 1);
     }
-    std::string problem = "expected " + list + ": " + text;
     if (!nearest.empty()) problem += "; did you mean '" + nearest + "'?";
     return problem;
 }
@@ -595,7 +622,7 @@ static std::string readOptionValue(const OptionEntry& entry, double max, OptionV
         if (text == "on" || text == "off") return {};
         return "expected on or off: " + text;
     case OptionKind::choice:
-        return checkChoice(text, entry.choices);
+        return checkChoice(entry.value, text);
     case OptionKind::windowId:
         return parseWindowId(text, &value->id);
     case OptionKind::frameRange:
@@ -679,6 +706,9 @@ static void takeValues(const std::vector<OptionValue>& values, Options* options)
     options->rangeFirst = long(value("--frame-range").whole);
     options->rangeLast = long(value("--frame-range").last);
     options->screensaver = has("--screensaver");
+    if (has("--monitors"))
+        options->monitors = MonitorUse(
+            choiceIndex(optionTable()[optionIndex("--monitors")].value, value("--monitors").text));
     options->hostRoot = has("--root");
     options->hostWindow = value("--window-id").id;
 }

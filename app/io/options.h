@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/core/camera.h"
+#include "platform/platform.h"
 #include "terrain/noise.h"
 
 constexpr double maxAutopilotIdleS = 1.0e6;
@@ -63,6 +64,7 @@ struct Options {
     uint64_t hostWindow = 0;
     bool hostRoot = false;
     bool screensaver = false;                // full screen until a key, a button or the mouse stirs
+    MonitorUse monitors = MonitorUse::each;  // what a screensaver shows on the monitors
     double replaySpeed = defaultReplaySpeed; // a replay's pace against the recorded one
     bool hasSeed = false;        // --seed given; a replay takes its flight's seed otherwise
     bool seedRandom = false;     // --seed random: the caller draws one
@@ -94,11 +96,11 @@ enum class OptionKind {
     camera,       // X,Y,Z,YAW,PITCH[,ROLL] within the camera's ranges
     seed,         // a whole number from min to max, or "random"
     onOff,        // on or off
+    choice,       // one of the words of value, "a|b|c"
     windowId,     // a window's id, decimal or 0x hex
     frameRange,   // A-B or A-: frames from 1 to max, A at most B
     text,         // a file or folder name (ending in one of endings, when there are any)
     optionalText, // a file name that may be left out
-    choice,       // one of the entry's choices
 };
 
 // What an option needs or excludes. The names are options, or "--benchmark FILE" for
@@ -131,7 +133,6 @@ struct OptionEntry {
     double narrowedMax = 0;
     std::vector<const char*> endings = {};
     std::vector<OptionRule> rules = {};
-    std::vector<const char*> choices = {}; // a choice's values
 };
 const std::vector<OptionEntry>& optionTable();
 

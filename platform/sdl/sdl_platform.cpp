@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "platform/platform_internal.h"
 #include "platform/sdl/sdl_backend.h"
@@ -23,6 +24,11 @@ struct SdlState {
     // as full screen's cursor at the screen's edges. Full screen keeps the system cursor.
     bool mouseTaken = false;
     int32_t lookX = 0, lookY = 0;
+    SDL_GLContext context = nullptr;
+    // A screensaver's other monitors, one window each: views drawn through the same context, or
+    // plain black windows (MonitorUse::primary). Made once, with the main window.
+    std::vector<SDL_Window*> others;
+    bool othersBlack = false;
 };
 static SdlState state;
 
@@ -78,9 +84,30 @@ static bool fullScreen() {
     return platformConfig.width == 0 || platformConfig.height == 0;
 }
 
+// A screensaver on a desktop of several monitors covers them all, in the way it was asked to.
+static bool coversSeveralMonitors() {
+    return platformConfig.screensaver && initVideo() && SDL_GetNumVideoDisplays() > 1;
+}
+
+// The rectangle that holds every monitor.
+static SDL_Rect desktopBounds() {
+    SDL_Rect all;
+    SDL_GetDisplayBounds(0, &all);
+    for (int i = 1; i < SDL_GetNumVideoDisplays(); i++) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0) SDL_UnionRect(&all, &bounds, &all);
+    }
+    return all;
+}
+
+static bool spans() {
+    return platformConfig.monitors == MonitorUse::span && coversSeveralMonitors();
+}
+
 static int displayWidth() {
     if (state.window) return state.clientWidth;
     if (!fullScreen()) return platformConfig.width;
+    if (spans()) return desktopBounds().w;
     SDL_DisplayMode mode;
     if (!initVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
     return mode.w;
@@ -89,6 +116,7 @@ static int displayWidth() {
 static int displayHeight() {
     if (state.window) return state.clientHeight;
     if (!fullScreen()) return platformConfig.height;
+    if (spans()) return desktopBounds().h;
     SDL_DisplayMode mode;
     if (!initVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
     return mode.h;
@@ -121,6 +149,27 @@ static bool failSDL(const char* what, const char* call) {
     char text[512];
     std::snprintf(text, sizeof text, "SDL: %s (%s: %s)", what, call, SDL_GetError());
     return fail(text);
+}
+
+// A window on each monitor but the primary, full screen there, drawn through the main window's
+// context (the same pixel format, asked for by the attributes already set): a view, or black.
+static bool createOtherWindows() {
+    state.othersBlack = platformConfig.monitors == MonitorUse::primary;
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_FULLSCREEN_DESKTOP;
+    for (int i = 1; i < SDL_GetNumVideoDisplays(); i++) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+        SDL_Window* window =
+            SDL_CreateWindow("Cragfield Terrain", bounds.x, bounds.y, bounds.w, bounds.h, flags);
+        if (!window)
+            return failSDL("cannot create a window on another monitor", "SDL_CreateWindow");
+        state.others.push_back(window);
+        if (SDL_GL_MakeCurrent(window, state.context) != 0)
+            return failSDL("cannot draw into the window on another monitor", "SDL_GL_MakeCurrent");
+        SDL_ShowWindow(window);
+    }
+    SDL_GL_MakeCurrent(state.window, state.context);
+    return true;
 }
 
 static bool createGLWindow(int width, int height) {
@@ -156,9 +205,25 @@ static bool createGLWindow(int width, int height) {
     // Full screen at the desktop size; where that is refused, an ordinary window of the same
     // client size, its frame at the screen origin.
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
-    if (fullScreen())
-        state.window = SDL_CreateWindow("Cragfield Terrain", 0, 0, width, height,
-                                        flags | SDL_WINDOW_FULLSCREEN);
+    if (spans()) {
+        // One borderless window over every monitor: no window manager full-screens that.
+        const SDL_Rect all = desktopBounds();
+        state.window = SDL_CreateWindow("Cragfield Terrain", all.x, all.y, width, height,
+                                        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN |
+                                            SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP);
+    } else if (fullScreen()) {
+        // The primary monitor is SDL's first display, not always the one at the origin. With a
+        // window on each monitor, the one without the focus must not give its monitor up.
+        SDL_Rect primary = {0, 0, 0, 0};
+        if (coversSeveralMonitors()) {
+            SDL_GetDisplayBounds(0, &primary);
+            SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        }
+        const Uint32 full =
+            coversSeveralMonitors() ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN;
+        state.window = SDL_CreateWindow("Cragfield Terrain", primary.x, primary.y, width, height,
+                                        flags | full);
+    }
     if (!state.window)
         state.window = SDL_CreateWindow("Cragfield Terrain", 0, 0, width, height, flags);
     if (!state.window) {
@@ -176,9 +241,9 @@ static bool createGLWindow(int width, int height) {
         return failSDL("cannot create the window", "SDL_CreateWindow");
     }
 
-    SDL_GLContext context = SDL_GL_CreateContext(state.window);
-    if (!context) return failSDL("cannot create the OpenGL context", "SDL_GL_CreateContext");
-    if (SDL_GL_MakeCurrent(state.window, context) != 0)
+    state.context = SDL_GL_CreateContext(state.window);
+    if (!state.context) return failSDL("cannot create the OpenGL context", "SDL_GL_CreateContext");
+    if (SDL_GL_MakeCurrent(state.window, state.context) != 0)
         return failSDL("cannot make the OpenGL context current", "SDL_GL_MakeCurrent");
 
     SDL_GetWindowSize(state.window, &state.clientWidth, &state.clientHeight);
@@ -186,6 +251,7 @@ static bool createGLWindow(int width, int height) {
     state.lookY = state.clientHeight / 2;
     state.windowedWidth = fullScreen() ? width * 3 / 4 : width;
     state.windowedHeight = fullScreen() ? height * 3 / 4 : height;
+    if (coversSeveralMonitors() && !spans() && !createOtherWindows()) return false;
     SDL_ShowWindow(state.window);
     SDL_RaiseWindow(state.window);
     return true;
@@ -202,7 +268,13 @@ static void toggleFullScreen() {
     }
 }
 
+// The other monitors' windows keep their size; they only close.
+static void handleOtherWindowEvent(const SDL_WindowEvent& event) {
+    if (event.event == SDL_WINDOWEVENT_CLOSE) state.closeWasRequested = true;
+}
+
 static void handleWindowEvent(const SDL_WindowEvent& event) {
+    if (event.windowID != SDL_GetWindowID(state.window)) return handleOtherWindowEvent(event);
     switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:
         state.closeWasRequested = true;
@@ -259,12 +331,34 @@ static void handleEvent(const SDL_Event& event) {
     }
 }
 
+// The main window keeps the pace: the other views are shown at once after it.
 static bool setSwapInterval(int interval) {
+    for (SDL_Window* other : state.others) {
+        SDL_GL_MakeCurrent(other, state.context);
+        SDL_GL_SetSwapInterval(0);
+    }
+    if (!state.others.empty()) SDL_GL_MakeCurrent(state.window, state.context);
     return SDL_GL_SetSwapInterval(interval) == 0;
 }
 
+// The view drawn into: a swap of another window than the current one may show nothing.
 static void presentFrame() {
-    SDL_GL_SwapWindow(state.window);
+    SDL_GL_SwapWindow(SDL_GL_GetCurrentWindow());
+}
+
+static int otherViewCount() {
+    return int(state.others.size());
+}
+
+static OtherView otherView(int view) {
+    OtherView other;
+    SDL_GL_GetDrawableSize(state.others[size_t(view - 1)], &other.width, &other.height);
+    other.black = state.othersBlack;
+    return other;
+}
+
+static void drawIntoView(int view) {
+    SDL_GL_MakeCurrent(view == 0 ? state.window : state.others[size_t(view - 1)], state.context);
 }
 
 static constexpr SDL_Scancode scancodeOf(Arrow arrow) {
@@ -333,14 +427,22 @@ static void cursorPosition(int32_t* x, int32_t* y) {
         *y = state.lookY;
         return;
     }
-    // Over the window, SDL's own reading follows every motion the window is sent, absolute
-    // ones included (a tablet, a virtual machine's pointer, a remote desktop, XTest); the
-    // global reading is refreshed only by relative motion, and would miss those.
-    if (SDL_GetMouseFocus() == state.window) {
+    // Over one of our windows, SDL's own reading follows every motion the window is sent,
+    // absolute ones included (a tablet, a virtual machine's pointer, a remote desktop, XTest);
+    // the global reading is refreshed only by relative motion, and would miss those. Over
+    // another monitor's window the reading is moved into the main window's frame.
+    int wx, wy;
+    if (SDL_Window* focus = SDL_GetMouseFocus()) {
         SDL_GetMouseState(x, y);
+        if (focus == state.window) return;
+        int fx, fy;
+        SDL_GetWindowPosition(focus, &fx, &fy);
+        SDL_GetWindowPosition(state.window, &wx, &wy);
+        *x += fx - wx;
+        *y += fy - wy;
         return;
     }
-    int gx, gy, wx, wy;
+    int gx, gy;
     SDL_GetGlobalMouseState(&gx, &gy);
     SDL_GetWindowPosition(state.window, &wx, &wy);
     *x = gx - wx;
@@ -406,4 +508,7 @@ const PlatformBackend sdlBackend = {
     .setCursorPosition = sdl::setCursorPosition,
     .showBox = sdl::showBox,
     .takeResize = sdl::takeResize,
+    .otherViewCount = sdl::otherViewCount,
+    .otherView = sdl::otherView,
+    .drawIntoView = sdl::drawIntoView,
 };

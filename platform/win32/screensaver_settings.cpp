@@ -27,6 +27,8 @@ SaverSettings readSaverSettings() {
     readValue(key, L"Seed", &settings.seed);
     readValue(key, L"Speed", &settings.speed);
     readValue(key, L"TargetFps", &settings.targetFps);
+    uint32_t monitors = 0;
+    if (readValue(key, L"Monitors", &monitors)) settings.monitors = MonitorUse(monitors);
     RegCloseKey(key);
     return sanitizeSaverSettings(settings);
 }
@@ -45,7 +47,8 @@ bool writeSaverSettings(const SaverSettings& settings) {
     const bool written = writeValue(key, L"RandomSeed", settings.randomSeed ? 1 : 0) &&
                          writeValue(key, L"Seed", settings.seed) &&
                          writeValue(key, L"Speed", settings.speed) &&
-                         writeValue(key, L"TargetFps", settings.targetFps);
+                         writeValue(key, L"TargetFps", settings.targetFps) &&
+                         writeValue(key, L"Monitors", uint32_t(settings.monitors));
     RegCloseKey(key);
     return written;
 }
@@ -95,6 +98,8 @@ void accept(HWND window) {
                                    &settings.targetFps);
         if (!problem.empty()) problem = "Frames a second: " + problem;
     }
+    const LRESULT monitors = SendDlgItemMessageW(window, saverMonitors, CB_GETCURSEL, 0, 0);
+    if (monitors >= 0) settings.monitors = MonitorUse(monitors);
     if (!problem.empty()) {
         const std::wstring wide(problem.begin(), problem.end());
         MessageBoxW(window, wide.c_str(), saverSettingsTitle, MB_OK | MB_ICONEXCLAMATION);
@@ -166,7 +171,7 @@ int runSaverSettingsDialog(HWND owner) {
         return 1;
     }
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME;
-    RECT frame = {0, 0, 300, 192};
+    RECT frame = {0, 0, 300, 222};
     AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
     HWND window = CreateWindowExW(WS_EX_DLGMODALFRAME, L"CragfieldSettings", saverSettingsTitle,
@@ -196,8 +201,16 @@ int runSaverSettingsDialog(HWND owner) {
             20, saverHoldRate);
     control(window, L"EDIT", L"", ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP, 196, 110, 92, 22,
             saverTargetFpsText);
-    control(window, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 112, 154, 84, 26, IDOK);
-    control(window, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 204, 154, 84, 26, IDCANCEL);
+    // In the order of MonitorUse.
+    control(window, L"STATIC", L"Monitors:", 0, 12, 144, 70, 20, 0);
+    HWND monitors = control(window, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
+                            84, 140, 204, 100, saverMonitors);
+    for (const wchar_t* choice : {L"Each shows the landscape", L"The primary only, others black",
+                                  L"One view across them all"})
+        SendMessageW(monitors, CB_ADDSTRING, 0, LPARAM(choice));
+    SendMessageW(monitors, CB_SETCURSEL, WPARAM(settings.monitors), 0);
+    control(window, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 112, 184, 84, 26, IDOK);
+    control(window, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 204, 184, 84, 26, IDCANCEL);
     CheckRadioButton(window, saverRandomSeed, saverFixedSeed,
                      settings.randomSeed ? saverRandomSeed : saverFixedSeed);
     setControlNumber(window, saverSeedText, settings.seed);

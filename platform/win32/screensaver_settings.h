@@ -20,6 +20,7 @@ enum SaverControl : int {
     saverSpeedText = 104,
     saverHoldRate = 105, // check box: hold a frame rate by the render scale
     saverTargetFpsText = 106,
+    saverMonitors = 107, // drop-down list: each monitor, the primary only, one view across all
 };
 
 // Shows the dialog, owned by owner (may be null), until OK or Cancel; OK stores the settings.

@@ -6,6 +6,8 @@
 #include <GL/wglext.h>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/platform_internal.h"
 #include "platform/win32/win32_window.h"
@@ -26,6 +28,14 @@ struct Win32State {
     bool swapControlLookedUp = false;
     PFNWGLSWAPINTERVALEXTPROC swapInterval = nullptr;
     bool adaptive = false;
+    // A screensaver's other monitors, a pop-up each with the main window's pixel format: views
+    // drawn through the same context, or black (MonitorUse::primary).
+    struct Other {
+        HWND window;
+        HDC deviceContext;
+    };
+    std::vector<Other> others;
+    bool othersBlack = false;
 };
 static Win32State state;
 
@@ -49,15 +59,26 @@ static SIZE hostSize() {
     return {r.right > 1 ? r.right : 1, r.bottom > 1 ? r.bottom : 1};
 }
 
+// A screensaver on a desktop of several monitors covers them all, in the way it was asked to.
+static bool coversSeveralMonitors() {
+    return platformConfig.screensaver && !hostParent() && GetSystemMetrics(SM_CMONITORS) > 1;
+}
+
+static bool spans() {
+    return platformConfig.monitors == MonitorUse::span && coversSeveralMonitors();
+}
+
 static int displayWidth() {
     if (state.clientWidth > 0) return state.clientWidth;
     if (hostParent()) return hostSize().cx;
+    if (spans()) return GetSystemMetrics(SM_CXVIRTUALSCREEN);
     return fullScreen() ? GetSystemMetrics(SM_CXSCREEN) : platformConfig.width;
 }
 
 static int displayHeight() {
     if (state.clientHeight > 0) return state.clientHeight;
     if (hostParent()) return hostSize().cy;
+    if (spans()) return GetSystemMetrics(SM_CYVIRTUALSCREEN);
     return fullScreen() ? GetSystemMetrics(SM_CYSCREEN) : platformConfig.height;
 }
 
@@ -127,6 +148,7 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_SIZE: {
         using namespace win32;
+        if (window != state.handles.window) return 0; // another monitor's: its size stays
         state.minimised = wParam == SIZE_MINIMIZED;
         const int width = LOWORD(lParam), height = HIWORD(lParam);
         if (!state.minimised && width > 0 && height > 0 &&
@@ -166,6 +188,37 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 namespace win32 {
+
+// Each monitor but the primary one gets a topmost pop-up over it, with the main window's pixel
+// format so that the one context draws into it.
+static BOOL CALLBACK addOtherMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM formatParam) {
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(monitor, &info) || (info.dwFlags & MONITORINFOF_PRIMARY)) return TRUE;
+    const RECT& r = info.rcMonitor;
+    const HWND window = CreateWindowExW(WS_EX_TOPMOST, L"OpenGL", L"Cragfield Terrain",
+                                        WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, r.left, r.top,
+                                        r.right - r.left, r.bottom - r.top, nullptr, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
+    if (!window) return FALSE;
+    const HDC deviceContext = GetDC(window);
+    const auto* format =
+        reinterpret_cast<const std::pair<int, const PIXELFORMATDESCRIPTOR*>*>(formatParam);
+    if (!deviceContext || !SetPixelFormat(deviceContext, format->first, format->second))
+        return FALSE;
+    state.others.push_back({window, deviceContext});
+    ShowWindow(window, SW_SHOW);
+    return TRUE;
+}
+
+static bool createOtherWindows(int format, const PIXELFORMATDESCRIPTOR& descriptor) {
+    state.othersBlack = platformConfig.monitors == MonitorUse::primary;
+    const std::pair<int, const PIXELFORMATDESCRIPTOR*> pixelFormat{format, &descriptor};
+    if (!EnumDisplayMonitors(nullptr, nullptr, addOtherMonitor,
+                             reinterpret_cast<LPARAM>(&pixelFormat)))
+        return fail("Can't Cover The Other Monitors.");
+    return true;
+}
 
 static bool createGLWindow(int width, int height) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -221,9 +274,12 @@ static bool createGLWindow(int width, int height) {
     RECT rect = {0, 0, width, height};
     AdjustWindowRectEx(&rect, style, FALSE, exStyle);
 
-    state.handles.window = CreateWindowExW(exStyle, L"OpenGL", L"Cragfield Terrain", style, 0, 0,
-                                           rect.right - rect.left, rect.bottom - rect.top, parent,
-                                           nullptr, instance, nullptr);
+    // Spanning, the window starts where the leftmost and topmost monitor does.
+    const int left = spans() ? GetSystemMetrics(SM_XVIRTUALSCREEN) : 0;
+    const int top = spans() ? GetSystemMetrics(SM_YVIRTUALSCREEN) : 0;
+    state.handles.window = CreateWindowExW(exStyle, L"OpenGL", L"Cragfield Terrain", style, left,
+                                           top, rect.right - rect.left, rect.bottom - rect.top,
+                                           parent, nullptr, instance, nullptr);
     if (!state.handles.window) return fail("Window Creation Error.");
 
     // 32 colour bits, double-buffered, and no depth buffer: the only depth test is the
@@ -267,6 +323,8 @@ static bool createGLWindow(int width, int height) {
     if (!wglMakeCurrent(state.handles.deviceContext, state.handles.renderingContext))
         return fail("Can't Activate The GL Rendering Context.");
 
+    if (coversSeveralMonitors() && !spans() && !createOtherWindows(format, descriptor))
+        return false;
     ShowWindow(state.handles.window, SW_SHOW);
     if (!parent) {
         SetForegroundWindow(state.handles.window);
@@ -295,14 +353,38 @@ static void lookUpSwapControl() {
     state.adaptive = std::strstr(extensions, "WGL_EXT_swap_control_tear") != nullptr;
 }
 
+// The main window keeps the pace: the other views are shown at once after it.
 static bool setSwapInterval(int interval) {
     lookUpSwapControl();
     if (!state.swapInterval || (interval < 0 && !state.adaptive)) return false;
+    for (const Win32State::Other& other : state.others) {
+        wglMakeCurrent(other.deviceContext, state.handles.renderingContext);
+        state.swapInterval(0);
+    }
+    if (!state.others.empty())
+        wglMakeCurrent(state.handles.deviceContext, state.handles.renderingContext);
     return state.swapInterval(interval);
 }
 
+// The view drawn into.
 static void presentFrame() {
-    SwapBuffers(state.handles.deviceContext);
+    SwapBuffers(wglGetCurrentDC());
+}
+
+static int otherViewCount() {
+    return int(state.others.size());
+}
+
+static OtherView otherView(int view) {
+    RECT client = {};
+    GetClientRect(state.others[size_t(view - 1)].window, &client);
+    return {client.right, client.bottom, state.othersBlack};
+}
+
+static void drawIntoView(int view) {
+    const HDC deviceContext =
+        view == 0 ? state.handles.deviceContext : state.others[size_t(view - 1)].deviceContext;
+    wglMakeCurrent(deviceContext, state.handles.renderingContext);
 }
 
 // Read once per frame so that the system never takes the window for hung. No message drives
@@ -446,6 +528,9 @@ const PlatformBackend& chooseBackend(const PlatformConfig&) {
         .setCursorPosition = win32::setCursorPosition,
         .showBox = win32::showBox,
         .takeResize = win32::takeResize,
+        .otherViewCount = win32::otherViewCount,
+        .otherView = win32::otherView,
+        .drawIntoView = win32::drawIntoView,
     };
     return backend;
 }

@@ -738,10 +738,26 @@ static std::vector<RecordedStep> recordedSteps(const std::string& flight) {
 }
 
 // A tablet, a virtual machine's pointer, a remote desktop: the pointer is put at absolute
-// places, with no relative motion. It turns the view in a window as a mouse does.
+// places, with no relative motion. It turns the view as a mouse does, in a window and full
+// screen, and takes over from the autopilot (whose steps all fly forward: a person's with the
+// mouse alone do not).
 TEST_F(WindowTest, AbsolutePointerMotionTurnsTheViewLikeRelativeMotion) {
-    for (const std::string motion : {"absolute", "relative"}) {
-        SCOPED_TRACE(motion);
+    const struct {
+        std::string motion;
+        const char* surface; // the options that make it
+        bool autopilot;
+    } cases[] = {
+        {"absolute", "--window 160x90", false},
+        {"relative", "--window 160x90", false},
+        {"absolute", "", false},
+        {"relative", "", false},
+        {"absolute", "--window 160x90", true},
+        {"absolute", "", true},
+    };
+    for (const auto& c : cases) {
+        const std::string& motion = c.motion;
+        SCOPED_TRACE(motion + " " + (*c.surface ? c.surface : "full screen") +
+                     (c.autopilot ? " --autopilot" : ""));
         std::string folder = tempPath("pointer"), script = tempPath("pointer.sh");
         std::string flight = folder + "/pointer.flight";
         ASSERT_EQ(std::system(("rm -rf " + folder + " && mkdir -p " + folder).c_str()), 0);
@@ -770,16 +786,22 @@ TEST_F(WindowTest, AbsolutePointerMotionTurnsTheViewLikeRelativeMotion) {
             std::system(
                 ("DISPLAY=" + display + " sh " + script + " & echo $! > " + helperPid).c_str()),
             0);
-        RunResult r = run(env(), "--window 160x90 --record-flight " + flight);
+        RunResult r = run(env(), std::string(c.surface) + (c.autopilot ? " --autopilot" : "") +
+                                     " --record-flight " + flight);
         // The helper ends its window manager once the window is gone; no tap of its may reach
         // the next case's window, whose id may be this one's again.
         const pid_t helper = pid_t(std::atol(readFile(helperPid).c_str()));
         for (int i = 0; i < 100 && kill(helper, 0) == 0; i++) usleep(50000);
         kill(helper, SIGKILL);
         ASSERT_EQ(r.status, 0) << r.err;
-        long turned = 0;
-        for (const RecordedStep& step : recordedSteps(flight)) turned += step.turned;
+        long turned = 0, byHand = 0;
+        for (const RecordedStep& step : recordedSteps(flight)) {
+            turned += step.turned;
+            byHand += !step.forward;
+        }
         EXPECT_GT(turned, 0) << "no step saw the pointer move";
+        if (c.autopilot)
+            EXPECT_GT(byHand, 0) << "the autopilot flew on: the motion took nothing over";
     }
 }
 

@@ -24,44 +24,11 @@
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+#include "tests/x11_screen.h"
+
 namespace {
 
-// Polls until done() or the time is up.
-bool waitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(100ms);
-    }
-    return true;
-}
-
-// Starts a program with the environment changes given (NAME=VALUE), standard output and error
-// into log; returns its pid.
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-            const std::string& log) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setpgid(0, 0);
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(out, 2);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-// The exit status once the process has ended within the limit; -1 if it still runs.
-int statusWithin(pid_t pid, std::chrono::seconds limit) {
-    int raw = 0;
-    if (!waitFor([&] { return waitpid(pid, &raw, WNOHANG) == pid; }, limit)) return -1;
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-}
+using namespace x11screen;
 
 // An X server of this test's own: the server picks a free display number and says which.
 struct XServer {
@@ -103,51 +70,84 @@ struct XServer {
     }
 };
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned> pixels; // 0xRRGGBB
+// An X server with two monitors of different sizes side by side, as a desktop has them: Xorg
+// with its dummy driver (which offers sixteen outputs), the second output given a mode and put
+// right of the first through RandR, the way a user's settings do it. Needs root.
+struct TwoMonitorServer {
+    static constexpr int firstWidth = 640, firstHeight = 480;   // the primary, at the origin
+    static constexpr int secondWidth = 640, secondHeight = 360; // right of it
+    pid_t pid = -1;
+    std::string name;
+    Display* display = nullptr;
+
+    bool start(const fs::path& folder) {
+        const fs::path config = folder / "xorg.conf";
+        // The monitor's wide ranges let the driver offer its whole list of modes.
+        std::ofstream(config) << R"(Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 64000
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  SubSection "Display"
+    Virtual 1600 800
+  EndSubSection
+EndSection
+)";
+        fs::create_directories(folder / "xorg.conf.d");
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) return false;
+        pid = fork();
+        if (pid == 0) {
+            dup2(pipeFds[1], 3);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 2);
+            execlp("Xorg", "Xorg", "-displayfd", "3", "-config", config.c_str(), "-configdir",
+                   (folder / "xorg.conf.d").c_str(), "-logfile", (folder / "xorg.log").c_str(),
+                   "-noreset", "-nolisten", "tcp", "-ac", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeFds[1]);
+        std::string number;
+        char c;
+        while (read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(pipeFds[0]);
+        if (number.empty()) return false;
+        name = ":" + number;
+        display = XOpenDisplay(name.c_str());
+        if (!display) return false;
+        // The last, plain query probes the outputs again: until something does, the server's
+        // cached answer (the one programs read) still holds a single monitor.
+        const std::string xrandr = "DISPLAY=" + name + " xrandr";
+        return std::system((xrandr + " --output DUMMY0 --mode 640x480 --pos 0x0 --primary && " +
+                            xrandr + " --addmode DUMMY1 640x360 && " + xrandr +
+                            " --output DUMMY1 --mode 640x360 --pos 640x0 && " + xrandr +
+                            " >/dev/null")
+                               .c_str()) == 0;
+    }
+
+    ~TwoMonitorServer() {
+        if (display) XCloseDisplay(display);
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
 };
-
-Picture grab(Display* display, Window window) {
-    Picture picture;
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes)) return picture;
-    XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width),
-                              unsigned(attributes.height), AllPlanes, ZPixmap);
-    if (!image) return picture;
-    picture.width = attributes.width;
-    picture.height = attributes.height;
-    for (int y = 0; y < picture.height; y++)
-        for (int x = 0; x < picture.width; x++)
-            picture.pixels.push_back(unsigned(XGetPixel(image, x, y)) & 0xFFFFFFu);
-    XDestroyImage(image);
-    return picture;
-}
-
-// Share of pixels that are not the plain background the window was created with.
-double drawnShare(const Picture& picture, unsigned background) {
-    if (picture.pixels.empty()) return 0;
-    long drawn = 0;
-    for (unsigned p : picture.pixels) drawn += p != background;
-    return double(drawn) / double(picture.pixels.size());
-}
 
 double differingShare(const Picture& a, const Picture& b) {
     if (a.pixels.size() != b.pixels.size() || a.pixels.empty()) return 0;
     long differ = 0;
     for (size_t i = 0; i < a.pixels.size(); i++) differ += a.pixels[i] != b.pixels[i];
     return double(differ) / double(a.pixels.size());
-}
-
-// The landscape in its colours: sky blue above, and some green or brown below; not black.
-bool looksLikeTheLandscape(const Picture& p) {
-    if (p.pixels.empty()) return false;
-    auto channel = [](unsigned pixel, int shift) { return int(pixel >> shift & 0xFF); };
-    const unsigned top = p.pixels[size_t(p.width) / 2];
-    const unsigned bottom = p.pixels[size_t(p.height - 1) * size_t(p.width) + size_t(p.width) / 2];
-    const bool skyAbove = channel(top, 0) > channel(top, 16) && channel(top, 0) > 80;
-    const bool groundBelow = channel(bottom, 0) < channel(bottom, 8) + 40;
-    return skyAbove && groundBelow && drawnShare(p, 0x000000) > 0.95;
 }
 
 class Screensaver : public ::testing::Test {
@@ -274,6 +274,67 @@ TEST_F(Screensaver, TheScreensaverModeEndsOnAKeyAButtonOrAMouseMoveWithStatusZer
             waitpid(pid, nullptr, 0);
         }
     }
+}
+
+// A desktop of two monitors: by default each shows the landscape at its own size; or the
+// primary only, the other black; or one view across both. Every pixel of both is covered, and
+// a touch on the second monitor ends it as one on the first would.
+TEST_F(Screensaver, CoversBothMonitorsOfADesktopAndAMotionOnTheSecondEndsIt) {
+    if (geteuid() != 0) GTEST_SKIP() << "Xorg with the dummy driver needs root";
+    if (std::system("command -v Xorg >/dev/null") != 0) GTEST_SKIP() << "no Xorg";
+    TwoMonitorServer x;
+    ASSERT_TRUE(x.start(work)) << "Xorg with two monitors did not start";
+    std::system(
+        ("DISPLAY=" + x.name + " openbox >/dev/null 2>&1 & echo $! >" + log("wm.pid")).c_str());
+    const Window root = DefaultRootWindow(x.display);
+    constexpr unsigned background = 0xFF00FF;
+    using M = TwoMonitorServer;
+    const struct {
+        const char* monitors; // null: the default
+        bool secondShowsLandscape;
+        const char* stir; // xdotool's words, with the pointer resting on the second monitor
+    } cases[] = {
+        {nullptr, true, "mousemove_relative -- 0 -12"},
+        {"primary", false, "mousemove 1000 100"},
+        {"span", true, "mousemove_relative 12 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.monitors ? c.monitors : "each (default)");
+        XSetWindowBackground(x.display, root, background);
+        XClearWindow(x.display, root);
+        XWarpPointer(x.display, None, root, 0, 0, 0, 0, M::firstWidth + 300, 200);
+        XSync(x.display, False);
+        std::vector<std::string> args = {CRAGFIELD_EXE, "--screensaver", "--seed", "2323"};
+        if (c.monitors) args.insert(args.end(), {"--monitors", c.monitors});
+        const pid_t pid =
+            spawn(args, {"DISPLAY=" + x.name, "CRAGFIELD_NO_ERROR_BOXES=1"}, log("monitors.log"));
+        auto first = [&] {
+            return part(grab(x.display, root), 0, 0, M::firstWidth, M::firstHeight);
+        };
+        auto second = [&] {
+            return part(grab(x.display, root), M::firstWidth, 0, M::secondWidth, M::secondHeight);
+        };
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return looksLikeTheLandscape(first()) &&
+                       (c.secondShowsLandscape ? looksLikeTheLandscape(second())
+                                               : drawnShare(second(), 0x000000) == 0);
+            },
+            60s))
+            << "first monitor drawn: " << drawnShare(first(), background)
+            << ", second: " << drawnShare(second(), background);
+        EXPECT_EQ(drawnShare(first(), background), 1.0) << "a pixel of the first left uncovered";
+        EXPECT_EQ(drawnShare(second(), background), 1.0) << "a pixel of the second left uncovered";
+        ASSERT_EQ(std::system(("DISPLAY=" + x.name + " xdotool " + c.stir).c_str()), 0);
+        EXPECT_EQ(statusWithin(pid, 30s), 0) << "a motion on the second monitor did not end it";
+        if (statusWithin(pid, 0s) == -1) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    std::ifstream wm(log("wm.pid"));
+    pid_t wmPid = 0;
+    if (wm >> wmPid && wmPid > 0) kill(wmPid, SIGTERM);
 }
 
 // The daemon itself, as a user installs it: a user's own list that names only Cragfield,

@@ -240,12 +240,13 @@ TEST(Options, QualityTakesTheLevelsByName) {
                               c.value + c.says +
                               "\nTry 'cragfield --help' for more information.\n");
     }
-    // The table's choices are the levels, in their order.
+    // The table's words are the levels, in their order.
     for (const OptionEntry& entry : optionTable())
         if (std::string(entry.name) == "--quality") {
-            ASSERT_EQ(entry.choices.size(), size_t(qualityLevels));
+            std::string words;
             for (int level = 0; level < qualityLevels; level++)
-                EXPECT_STREQ(entry.choices[size_t(level)], qualityName(level));
+                words += (level ? "|" : "") + std::string(qualityName(level));
+            EXPECT_EQ(entry.value, words);
         }
 }
 
@@ -317,6 +318,7 @@ TEST(Options, BadInputExitsTwoNamingTheProblem) {
         {{"--target-fps", "1001"}, "--target-fps: out of range, at most 1000"},
         {{"--target-fps", "15.5"}, "--target-fps: expected a whole number"},
         {{"--vsync", "maybe"}, "--vsync: expected on or off: maybe"},
+        {{"--screensaver", "--monitors", "all"}, "--monitors: expected each, primary or span: all"},
         {{"--headless", "--frame-range", "5-3"},
          "--frame-range: expected A-B or A-, frames from 1, A at most B: 5-3"},
         {{"--headless", "--frame-range", "0-3"},
@@ -621,6 +623,9 @@ TEST(Options, EveryRuleRefusesItsBreachAndTakesItsNeighbour) {
          saver,
          {"--screensaver", "--frames", "1"}},
         {{"--screensaver", "--window", "64x36"}, saver, {"--screensaver", "--scale", "0.5"}},
+        {{"--monitors", "span"},
+         "--monitors goes with --screensaver",
+         {"--monitors", "span", "--screensaver"}},
         {{"--screensaver", "--root"}, saver, {"--root"}},
         {{"--screensaver", "--window-id", "7"}, saver, {"--window-id", "7"}},
         {{"--screensaver", "--benchmark"}, saver, {"--screensaver", "--seed", "3"}},

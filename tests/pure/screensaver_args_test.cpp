@@ -114,6 +114,19 @@ TEST(SaverArguments, RunAndPreviewBecomeTheProgramsOwnOptions) {
     held.targetFps = 100000; // a hand-edited registry value
     EXPECT_EQ(sanitizeSaverSettings(held).targetFps, maxSaverTargetFps);
 
+    // The monitors: each is the default and adds nothing; the preview is one window anyway.
+    SaverSettings monitors;
+    for (const auto& [use, word] :
+         {std::pair{MonitorUse::primary, "primary"}, std::pair{MonitorUse::span, "span"}}) {
+        monitors.monitors = use;
+        EXPECT_EQ(saverProgramArguments(run, monitors, "s"),
+                  (Args{"s", "--no-error-boxes", "--screensaver", "--monitors", word}));
+        EXPECT_EQ(saverProgramArguments(preview, monitors, "s"),
+                  (Args{"s", "--no-error-boxes", "--window-id", "1234"}));
+    }
+    monitors.monitors = MonitorUse(7); // a hand-edited registry value
+    EXPECT_EQ(sanitizeSaverSettings(monitors).monitors, MonitorUse::each);
+
     // "Always the world of seed" chosen and the number left alone: the designed world, as the
     // Linux dialog names it.
     SaverSettings designed;
@@ -130,6 +143,7 @@ TEST(SaverArguments, TheOptionsWithoutTheSeedAreAcceptedByTheProgram) {
             SaverSettings settings;
             settings.speed = speed;
             settings.targetFps = speed == 100 ? 0 : speed == minSaverSpeed ? 1 : maxSaverTargetFps;
+            settings.monitors = speed == 100 ? MonitorUse::each : MonitorUse::span;
             std::vector<std::string> args =
                 saverProgramArguments(parse({line}), settings, "cragfield.scr");
             std::vector<const char*> argv;

@@ -245,6 +245,9 @@ TEST(SaverSettingsDialog, OkStoresWhatWasTypedAndTheRunsReadIt) {
         SendMessageW(GetDlgItem(dialog, saverSpeedText), WM_SETTEXT, 0, LPARAM(L"250"));
         SendMessageW(GetDlgItem(dialog, saverHoldRate), BM_CLICK, 0, 0);
         SendMessageW(GetDlgItem(dialog, saverTargetFpsText), WM_SETTEXT, 0, LPARAM(L"20"));
+        EXPECT_EQ(SendMessageW(GetDlgItem(dialog, saverMonitors), CB_GETCURSEL, 0, 0), 0)
+            << "each monitor by default";
+        SendMessageW(GetDlgItem(dialog, saverMonitors), CB_SETCURSEL, 2, 0);
         SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
         EXPECT_EQ(exitStatus(child, 30), 0) << standardError(child);
     }
@@ -252,6 +255,7 @@ TEST(SaverSettingsDialog, OkStoresWhatWasTypedAndTheRunsReadIt) {
     EXPECT_EQ(storedValue(L"Seed"), 4242u);
     EXPECT_EQ(storedValue(L"Speed"), 250u);
     EXPECT_EQ(storedValue(L"TargetFps"), 20u);
+    EXPECT_EQ(storedValue(L"Monitors"), 2u);
 
     // What /s and /p read, and the options they become.
     const SaverSettings read = readSaverSettings();
@@ -273,6 +277,10 @@ TEST(SaverSettingsDialog, OkStoresWhatWasTypedAndTheRunsReadIt) {
     ASSERT_NE(held, args.end());
     ASSERT_NE(held + 1, args.end());
     EXPECT_EQ(held[1], "20");
+    const auto monitors = std::find(args.begin(), args.end(), "--monitors");
+    ASSERT_NE(monitors, args.end());
+    ASSERT_NE(monitors + 1, args.end());
+    EXPECT_EQ(monitors[1], "span");
 
     // Opened again from a settings page (its owner, kept disabled meanwhile), the dialog shows
     // them; Cancel, after typing, stores nothing.
@@ -287,6 +295,7 @@ TEST(SaverSettingsDialog, OkStoresWhatWasTypedAndTheRunsReadIt) {
         EXPECT_EQ(SendMessageW(GetDlgItem(dialog, saverFixedSeed), BM_GETCHECK, 0, 0), BST_CHECKED);
         EXPECT_EQ(text(dialog, saverSeedText), L"4242");
         EXPECT_EQ(text(dialog, saverSpeedText), L"250");
+        EXPECT_EQ(SendMessageW(GetDlgItem(dialog, saverMonitors), CB_GETCURSEL, 0, 0), 2);
         SendMessageW(GetDlgItem(dialog, saverSeedText), WM_SETTEXT, 0, LPARAM(L"7"));
         SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
         EXPECT_EQ(exitStatus(child, 30), 0);

@@ -1,7 +1,8 @@
 // wine_run_test.cpp: cragfield.exe as a user runs it, under Wine on the X server that
 // scripts/windows.sh started: full screen at the screen's size, Escape from the keyboard,
 // the refused --headless, its picture against the Linux build's for the same options, and
-// cragfield.scr /s: full screen, ended by the mouse, or failing without a box.
+// cragfield.scr /s: full screen, ended by the mouse, or failing without a box; and on a
+// desktop of two monitors (an X server scripts/windows.sh starts for it), both covered.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,8 @@
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
+
+#include "tests/x11_screen.h"
 
 struct Outcome {
     int status = -1;
@@ -364,4 +367,70 @@ TEST_F(WineRun, ScreensaverWithoutASuitableDriverEndsWithStatusOneAndNoBox) {
     EXPECT_NE(r.err.find("cragfield: The graphics driver lacks what Cragfield needs."),
               std::string::npos)
         << r.err;
+}
+
+// CRAGFIELD_TWO_MONITORS names the desktop scripts/windows.sh made for this test, "W1xH1,W2xH2":
+// the primary monitor at the origin and the second right of it. cragfield.scr /s covers both
+// by default; --monitors primary leaves the second black, span draws one view over both. Every
+// pixel of both monitors is covered, and a motion on the second ends it.
+TEST(WineTwoMonitors, TheScreensaverCoversBothAndAMotionOnTheSecondEndsIt) {
+    using namespace x11screen;
+    int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+    if (std::sscanf(fromEnvironment("CRAGFIELD_TWO_MONITORS").c_str(), "%dx%d,%dx%d", &w1, &h1, &w2,
+                    &h2) != 4)
+        GTEST_SKIP() << "no desktop of two monitors (CRAGFIELD_TWO_MONITORS)";
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window root = DefaultRootWindow(display);
+    constexpr unsigned background = 0xFF00FF;
+    const std::string exe = fromEnvironment("CRAGFIELD_WINDOWS_EXE");
+    const struct {
+        std::vector<std::string> command;
+        bool secondShowsLandscape;
+        const char* stir; // xdotool's words, the pointer resting on the second monitor
+    } cases[] = {
+        {{"wine", saverFile(), "/s"}, true, "mousemove_relative -- 0 -12"},
+        {{"wine", exe, "--screensaver", "--seed", "2323", "--monitors", "primary"},
+         false,
+         "mousemove_relative 12 0"},
+        {{"wine", exe, "--screensaver", "--seed", "2323", "--monitors", "span"},
+         true,
+         "mousemove_relative 0 12"},
+    };
+    const std::string log = tempPath("monitors.log");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command[1] + " " + c.command[2]);
+        XSetWindowBackground(display, root, background);
+        XClearWindow(display, root);
+        XWarpPointer(display, None, root, 0, 0, 0, 0, w1 + w2 / 2, h2 / 2);
+        XSync(display, False);
+        std::vector<std::string> command = {"timeout", "60"};
+        command.insert(command.end(), c.command.begin(), c.command.end());
+        const pid_t pid = spawn(command, {"CRAGFIELD_NO_ERROR_BOXES=1"}, log);
+        auto first = [&] { return part(grab(display, root), 0, 0, w1, h1); };
+        auto second = [&] { return part(grab(display, root), w1, 0, w2, h2); };
+        // A screensaver flies over a new world each time: the sky and the ground are seen
+        // from a test that a random world may fail, so the designed one is asked for except
+        // where the .scr's own defaults are the point.
+        auto covered = [&](const Picture& p) { return drawnShare(p, background) == 1.0; };
+        ASSERT_TRUE(waitFor(
+            [&] {
+                const Picture a = first(), b = second();
+                return covered(a) && covered(b) && drawnShare(a, 0x000000) > 0.95 &&
+                       (c.secondShowsLandscape ? drawnShare(b, 0x000000) > 0.95
+                                               : drawnShare(b, 0x000000) == 0);
+            },
+            50s))
+            << "first monitor covered: " << drawnShare(first(), background)
+            << ", second: " << drawnShare(second(), background) << "\n"
+            << readFile(log);
+        if (c.command[1] != saverFile()) {
+            EXPECT_TRUE(looksLikeTheLandscape(first()));
+            if (c.secondShowsLandscape) EXPECT_TRUE(looksLikeTheLandscape(second()));
+        }
+        ASSERT_EQ(std::system(("xdotool " + std::string(c.stir)).c_str()), 0);
+        EXPECT_EQ(statusWithin(pid, 30s), 0) << "a motion on the second monitor did not end it\n"
+                                             << readFile(log);
+    }
+    XCloseDisplay(display);
 }

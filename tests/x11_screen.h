@@ -1,0 +1,109 @@
+// x11_screen.h: what the tests that run the program on an X server share: starting it and
+// waiting for it, and reading back what the screen shows.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace x11screen {
+
+using namespace std::chrono_literals;
+
+// Polls until done() or the time is up.
+inline bool waitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(100ms);
+    }
+    return true;
+}
+
+// Starts a program with the environment changes given (NAME=VALUE), standard output and error
+// into log; returns its pid.
+inline pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                   const std::string& log) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(out, 2);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// The exit status once the process has ended within the limit; -1 if it still runs.
+inline int statusWithin(pid_t pid, std::chrono::seconds limit) {
+    int raw = 0;
+    if (!waitFor([&] { return waitpid(pid, &raw, WNOHANG) == pid; }, limit)) return -1;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned> pixels; // 0xRRGGBB
+};
+
+inline Picture grab(Display* display, Window window) {
+    Picture picture;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return picture;
+    XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width),
+                              unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return picture;
+    picture.width = attributes.width;
+    picture.height = attributes.height;
+    for (int y = 0; y < picture.height; y++)
+        for (int x = 0; x < picture.width; x++)
+            picture.pixels.push_back(unsigned(XGetPixel(image, x, y)) & 0xFFFFFFu);
+    XDestroyImage(image);
+    return picture;
+}
+
+// Share of pixels that are not the plain background the window was created with.
+inline double drawnShare(const Picture& picture, unsigned background) {
+    if (picture.pixels.empty()) return 0;
+    long drawn = 0;
+    for (unsigned p : picture.pixels) drawn += p != background;
+    return double(drawn) / double(picture.pixels.size());
+}
+
+// The rectangle at (x, y) of a picture.
+inline Picture part(const Picture& whole, int x, int y, int width, int height) {
+    Picture p;
+    if (x + width > whole.width || y + height > whole.height) return p;
+    p.width = width;
+    p.height = height;
+    for (int row = y; row < y + height; row++)
+        for (int column = x; column < x + width; column++)
+            p.pixels.push_back(whole.pixels[size_t(row) * size_t(whole.width) + size_t(column)]);
+    return p;
+}
+
+// The landscape in its colours: sky blue above, and some green or brown below; not black.
+inline bool looksLikeTheLandscape(const Picture& p) {
+    if (p.pixels.empty()) return false;
+    auto channel = [](unsigned pixel, int shift) { return int(pixel >> shift & 0xFF); };
+    const unsigned top = p.pixels[size_t(p.width) / 2];
+    const unsigned bottom = p.pixels[size_t(p.height - 1) * size_t(p.width) + size_t(p.width) / 2];
+    const bool skyAbove = channel(top, 0) > channel(top, 16) && channel(top, 0) > 80;
+    const bool groundBelow = channel(bottom, 0) < channel(bottom, 8) + 40;
+    return skyAbove && groundBelow && drawnShare(p, 0x000000) > 0.95;
+}
+
+} // namespace x11screen

@@ -26,8 +26,9 @@ struct StartupTimes {
 // The JSON report's layout, named and numbered in the file: 2 added the machine, the flight,
 // the scale, the warm-up and the 1 % low; 3 the surface, the processor's clock, peak memory,
 // the frames within a --target-fps budget and the score, and keeps seed and autopilot in the
-// flight only; 4 the picture's quality level, the run's and each frame's.
-constexpr int benchmarkJsonVersion = 4;
+// flight only (and since, without a new number, the picture's quality level: the run's and each
+// frame's).
+constexpr int benchmarkJsonVersion = 3;
 
 // The standard run, whose average FPS is the score people quote: the built-in path, headless
 // at 1280x720 and scale 1, its default frames 16 ms apart, in the designed world.

@@ -133,8 +133,9 @@ struct View {
 
 } // namespace
 
-// Each level draws what its formulas say (the designed one too, for comparison), at the start, over a peak, over a lake with its
-// glint an hour in, and a billion units out, where every lookup must still be exact.
+// Each level draws what its formulas say (the designed one too, for comparison), at the start, over
+// a peak, over a lake with its glint an hour in, and a billion units out, where every lookup must
+// still be exact.
 TEST_F(QualityTest, EachLevelMatchesItsExactEvaluation) {
     const CameraStart start;
     std::vector<View> views = {

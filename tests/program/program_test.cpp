@@ -1554,17 +1554,18 @@ TEST(Benchmark, UnwritableReportIsRefusedBeforeTheFirstFrame) {
     EXPECT_FALSE(nlohmann::json::parse(readFile(fresh)).empty());
 }
 
-// --target-fps with a budget no frame can meet takes the scale to --scale-min within a few
-// frames; drawn into a part of targets sized for scale 1, the frame is the one --scale draws
-// with targets of its own size. The scale follows the wall clock, so the run is a window's; a
-// replay gives it the recorded clock, so its frames are the headless replay's.
+// --target-fps with a budget no frame can meet takes the quality to its lowest level and the
+// scale to --scale-min within a few frames; drawn into a part of targets sized for scale 1, the
+// frame is the one --scale draws at that level with targets of its own size. The scale follows
+// the wall clock, so the run is a window's; a replay gives it the recorded clock, so its frames
+// are the headless replay's.
 TEST_F(WindowTest, TargetFpsDrawsIntoAPartOfItsTargetsAsAFixedScaleDraws) {
     const std::string following = tempPath("following.png"), fixed = tempPath("fixed.png");
     const std::string replay = " --replay " + tourFlight + " --frames 12 --screenshot ";
     RunResult r =
         run(env(), "--window 320x180 --target-fps 1000 --scale-min 0.5" + replay + following);
     ASSERT_EQ(r.status, 0) << r.err;
-    r = run("", "--headless --size 320x180 --scale 0.5" + replay + fixed);
+    r = run("", "--headless --size 320x180 --scale 0.5 --quality low" + replay + fixed);
     ASSERT_EQ(r.status, 0) << r.err;
     const Image a = loadPng(following), b = loadPng(fixed);
     ASSERT_EQ(a.pixels.size(), b.pixels.size());

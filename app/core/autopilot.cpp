@@ -92,8 +92,13 @@ float autopilotWantedPitch(const AutopilotState& state, GroundHeight ground, con
         const float highest = std::max({groundAlong(ground, camera, yaw, distance),
                                         groundAlong(ground, camera, yaw + side, distance),
                                         groundAlong(ground, camera, yaw - side, distance)});
-        const float need = highest + state.clearance - float(camera.position.y);
-        float& wanted = distance <= imminentDistance ? near : far;
+        // Ground about to be met is climbed over at the least clearance: the height the
+        // random walk wants is reached over ground farther off, where the picture allows.
+        const bool imminent = distance <= imminentDistance;
+        const float clearance =
+            imminent ? std::min(state.clearance, minClearance) : state.clearance;
+        const float need = highest + clearance - float(camera.position.y);
+        float& wanted = imminent ? near : far;
         wanted = std::max(wanted, std::atan2(need, distance + 8) / radians);
     }
     // Ground ahead is climbed for a little later rather than the picture lose its ground; only

@@ -119,6 +119,23 @@ TEST_F(AutopilotTest, EachSituationGetsItsAnswer) {
     }
 }
 
+// Low over flat ground with the random walk asking for the greatest height: the climb is
+// taken where the picture keeps its ground, never at once at the steepest pitch.
+TEST_F(AutopilotTest, AGreaterHeightIsClimbedToWithinThePicturesCeiling) {
+    Camera camera = cameraAt(3);
+    AutopilotState pilot = startAutopilot(7, camera);
+    pilot.clearance = pilot.clearanceTarget = autopilot::maxClearance;
+    pilot.nextClearanceChange = 1000000;
+    float highest = -90;
+    for (int step = 0; step < 150; step++) {
+        const float ceiling = autopilotViewCeiling(flatGround, camera);
+        cameraStep(camera, autopilotStep(pilot, flatGround, camera, kWidth, kHeight));
+        EXPECT_LE(camera.pitch, ceiling + 0.5f) << "step " << step;
+        highest = std::max(highest, camera.pitch);
+    }
+    EXPECT_GT(highest, 3.0f) << "it did not climb";
+}
+
 // Where the ray through the row a fifth up from the bottom of the picture, at the centre,
 // meets the ground: the distance along it, or a large number when it meets none in 400 units.
 float groundAlongLowRow(const Camera& c, GroundHeight ground) {

@@ -15,6 +15,7 @@ constexpr float turnEase = 3;            // degrees a second, each second: no je
 constexpr float clearanceEase = 0.5f;    // units a second
 constexpr float radians = 0.017453292f;
 constexpr float imminentDistance = 30; // units: a second's flight
+constexpr float imminentClearance = 5; // a little over the height the flight starts out wanting
 
 // splitmix64: a small generator whose sequence is the same everywhere.
 uint64_t nextRandom(uint64_t& state) {
@@ -92,11 +93,12 @@ float autopilotWantedPitch(const AutopilotState& state, GroundHeight ground, con
         const float highest = std::max({groundAlong(ground, camera, yaw, distance),
                                         groundAlong(ground, camera, yaw + side, distance),
                                         groundAlong(ground, camera, yaw - side, distance)});
-        // Ground about to be met is climbed over at the least clearance: the height the
-        // random walk wants is reached over ground farther off, where the picture allows.
+        // Ground about to be met is climbed over at no more than imminentClearance: the
+        // greater heights the random walk wants are reached over ground farther off, where the
+        // picture allows.
         const bool imminent = distance <= imminentDistance;
         const float clearance =
-            imminent ? std::min(state.clearance, minClearance) : state.clearance;
+            imminent ? std::min(state.clearance, imminentClearance) : state.clearance;
         const float need = highest + clearance - float(camera.position.y);
         float& wanted = imminent ? near : far;
         wanted = std::max(wanted, std::atan2(need, distance + 8) / radians);

@@ -82,6 +82,9 @@ bool buildProgram(GLuint* program, const char* name, int vertexId, int fragmentI
     return true;
 }
 
+// The shading stage's light of a chosen hour instead of the designed one.
+static const char daylightDefine[] = "#define DAYLIGHT\n";
+
 void buildVariantPrograms(Renderer& renderer) {
     // The plain path on request, to compare or to rule the variants out.
     if (std::getenv("CRAGFIELD_NO_VARIANTS")) return;
@@ -101,8 +104,9 @@ void buildVariantPrograms(Renderer& renderer) {
     bool built = buildProgram(&renderer.classifyProgram, "class marking", 103, 104, nullptr,
                               "#define CLASSIFY\n");
     for (int c = 0; c < pixelClasses && built; c++) {
-        char pixelClass[32];
-        std::snprintf(pixelClass, sizeof pixelClass, "#define PIXEL_CLASS %d\n", c);
+        char pixelClass[48];
+        std::snprintf(pixelClass, sizeof pixelClass, "%s#define PIXEL_CLASS %d\n",
+                      renderer.daylight.on ? daylightDefine : "", c);
         built = buildProgram(&renderer.classPrograms[c], "class shading", 103, 104, nullptr,
                              pixelClass);
     }
@@ -111,7 +115,9 @@ void buildVariantPrograms(Renderer& renderer) {
 
 bool buildShaderPrograms(Renderer& renderer) {
     if (!buildProgram(&renderer.TerrainProgram, "terrain", 102, 101)) return false;
-    if (!buildProgram(&renderer.ShadingProgram, "shading", 103, 104)) return false;
+    if (!buildProgram(&renderer.ShadingProgram, "shading", 103, 104, nullptr,
+                      renderer.daylight.on ? daylightDefine : nullptr))
+        return false;
     glUseProgram(renderer.TerrainProgram);
     return true;
 }

@@ -1,0 +1,53 @@
+// daylight.glsl: the light of a chosen hour, for the shading pass's daylight variant. The CPU
+// sets these uniforms each frame from its sky model (render/sky_model.cpp); here is only the
+// per-pixel part: the Perez distribution of the sky's luminance and chromaticity, its
+// conversion to the picture's colours, the discs of the sun and the moon, and a few stars.
+
+uniform vec3 light; // towards the sun
+uniform vec3 moonDirection;
+uniform vec3 perezA, perezB, perezC, perezD, perezE; // each for (Y, x, y)
+uniform vec3 zenithScale;                            // (Y, x, y) over the distribution at the zenith
+uniform vec3 nightSky, sunDisc, moonDisc;            // linear, before the tone curve
+uniform vec3 horizonTint;                            // towards a low sun, at the horizon
+uniform float starLevel;
+uniform vec3 sunLight, moonLight, ambientLight;
+uniform vec3 cloudColour;
+uniform vec2 cloudCover; // added to the threshold; the density's gain
+uniform float fogDensity;
+
+// Discs half a degree across or so: cos 0.45 and 0.3 degrees.
+const float discOuter = 0.99996916;
+const float discInner = 0.99998629;
+
+// The sky along rd without clouds, in the picture's colours. Directions below the horizon
+// see the horizon's sky.
+vec3 daylightSky(vec3 rd) {
+    float cosGamma = clamp(dot(rd, light), -1.0, 1.0);
+    float gamma = acos(cosGamma);
+    float cosTheta = max(rd.y, 0.01);
+    vec3 F = (1.0 + perezA * exp(perezB / cosTheta)) *
+             (1.0 + perezC * exp(perezD * gamma) + perezE * cosGamma * cosGamma);
+    vec3 Yxy = zenithScale * F;
+    float Y = Yxy.x;
+    vec3 XYZ = vec3(Yxy.y / Yxy.z * Y, Y, (1.0 - Yxy.y - Yxy.z) / Yxy.z * Y);
+    vec3 rgb = vec3(dot(vec3(3.2406, -1.5372, -0.4986), XYZ),
+                    dot(vec3(-0.9689, 1.8758, 0.0415), XYZ),
+                    dot(vec3(0.0557, -0.2040, 1.0570), XYZ));
+    float v = 1.0 - max(rd.y, 0.0);
+    rgb = max(rgb, 0.0) * mix(vec3(1.0), horizonTint, v * v * v * (0.5 + 0.5 * cosGamma));
+    rgb += nightSky;
+    rgb += sunDisc * smoothstep(discOuter, discInner, cosGamma);
+    rgb += moonDisc * smoothstep(discOuter, discInner, dot(rd, moonDirection));
+    if (rd.y > 0.0) {
+        // One star in about 256 cells of the lattice, fixed to the sky's directions.
+        vec4 cell = latticeCell(floor(rd.xz / (rd.y + 0.2) * 400.0));
+        rgb += starLevel * cell.y * step(0.998, cell.x);
+    }
+    // A tone curve that never clips, then the display's gamma.
+    return pow(1.0 - exp(-rgb), vec3(1.0 / 2.2));
+}
+
+// The deep water's own colour, in the light there is.
+vec3 deepWaterColour() {
+    return vec3(0.0, 0.05, 0.0) * (sunLight + moonLight + ambientLight);
+}

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/sky_model.h"
 #include "terrain/world.h"
 
 using reference::V2;
@@ -50,6 +51,22 @@ V3 mix(V3 a, V3 b, double t) {
 
 const V3 sunDirection = normalize({0.3f, 0.3f, -0.3f});
 const V3 deepWater{0.0f, 0.05f, 0.0f};
+
+V3 vec(const float v[3]) {
+    return {v[0], v[1], v[2]};
+}
+V3 times(V3 a, V3 b) {
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
+double smoothstepd(double a, double b, double x) {
+    double t = clampd((x - a) / (b - a), 0.0, 1.0);
+    return t * t * (3.0 - 2.0 * t);
+}
+
+// The sun's direction: the designed one, or the daylight's.
+V3 sunOf(const SkyState* light) {
+    return light ? vec(light->sun) : sunDirection;
+}
 
 } // namespace
 
@@ -131,11 +148,14 @@ double Terrain(V2 q, double dis, double* m) {
     return fractal(q, 12, dis, m);
 }
 
-V3 getClouds(V3 rd, V3 sky, V3 o) {
+// With a daylight state, the cover moves the threshold and the density's gain, and the
+// clouds take its colour.
+static V3 cloudsOver(V3 rd, V3 sky, V3 o, const SkyState* light) {
     if (rd.y <= 0.05f) return sky;
     double toLayer = (2500.0 - o.y) / rd.y;
     V3 c = (o + rd * toLayer * 0.1f) * 0.01f;
     double threshold = SmoothNoiseSimple({c.x * 0.06f, c.z * 0.06f}) * 1.5 + 0.2f;
+    if (light) threshold += light->cloudCover[0];
     double density = 0.0;
     double weight = 1.0;
     V2 q{c.x, c.z};
@@ -145,10 +165,55 @@ V3 getClouds(V3 rd, V3 sky, V3 o) {
         q = {q.x * 3.8f, q.y * 3.8f};
     }
     if (density <= threshold) return sky;
+    if (light)
+        return mix(sky, vec(light->cloud),
+                   clampd((density - threshold) * 0.25 * light->cloudCover[1], 0.0, 1.0));
     return mix(sky, {1.0, 1.0, 1.0}, clampd((density - threshold) * 0.25, 0.0, 1.0));
 }
 
+V3 getClouds(V3 rd, V3 sky, V3 o) {
+    return cloudsOver(rd, sky, o, nullptr);
+}
+
+V3 daylightSky(V3 rd, const SkyState& s) {
+    double cosGamma = clampd(dot(rd, vec(s.sun)), -1.0, 1.0);
+    double gamma = std::acos(cosGamma);
+    double cosTheta = std::max(rd.y, double(0.01f));
+    double Yxy[3];
+    for (int c = 0; c < 3; c++) {
+        const double distribution = (1.0 + s.perez[0][c] * std::exp(s.perez[1][c] / cosTheta)) *
+                                    (1.0 + s.perez[2][c] * std::exp(s.perez[3][c] * gamma) +
+                                     s.perez[4][c] * cosGamma * cosGamma);
+        Yxy[c] = s.zenithScale[c] * distribution;
+    }
+    const double Y = Yxy[0], x = Yxy[1], y = Yxy[2];
+    const double X = x / y * Y, Z = (1.0 - x - y) / y * Y;
+    V3 rgb{3.2406f * X - 1.5372f * Y - 0.4986f * Z, -0.9689f * X + 1.8758f * Y + 0.0415f * Z,
+           0.0557f * X - 0.2040f * Y + 1.0570f * Z};
+    rgb = {std::max(rgb.x, 0.0), std::max(rgb.y, 0.0), std::max(rgb.z, 0.0)};
+    double v = 1.0 - std::max(rd.y, 0.0);
+    double toward = v * v * v * (0.5 + 0.5 * cosGamma);
+    rgb = times(rgb, mix({1.0, 1.0, 1.0}, vec(s.horizonTint), toward)) + vec(s.nightSky);
+    const double outer = 0.99996916f, inner = 0.99998629f;
+    rgb = rgb + vec(s.sunDisc) * smoothstepd(outer, inner, cosGamma);
+    rgb = rgb + vec(s.moonDisc) * smoothstepd(outer, inner, dot(rd, vec(s.moon)));
+    if (rd.y > 0.0) {
+        const double k = 400.0 / (rd.y + 0.2f);
+        Vec4 cell = latticeCell(std::floor(rd.x * k), std::floor(rd.z * k));
+        if (cell.x >= 0.998f) rgb = rgb + V3{1.0, 1.0, 1.0} * (double(s.starLevel) * cell.y);
+    }
+    auto tone = [](double c) { return std::pow(1.0 - std::exp(-c), 1.0 / 2.2); };
+    return {tone(rgb.x), tone(rgb.y), tone(rgb.z)};
+}
+
+static V3 skyAlong(V3 rd, V3 o, const SkyState* light);
+
 V3 getSky(V3 rd, V3 o) {
+    return skyAlong(rd, o, nullptr);
+}
+
+static V3 skyAlong(V3 rd, V3 o, const SkyState* light) {
+    if (light) return cloudsOver(rd, daylightSky(rd, *light), o, light);
     double sun = std::max(dot(rd, sunDirection), 0.0);
     double v = 1.0 - std::max(rd.y, 0.0);
     v = v * v * v;
@@ -158,19 +223,28 @@ V3 getSky(V3 rd, V3 o) {
     return getClouds(rd, sky, o);
 }
 
-V3 getSkyRefection(V3 rd, V3 o) {
-    V3 c = getClouds(rd, getSky(rd, o), o);
+static V3 reflectedSky(V3 rd, V3 o, const SkyState* light) {
+    V3 c = cloudsOver(rd, skyAlong(rd, o, light), o, light);
     return {c.x * 0.7f, c.y * 0.7f, c.z * 0.75};
 }
 
-V3 applyFog(V3 rgb, double dis, V3 o, V3 rd) {
+V3 getSkyRefection(V3 rd, V3 o) {
+    return reflectedSky(rd, o, nullptr);
+}
+
+static V3 fogged(V3 rgb, double dis, V3 o, V3 rd, const SkyState* light) {
     double base = 0.015f * std::exp(-o.y * 0.15f);
+    if (light) base *= light->fogDensity;
     // At rd.y = 0 the quotient is 0 / 0; its limit is base * 0.0015 * dis.
     double a =
         rd.y == 0.0 ? base * 0.0015f * dis : base * (1.0 - std::exp(-dis * rd.y * 0.0015f)) / rd.y;
     a = clampd(a, 0.0, 1.0);
     a = clampd(a + std::exp(-(64030.0 - dis) * 0.00005f), 0.0, 1.0);
-    return mix(rgb, getSky(rd, o), a);
+    return mix(rgb, skyAlong(rd, o, light), a);
+}
+
+V3 applyFog(V3 rgb, double dis, V3 o, V3 rd) {
+    return fogged(rgb, dis, o, rd, nullptr);
 }
 
 } // namespace reference
@@ -250,16 +324,26 @@ V3 referenceTerrainNormal(V3 pos, V3 camera, double resolutionX) {
     return landNormal(pos, dot(loc, loc), resolutionX, &m);
 }
 
-V3 referenceTerrainColour(V3 pos, V3 camera, double time, double resolutionX) {
+V3 referenceDaylightSkyColour(V3 rayDir, V3 camera, const SkyState& light) {
+    return reference::skyAlong(rayDir, camera, &light);
+}
+
+// The designed light without a daylight state; with one, its light on the land, the snow,
+// the water and the glint, its sky in the water and its fog.
+static V3 terrainColour(V3 pos, V3 camera, double time, double resolutionX, const SkyState* light) {
     using namespace reference;
     V3 loc = pos - camera;
     double dis = dot(loc, loc);
-    V3 mat = deepWater;
+    const V3 sun = sunOf(light);
+    const V3 allLight = light ? vec(light->sunLight) + vec(light->moonLight) + vec(light->ambient)
+                              : V3{1.0, 1.0, 1.0};
+    const V3 deep = light ? times(deepWater, allLight) : deepWater;
+    V3 mat = deep;
 
     if (pos.y > -0.8f) {
         double m = 0.0;
         V3 nor = landNormal(pos, dis, resolutionX, &m);
-        double diffuse = clampd(dot(sunDirection, nor), 0.0, 1.0);
+        double diffuse = clampd(dot(sun, nor), 0.0, 1.0);
 
         double earth =
             clampd(SmoothNoiseSimple({pos.x * 0.05f, pos.z * 0.05f}), 0.0, 1.0) * 0.8f + 0.1f;
@@ -274,9 +358,16 @@ V3 referenceTerrainColour(V3 pos, V3 camera, double time, double resolutionX) {
             V3 grass = mix({0.4f, 0.3f, 0.2f}, {0.1f, 0.16f * t, 0.0}, t);
             mat = mix(mat, grass, clampd(nor.y * (7.35f - pos.y) * 0.5, 0.0, 1.0));
         }
-        mat = mat * (0.88f * diffuse) + V3{0.12f, 0.12f, 0.12f};
+        if (light) {
+            double moonLit = clampd(dot(vec(light->moon), nor), 0.0, 1.0);
+            mat = times(mat, vec(light->sunLight) * diffuse + vec(light->moonLight) * moonLit) +
+                  vec(light->ambient);
+        } else {
+            mat = mat * (0.88f * diffuse) + V3{0.12f, 0.12f, 0.12f};
+        }
         if (pos.y > 16.0 && nor.y > 0.4f) {
             V3 snow = nor.y > 0.6f ? V3{1.0, 1.0, 1.0} : V3{0.7f, 0.9f, 1.0};
+            if (light) snow = times(snow, allLight);
             mat = mix(mat, snow, clampd(nor.y * (pos.y - 16.0) * 0.15f, 0.0, 1.0));
         }
     }
@@ -294,9 +385,9 @@ V3 referenceTerrainColour(V3 pos, V3 camera, double time, double resolutionX) {
                    SmoothNoiseSimple({W.x * 33.0 - time * 0.57f, W.z * 35.0 - time * 0.6f});
         V3 N = normalize({-s, 25.0, s});
         V3 R = r - N * (2.0 * dot(r, N));
-        V3 C = getSkyRefection(R, W);
+        V3 C = reflectedSky(R, W, light);
 
-        mat = mix(mat, deepWater, std::min(depth, 1.0));
+        mat = mix(mat, deep, std::min(depth, 1.0));
 
         double a = 6.5 - clampd(-(pos.y + 0.1f) * 43.5, 0.0, 5.0);
         a *= SmoothNoiseSimple({W.x * 0.2f - std::cos(W.z * 0.2f - time * 0.1f) + time * 0.1f,
@@ -307,9 +398,19 @@ V3 referenceTerrainColour(V3 pos, V3 camera, double time, double resolutionX) {
         V3 seen{std::max(C.x - 0.1f, 0.0), std::max(C.y - 0.1f, 0.0), std::max(C.z - 0.1f, 0.0)};
         mat = mat + seen * strength;
 
-        double glint = std::max(dot(R, sunDirection), 0.0);
-        mat = mat + V3{1.0, 0.9f, 0.7f} * (clampd(std::pow(glint, 150.0), 0.0, 0.85f) * 0.5);
+        double glint = std::max(dot(R, sun), 0.0);
+        const V3 glintColour = light ? vec(light->sunLight) * 1.1f : V3{1.0, 0.9f, 0.7f};
+        mat = mat + glintColour * (clampd(std::pow(glint, 150.0), 0.0, 0.85f) * 0.5);
     }
 
-    return applyFog(mat, dis, camera, normalize(loc));
+    return fogged(mat, dis, camera, normalize(loc), light);
+}
+
+V3 referenceTerrainColour(V3 pos, V3 camera, double time, double resolutionX) {
+    return terrainColour(pos, camera, time, resolutionX, nullptr);
+}
+
+V3 referenceDaylightTerrainColour(V3 pos, V3 camera, double time, double resolutionX,
+                                  const SkyState& light) {
+    return terrainColour(pos, camera, time, resolutionX, &light);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "math/matrix.h"
+#include "render/sky_model.h"
 #include "terrain/world.h"
 
 namespace reference {
@@ -35,6 +36,9 @@ V3 getClouds(V3 rd, V3 sky, V3 o);
 V3 getSkyRefection(V3 rd, V3 o);
 V3 applyFog(V3 rgb, double dis, V3 o, V3 rd);
 
+// The daylight sky along rd for a sky state, without clouds, in the picture's colours.
+V3 daylightSky(V3 rd, const SkyState& sky);
+
 } // namespace reference
 
 // Height the terrain vertex stage gives a grid vertex: local is its grid-local (x, z),
@@ -58,3 +62,9 @@ reference::V3 referenceTerrainNormal(reference::V3 pos, reference::V3 camera, do
 // Colour of a terrain pixel at world position pos; time is the shading pass's float clock.
 reference::V3 referenceTerrainColour(reference::V3 pos, reference::V3 camera, double time,
                                      double resolutionX);
+
+// The same two under a daylight sky state: its sky, clouds, sun, moon, light and fog.
+reference::V3 referenceDaylightSkyColour(reference::V3 rayDir, reference::V3 camera,
+                                         const SkyState& light);
+reference::V3 referenceDaylightTerrainColour(reference::V3 pos, reference::V3 camera, double time,
+                                             double resolutionX, const SkyState& light);

@@ -25,10 +25,10 @@ constexpr int H = glTestHeight;
 // up to about 4e-4 radians, which moves the circumsolar term exp(D gamma) by 0.1 %, and the
 // display gamma's slope (x^(1/2.2) near dark values) magnifies the float error of a dark
 // night sky; the terrain's normals come from float heights, as in the designed light's test.
-// Measured worst over these views: 0.73 for the sky, 0.9 for the terrain; an ambient light
-// 5 % off already shows as 1.7.
+// Measured worst over these views: 0.73 for the sky, 1.45 for the terrain (rock under a sun
+// at 20 degrees); an ambient light 5 % too bright shows as 2.8 at noon.
 constexpr float skyTolerance = 1.5f;
-constexpr float terrainTolerance = 1.5f;
+constexpr float terrainTolerance = 2.5f;
 
 using reference::V3;
 
@@ -132,7 +132,6 @@ TEST(Daylight, SkyAndTerrainMatchTheReferenceFromNightToNoon) {
                          << "sun elevation " << elevation << ", camera x " << view.position.x);
             const Frame f = renderWithLight(sunAtAngles(elevation, 280), view);
             int sky = 0, terrain = 0, skyFailures = 0, terrainFailures = 0;
-            float skyWorst = 0, terrainWorst = 0;
             for (int y = 0; y < H; ++y) {
                 for (int x = 0; x < W; ++x) {
                     if (!f.covered(x, y)) {
@@ -141,13 +140,10 @@ TEST(Daylight, SkyAndTerrainMatchTheReferenceFromNightToNoon) {
                         sky++;
                         const float e = colourError(
                             f.colour(x, y), referenceDaylightSkyColour(r, f.camera(), f.sky));
-                        skyWorst = std::max(skyWorst, e);
                         if (e > skyTolerance && ++skyFailures <= 5)
                             ADD_FAILURE() << "sky pixel (" << x << ", " << y << ") off by " << e;
                         continue;
                     }
-                    // Every fourth terrain pixel: the exact shading of each is slow.
-                    if ((x + y) % 4 != 0) continue;
                     const V3 pos = f.world(x, y);
                     // The material's steps of nor.y, as in the designed light's test.
                     if (pos.y > -0.8f) {
@@ -162,7 +158,6 @@ TEST(Daylight, SkyAndTerrainMatchTheReferenceFromNightToNoon) {
                     const float e =
                         colourError(f.colour(x, y), referenceDaylightTerrainColour(pos, f.camera(),
                                                                                    time, W, f.sky));
-                    terrainWorst = std::max(terrainWorst, e);
                     if (e > terrainTolerance && ++terrainFailures <= 5)
                         ADD_FAILURE() << "terrain pixel (" << x << ", " << y << ") off by " << e;
                 }
@@ -170,9 +165,7 @@ TEST(Daylight, SkyAndTerrainMatchTheReferenceFromNightToNoon) {
             EXPECT_EQ(skyFailures, 0);
             EXPECT_EQ(terrainFailures, 0);
             EXPECT_GT(sky, W * H / 20);
-            EXPECT_GT(terrain, W * H / 16);
-            std::printf("sun %g: worst sky %.2f, terrain %.2f\n", elevation, double(skyWorst),
-                        double(terrainWorst));
+            EXPECT_GT(terrain, W * H / 4);
         }
 }
 

@@ -290,6 +290,11 @@ void reportBenchmark(const App& app, FrameLoop& loop, int* status) {
     summary.autopilot = plan.input.autopilot;
     summary.autopilotSpeed = plan.input.autopilotSpeed;
     summary.seed = plan.seed;
+    summary.daylight = plan.light.on;
+    char light[160];
+    describeLight(light, sizeof light, plan.light,
+                  dayHourAt(plan.light, app.renderer.dayStartTicks, app.renderer.dayStartTicks));
+    summary.light = light;
     if (loop.replayed) {
         const std::vector<FlightFrame>& recorded = loop.replayed->frames;
         summary.flight = plan.replay.c_str();

@@ -175,7 +175,7 @@ V3 getClouds(V3 rd, V3 sky, V3 o) {
     return cloudsOver(rd, sky, o, nullptr);
 }
 
-V3 daylightSky(V3 rd, const SkyState& s) {
+V3 daylightSky(V3 rd, const SkyState& s, bool lights) {
     double cosGamma = clampd(dot(rd, vec(s.sun)), -1.0, 1.0);
     double gamma = std::acos(cosGamma);
     double cosTheta = std::max(rd.y, double(0.01f));
@@ -195,14 +195,16 @@ V3 daylightSky(V3 rd, const SkyState& s) {
     double toward = v * v * v * (0.5 + 0.5 * cosGamma);
     rgb = times(rgb, mix({1.0, 1.0, 1.0}, vec(s.horizonTint), toward)) + vec(s.nightSky);
     const double outer = 0.99996916f, inner = 0.99998629f;
-    rgb = rgb + vec(s.sunDisc) * smoothstepd(outer, inner, cosGamma);
-    rgb = rgb + vec(s.moonDisc) * smoothstepd(outer, inner, dot(rd, vec(s.moon)));
-    if (rd.y > 0.0) {
+    if (lights) {
+        rgb = rgb + vec(s.sunDisc) * smoothstepd(outer, inner, cosGamma);
+        rgb = rgb + vec(s.moonDisc) * smoothstepd(outer, inner, dot(rd, vec(s.moon)));
+    }
+    if (lights && rd.y > 0.0) {
         const double k = 400.0 / (rd.y + 0.2f);
         Vec4 cell = latticeCell(std::floor(rd.x * k), std::floor(rd.z * k));
         if (cell.x >= 0.998f) rgb = rgb + V3{1.0, 1.0, 1.0} * (double(s.starLevel) * cell.y);
     }
-    auto tone = [](double c) { return std::pow(1.0 - std::exp(-c), 1.0 / 2.2); };
+    auto tone = [](double c) { return std::sqrt(c / (1.0 + c)); };
     return {tone(rgb.x), tone(rgb.y), tone(rgb.z)};
 }
 
@@ -213,7 +215,7 @@ V3 getSky(V3 rd, V3 o) {
 }
 
 static V3 skyAlong(V3 rd, V3 o, const SkyState* light) {
-    if (light) return cloudsOver(rd, daylightSky(rd, *light), o, light);
+    if (light) return cloudsOver(rd, daylightSky(rd, *light, true), o, light);
     double sun = std::max(dot(rd, sunDirection), 0.0);
     double v = 1.0 - std::max(rd.y, 0.0);
     v = v * v * v;
@@ -224,7 +226,10 @@ static V3 skyAlong(V3 rd, V3 o, const SkyState* light) {
 }
 
 static V3 reflectedSky(V3 rd, V3 o, const SkyState* light) {
-    V3 c = cloudsOver(rd, skyAlong(rd, o, light), o, light);
+    // The daylight's water reflects no discs and no stars.
+    V3 sky =
+        light ? cloudsOver(rd, daylightSky(rd, *light, false), o, light) : skyAlong(rd, o, light);
+    V3 c = cloudsOver(rd, sky, o, light);
     return {c.x * 0.7f, c.y * 0.7f, c.z * 0.75};
 }
 
@@ -240,6 +245,8 @@ static V3 fogged(V3 rgb, double dis, V3 o, V3 rd, const SkyState* light) {
         rd.y == 0.0 ? base * 0.0015f * dis : base * (1.0 - std::exp(-dis * rd.y * 0.0015f)) / rd.y;
     a = clampd(a, 0.0, 1.0);
     a = clampd(a + std::exp(-(64030.0 - dis) * 0.00005f), 0.0, 1.0);
+    // The daylight's fog shows no discs and no stars.
+    if (light) return mix(rgb, cloudsOver(rd, daylightSky(rd, *light, false), o, light), a);
     return mix(rgb, skyAlong(rd, o, light), a);
 }
 

@@ -36,8 +36,9 @@ V3 getClouds(V3 rd, V3 sky, V3 o);
 V3 getSkyRefection(V3 rd, V3 o);
 V3 applyFog(V3 rgb, double dis, V3 o, V3 rd);
 
-// The daylight sky along rd for a sky state, without clouds, in the picture's colours.
-V3 daylightSky(V3 rd, const SkyState& sky);
+// The daylight sky along rd for a sky state, without clouds, in the picture's colours; with
+// lights, the sun's and the moon's discs and the stars (only the sky's own pixels show them).
+V3 daylightSky(V3 rd, const SkyState& sky, bool lights = true);
 
 } // namespace reference
 

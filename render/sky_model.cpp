@@ -132,8 +132,6 @@ SkyState skyStateFor(SkyDirection sun, double haze, double clouds) {
     SkyState s{};
     const double t = turbidityFor(haze);
     const double elevation = std::asin(std::clamp(sun.y, -1.0, 1.0)) / degree;
-    s.turbidity = t;
-    s.elevation = elevation;
     put(s.sun, sun.x, sun.y, sun.z);
     put(s.moon, -sun.x, -sun.y, -sun.z);
 
@@ -161,7 +159,7 @@ SkyState skyStateFor(SkyDirection sun, double haze, double clouds) {
 
     const double dayness = smoothstep(-8, 2, elevation);
     put(s.nightSky, 0.006 * (1 - dayness), 0.010 * (1 - dayness), 0.024 * (1 - dayness));
-    s.starLevel = float(1.5 * (1 - smoothstep(-10, -2, elevation)));
+    s.starLevel = float(1.5 * (1 - smoothstep(-12, -4, elevation)));
 
     // The sunlight: its colour from the air it crosses, relative to a sun at the zenith, and
     // a strength that the eye's adaptation (the exposure against a noon sky's) lifts.

@@ -67,12 +67,11 @@ struct SkyState {
     float starLevel;               // linear: a star's brightness, 0 by day
     float sunLight[3];             // the direct sunlight on a surface facing it
     float moonLight[3];
-    float ambient[3];            // the sky's light on the ground, added
-    float horizonTint[3];        // the sky near a low sun is multiplied by this at the horizon
-    float cloud[3];              // a cloud's colour
-    float cloudCover[2];         // added to the cover threshold, and the density's gain
-    float fogDensity;            // the designed height fog's density times this
-    double turbidity, elevation; // for reports: the sky's turbidity, the sun's elevation in degrees
+    float ambient[3];     // the sky's light on the ground, added
+    float horizonTint[3]; // the sky near a low sun is multiplied by this at the horizon
+    float cloud[3];       // a cloud's colour
+    float cloudCover[2];  // added to the cover threshold, and the density's gain
+    float fogDensity;     // the designed height fog's density times this
 };
 
 SkyState skyStateFor(SkyDirection sun, double haze, double clouds);

@@ -27,6 +27,8 @@ SaverSettings readSaverSettings() {
     readValue(key, L"Seed", &settings.seed);
     readValue(key, L"Speed", &settings.speed);
     readValue(key, L"TargetFps", &settings.targetFps);
+    readValue(key, L"Light", &settings.light);
+    readValue(key, L"DayMinutes", &settings.dayMinutes);
     RegCloseKey(key);
     return sanitizeSaverSettings(settings);
 }
@@ -45,7 +47,9 @@ bool writeSaverSettings(const SaverSettings& settings) {
     const bool written = writeValue(key, L"RandomSeed", settings.randomSeed ? 1 : 0) &&
                          writeValue(key, L"Seed", settings.seed) &&
                          writeValue(key, L"Speed", settings.speed) &&
-                         writeValue(key, L"TargetFps", settings.targetFps);
+                         writeValue(key, L"TargetFps", settings.targetFps) &&
+                         writeValue(key, L"Light", settings.light) &&
+                         writeValue(key, L"DayMinutes", settings.dayMinutes);
     RegCloseKey(key);
     return written;
 }
@@ -95,6 +99,15 @@ void accept(HWND window) {
                                    &settings.targetFps);
         if (!problem.empty()) problem = "Frames a second: " + problem;
     }
+    settings.light =
+        IsDlgButtonChecked(window, saverRandomTimeButton) == BST_CHECKED   ? saverRandomTime
+        : IsDlgButtonChecked(window, saverPassingDayButton) == BST_CHECKED ? saverPassingDay
+                                                                           : saverDesignedLight;
+    if (problem.empty() && settings.light == saverPassingDay) {
+        problem = parseSaverNumber(controlText(window, saverDayMinutesText), 1, maxSaverDayMinutes,
+                                   &settings.dayMinutes);
+        if (!problem.empty()) problem = "A day passing in minutes: " + problem;
+    }
     if (!problem.empty()) {
         const std::wstring wide(problem.begin(), problem.end());
         MessageBoxW(window, wide.c_str(), saverSettingsTitle, MB_OK | MB_ICONEXCLAMATION);
@@ -114,6 +127,8 @@ void showNumberFields(HWND window) {
                  IsDlgButtonChecked(window, saverFixedSeed) == BST_CHECKED);
     EnableWindow(GetDlgItem(window, saverTargetFpsText),
                  IsDlgButtonChecked(window, saverHoldRate) == BST_CHECKED);
+    EnableWindow(GetDlgItem(window, saverDayMinutesText),
+                 IsDlgButtonChecked(window, saverPassingDayButton) == BST_CHECKED);
 }
 
 LRESULT CALLBACK settingsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -129,6 +144,9 @@ LRESULT CALLBACK settingsProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         case saverRandomSeed:
         case saverFixedSeed:
         case saverHoldRate:
+        case saverDesignedTime:
+        case saverRandomTimeButton:
+        case saverPassingDayButton:
             showNumberFields(window);
             return 0;
         }
@@ -166,7 +184,7 @@ int runSaverSettingsDialog(HWND owner) {
         return 1;
     }
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME;
-    RECT frame = {0, 0, 300, 192};
+    RECT frame = {0, 0, 300, 262};
     AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
     HWND window = CreateWindowExW(WS_EX_DLGMODALFRAME, L"CragfieldSettings", saverSettingsTitle,
@@ -196,14 +214,28 @@ int runSaverSettingsDialog(HWND owner) {
             20, saverHoldRate);
     control(window, L"EDIT", L"", ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP, 196, 110, 92, 22,
             saverTargetFpsText);
-    control(window, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 112, 154, 84, 26, IDOK);
-    control(window, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 204, 154, 84, 26, IDCANCEL);
+    // The time of day: the light as designed, a random hour, or the sun moving through a day.
+    control(window, L"BUTTON", L"Time of day as designed",
+            BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 12, 142, 276, 20, saverDesignedTime);
+    control(window, L"BUTTON", L"A random time of day each start", BS_AUTORADIOBUTTON, 12, 164, 276,
+            20, saverRandomTimeButton);
+    control(window, L"BUTTON", L"A day passing in minutes:", BS_AUTORADIOBUTTON, 12, 186, 180, 20,
+            saverPassingDayButton);
+    control(window, L"EDIT", L"", ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, 196, 184, 92,
+            22, saverDayMinutesText);
+    control(window, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 112, 224, 84, 26, IDOK);
+    control(window, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 204, 224, 84, 26, IDCANCEL);
     CheckRadioButton(window, saverRandomSeed, saverFixedSeed,
                      settings.randomSeed ? saverRandomSeed : saverFixedSeed);
     setControlNumber(window, saverSeedText, settings.seed);
     setControlNumber(window, saverSpeedText, settings.speed);
     CheckDlgButton(window, saverHoldRate, settings.targetFps > 0 ? BST_CHECKED : BST_UNCHECKED);
     setControlNumber(window, saverTargetFpsText, settings.targetFps > 0 ? settings.targetFps : 15);
+    CheckRadioButton(window, saverDesignedTime, saverPassingDayButton,
+                     settings.light == saverRandomTime   ? saverRandomTimeButton
+                     : settings.light == saverPassingDay ? saverPassingDayButton
+                                                         : saverDesignedTime);
+    setControlNumber(window, saverDayMinutesText, settings.dayMinutes);
     showNumberFields(window);
 
     // Modal to its owner, as a dialog is.

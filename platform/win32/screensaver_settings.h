@@ -20,6 +20,10 @@ enum SaverControl : int {
     saverSpeedText = 104,
     saverHoldRate = 105, // check box: hold a frame rate by the render scale
     saverTargetFpsText = 106,
+    saverDesignedTime = 107,     // radio: the designed light
+    saverRandomTimeButton = 108, // radio: a random time of day each start
+    saverPassingDayButton = 109, // radio: a day passing in the minutes below
+    saverDayMinutesText = 110,
 };
 
 // Shows the dialog, owned by owner (may be null), until OK or Cancel; OK stores the settings.

@@ -20,8 +20,9 @@ const float discOuter = 0.99996916;
 const float discInner = 0.99998629;
 
 // The sky along rd without clouds, in the picture's colours. Directions below the horizon
-// see the horizon's sky.
-vec3 daylightSky(vec3 rd) {
+// see the horizon's sky. Only the sky's own pixels show the discs and the stars (lights): the
+// fog and the water's reflection, computed for every terrain pixel, leave them out.
+vec3 daylightSky(vec3 rd, bool lights) {
     float cosGamma = clamp(dot(rd, light), -1.0, 1.0);
     float gamma = acos(cosGamma);
     float cosTheta = max(rd.y, 0.01);
@@ -36,15 +37,18 @@ vec3 daylightSky(vec3 rd) {
     float v = 1.0 - max(rd.y, 0.0);
     rgb = max(rgb, 0.0) * mix(vec3(1.0), horizonTint, v * v * v * (0.5 + 0.5 * cosGamma));
     rgb += nightSky;
-    rgb += sunDisc * smoothstep(discOuter, discInner, cosGamma);
-    rgb += moonDisc * smoothstep(discOuter, discInner, dot(rd, moonDirection));
-    if (rd.y > 0.0) {
+    if (lights) {
+        rgb += sunDisc * smoothstep(discOuter, discInner, cosGamma);
+        rgb += moonDisc * smoothstep(discOuter, discInner, dot(rd, moonDirection));
+    }
+    if (lights && rd.y > 0.0) {
         // One star in about 256 cells of the lattice, fixed to the sky's directions.
         vec4 cell = latticeCell(floor(rd.xz / (rd.y + 0.2) * 400.0));
         rgb += starLevel * cell.y * step(0.998, cell.x);
     }
-    // A tone curve that never clips, then the display's gamma.
-    return pow(1.0 - exp(-rgb), vec3(1.0 / 2.2));
+    // A tone curve that never clips, x / (1 + x), then a gamma of 2 for the display: a
+    // division and a square root cost far less than an exp and a pow.
+    return sqrt(rgb / (1.0 + rgb));
 }
 
 // The deep water's own colour, in the light there is.

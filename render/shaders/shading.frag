@@ -110,7 +110,7 @@ vec3 getClouds(vec3 rd, vec3 sky, vec3 o) {
 
 vec3 getSky(vec3 rd, vec3 o) {
 #ifdef DAYLIGHT
-    return getClouds(rd, daylightSky(rd), o);
+    return getClouds(rd, daylightSky(rd, true), o);
 #endif
     float s = max(dot(rd, light), 0.0);
     float v = 1.0 - max(rd.y, 0.0);
@@ -123,6 +123,9 @@ vec3 getSky(vec3 rd, vec3 o) {
 
 // getSky already holds the clouds; laying them on again whitens them for the reflection.
 vec3 getSkyRefection(vec3 rd, vec3 o) {
+#ifdef DAYLIGHT
+    return getClouds(rd, getClouds(rd, daylightSky(rd, false), o), o) * vec3(0.7, 0.7, 0.75);
+#endif
     return getClouds(rd, getSky(rd, o), o) * vec3(0.7, 0.7, 0.75);
 }
 
@@ -141,6 +144,9 @@ vec3 applyFog(vec3 rgb, float dis, vec3 o, vec3 rd) {
     }
     a = clamp(a, 0.0, 1.0);
     a = clamp(a + exp(-(fogEndDistanceSq - dis) * 0.00005), 0.0, 1.0);
+#ifdef DAYLIGHT
+    return mix(rgb, getClouds(rd, daylightSky(rd, false), o), a);
+#endif
     return mix(rgb, getSky(rd, o), a);
 }
 

@@ -47,6 +47,7 @@ static void setDaylightUniforms(GLuint program, const SkyState& sky) {
     const char* perez[5] = {"perezA", "perezB", "perezC", "perezD", "perezE"};
     for (int i = 0; i < 5; i++) vec3(perez[i], sky.perez[i]);
     vec3("zenithScale", sky.zenithScale);
+    vec3("horizonGradation", sky.horizonGradation);
     vec3("nightSky", sky.nightSky);
     vec3("horizonTint", sky.horizonTint);
     vec3("sunDisc", sky.sunDisc);

@@ -154,8 +154,11 @@ SkyState skyStateFor(SkyDirection sun, double haze, double clouds) {
     const double zenith[3] = {zenithLuminance * fade * exposure,
                               zenithChromaticity(zenithX, t, thetaS),
                               zenithChromaticity(zenithY, t, thetaS)};
-    for (int c = 0; c < 3; c++)
+    for (int c = 0; c < 3; c++) {
         s.zenithScale[c] = float(zenith[c] / perez(coefficients[c], 1, thetaS));
+        s.horizonGradation[c] =
+            float(1 + coefficients[c][0] * std::exp(coefficients[c][1] / double(0.01f)));
+    }
 
     const double dayness = smoothstep(-8, 2, elevation);
     put(s.nightSky, 0.006 * (1 - dayness), 0.010 * (1 - dayness), 0.024 * (1 - dayness));

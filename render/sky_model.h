@@ -62,6 +62,7 @@ struct SkyState {
     float moon[3];                 // towards the moon: opposite the sun, a full moon
     float perez[5][3];             // A to E, each for (Y, x, y)
     float zenithScale[3];          // (Y, x, y) at the zenith over the distribution there; Y exposed
+    float horizonGradation[3];     // 1 + A e^(B / 0.01): the gradation where cos theta is 0.01
     float nightSky[3];             // linear, exposed: the sky's own glow, added everywhere above
     float sunDisc[3], moonDisc[3]; // linear, exposed: the discs' radiance
     float starLevel;               // linear: a star's brightness, 0 by day

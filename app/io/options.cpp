@@ -864,6 +864,9 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
     if (problem.empty() && has("--frame-range") && seed == "random")
         problem = "--frame-range and --seed random exclude each other: every range must fly the "
                   "same world; give --seed N";
+    if (problem.empty() && has("--frame-range") && value("--time-of-day").text == "random")
+        problem = "--frame-range and --time-of-day random exclude each other: every range must "
+                  "fly in the same light; give --time-of-day HOUR";
     if (problem.empty() && !options->redraw.empty()) {
         std::vector<std::string> redrawArgs;
         std::string chunk, trouble;

@@ -7,6 +7,7 @@ uniform vec3 light; // towards the sun
 uniform vec3 moonDirection;
 uniform vec3 perezA, perezB, perezC, perezD, perezE; // each for (Y, x, y)
 uniform vec3 zenithScale;                            // (Y, x, y) over the distribution at the zenith
+uniform vec3 horizonGradation; // 1 + A e^(B / 0.01): the gradation at and below the horizon
 uniform vec3 nightSky, sunDisc, moonDisc;            // linear, before the tone curve
 uniform vec3 horizonTint;                            // towards a low sun, at the horizon
 uniform float starLevel;
@@ -25,9 +26,13 @@ const float discInner = 0.99998629;
 vec3 daylightSky(vec3 rd, bool lights) {
     float cosGamma = clamp(dot(rd, light), -1.0, 1.0);
     float gamma = acos(cosGamma);
-    float cosTheta = max(rd.y, 0.01);
-    vec3 F = (1.0 + perezA * exp(perezB / cosTheta)) *
-             (1.0 + perezC * exp(perezD * gamma) + perezE * cosGamma * cosGamma);
+    // Most of the fog looks at or below the horizon, where the gradation stands still: a
+    // block of such pixels skips its three exp.
+    vec3 gradation = horizonGradation;
+    if (rd.y > 0.01) {
+        gradation = 1.0 + perezA * exp(perezB / rd.y);
+    }
+    vec3 F = gradation * (1.0 + perezC * exp(perezD * gamma) + perezE * cosGamma * cosGamma);
     vec3 Yxy = zenithScale * F;
     float Y = Yxy.x;
     vec3 XYZ = vec3(Yxy.y / Yxy.z * Y, Y, (1.0 - Yxy.y - Yxy.z) / Yxy.z * Y);

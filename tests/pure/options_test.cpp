@@ -305,6 +305,8 @@ TEST(Options, BadInputExitsTwoNamingTheProblem) {
         {{"--haze", "2"}, "--haze: out of range, at most 1"},
         {{"--clouds", "-1"}, "--clouds: must be at least 0: -1"},
         {{"--day-length", "0"}, "--day-length: must be at least 0.01: 0"},
+        {{"--headless", "--frame-range", "1-5", "--time-of-day", "random"},
+         "--frame-range and --time-of-day random exclude each other"},
     };
     for (const auto& c : cases) {
         Options options;

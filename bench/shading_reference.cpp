@@ -175,10 +175,11 @@ V3 getClouds(V3 rd, V3 sky, V3 o) {
     return cloudsOver(rd, sky, o, nullptr);
 }
 
-V3 daylightSky(V3 rd, const SkyState& s, bool lights) {
-    double cosGamma = clampd(dot(rd, vec(s.sun)), -1.0, 1.0);
+// The sky's linear colour before the discs, the stars and the tone curve: cos theta from the
+// zenith (at its floor 0.01 at and below the horizon), cos gamma from the sun, and v, the
+// horizon tint's height term 1 - max(rd.y, 0).
+static V3 skyLinear(double cosTheta, double cosGamma, double v, const SkyState& s) {
     double gamma = std::acos(cosGamma);
-    double cosTheta = std::max(rd.y, double(0.01f));
     double Yxy[3];
     for (int c = 0; c < 3; c++) {
         const double distribution = (1.0 + s.perez[0][c] * std::exp(s.perez[1][c] / cosTheta)) *
@@ -191,9 +192,19 @@ V3 daylightSky(V3 rd, const SkyState& s, bool lights) {
     V3 rgb{3.2406f * X - 1.5372f * Y - 0.4986f * Z, -0.9689f * X + 1.8758f * Y + 0.0415f * Z,
            0.0557f * X - 0.2040f * Y + 1.0570f * Z};
     rgb = {std::max(rgb.x, 0.0), std::max(rgb.y, 0.0), std::max(rgb.z, 0.0)};
-    double v = 1.0 - std::max(rd.y, 0.0);
     double toward = v * v * v * (0.5 + 0.5 * cosGamma);
-    rgb = times(rgb, mix({1.0, 1.0, 1.0}, vec(s.horizonTint), toward)) + vec(s.nightSky);
+    return times(rgb, mix({1.0, 1.0, 1.0}, vec(s.horizonTint), toward)) + vec(s.nightSky);
+}
+
+// x / (1 + x), then a gamma of 2.
+static V3 toneMapped(V3 rgb) {
+    auto tone = [](double c) { return std::sqrt(c / (1.0 + c)); };
+    return {tone(rgb.x), tone(rgb.y), tone(rgb.z)};
+}
+
+V3 daylightSky(V3 rd, const SkyState& s, bool lights) {
+    double cosGamma = clampd(dot(rd, vec(s.sun)), -1.0, 1.0);
+    V3 rgb = skyLinear(std::max(rd.y, double(0.01f)), cosGamma, 1.0 - std::max(rd.y, 0.0), s);
     const double outer = 0.99996916f, inner = 0.99998629f;
     if (lights) {
         rgb = rgb + vec(s.sunDisc) * smoothstepd(outer, inner, cosGamma);
@@ -204,11 +215,23 @@ V3 daylightSky(V3 rd, const SkyState& s, bool lights) {
         Vec4 cell = latticeCell(std::floor(rd.x * k), std::floor(rd.z * k));
         if (cell.x >= 0.998f) rgb = rgb + V3{1.0, 1.0, 1.0} * (double(s.starLevel) * cell.y);
     }
-    auto tone = [](double c) { return std::sqrt(c / (1.0 + c)); };
-    return {tone(rgb.x), tone(rgb.y), tone(rgb.z)};
+    return toneMapped(rgb);
 }
 
 static V3 skyAlong(V3 rd, V3 o, const SkyState* light);
+
+// The daylight sky along a direction at or below the horizon, cosGamma from the sun, as the
+// fog takes it there: the sky at sin(gamma / 2) = k / (horizonSkySamples - 1) for the two
+// samples around it, linearly between them.
+static V3 horizonSkyBetweenSamples(double cosGamma, const SkyState& s) {
+    const double t = std::sqrt(std::max(0.5 - 0.5 * cosGamma, 0.0)) * (horizonSkySamples - 1);
+    const double i = std::min(std::floor(t), double(horizonSkySamples - 2));
+    auto sample = [&](double k) {
+        const double h = k / (horizonSkySamples - 1);
+        return toneMapped(skyLinear(0.01f, 1.0 - 2.0 * h * h, 1.0, s));
+    };
+    return mix(sample(i), sample(i + 1), t - i);
+}
 
 V3 getSky(V3 rd, V3 o) {
     return skyAlong(rd, o, nullptr);
@@ -245,7 +268,10 @@ static V3 fogged(V3 rgb, double dis, V3 o, V3 rd, const SkyState* light) {
         rd.y == 0.0 ? base * 0.0015f * dis : base * (1.0 - std::exp(-dis * rd.y * 0.0015f)) / rd.y;
     a = clampd(a, 0.0, 1.0);
     a = clampd(a + std::exp(-(64030.0 - dis) * 0.00005f), 0.0, 1.0);
-    // The daylight's fog shows no discs and no stars.
+    // The daylight's fog shows no discs and no stars; at and below the horizon it takes the
+    // sky between samples by the angle from the sun.
+    if (light && rd.y <= 0.0)
+        return mix(rgb, horizonSkyBetweenSamples(dot(rd, sunOf(light)), *light), a);
     if (light) return mix(rgb, cloudsOver(rd, daylightSky(rd, *light, false), o, light), a);
     return mix(rgb, skyAlong(rd, o, light), a);
 }

@@ -59,6 +59,8 @@ static void setDaylightUniforms(GLuint program, const SkyState& sky) {
     vec3("cloudColour", sky.cloud);
     glUniform2fv(glGetUniformLocation(program, "cloudCover"), 1, sky.cloudCover);
     glUniform1f(glGetUniformLocation(program, "fogDensity"), sky.fogDensity);
+    glUniform3fv(glGetUniformLocation(program, "horizonSky"), horizonSkySamples,
+                 &sky.horizonSky[0][0]);
 }
 
 // The per-frame uniforms of a shading program, each looked up by name as it is set; sky only

@@ -214,6 +214,26 @@ SkyState skyStateFor(SkyDirection sun, double haze, double clouds) {
     s.cloudCover[1] = float(1 + 6 * std::max(clouds - designedClouds, 0.0));
     // Haze 0.5 is the designed fog exactly: 2^0.
     s.fogDensity = float(std::exp2(4 * haze - 2));
+
+    // The horizon's sky from the uniforms the shader gets, as it would compute it there: cos
+    // theta at its floor 0.01, the horizon tint's full weight.
+    for (int k = 0; k < horizonSkySamples; k++) {
+        const double h = double(k) / (horizonSkySamples - 1);
+        const double cosGamma = 1 - 2 * h * h, gamma = std::acos(cosGamma);
+        double Yxy[3];
+        for (int c = 0; c < 3; c++)
+            Yxy[c] = double(s.zenithScale[c]) * s.horizonGradation[c] *
+                     (1 + double(s.perez[2][c]) * std::exp(double(s.perez[3][c]) * gamma) +
+                      double(s.perez[4][c]) * cosGamma * cosGamma);
+        double rgb[3];
+        xyYToRgb(Yxy[0], Yxy[1], Yxy[2], rgb);
+        const double toward = 0.5 + 0.5 * cosGamma;
+        for (int c = 0; c < 3; c++) {
+            double v = std::max(rgb[c], 0.0) * (1 + (double(s.horizonTint[c]) - 1) * toward) +
+                       s.nightSky[c];
+            s.horizonSky[k][c] = float(std::sqrt(v / (1 + v)));
+        }
+    }
     return s;
 }
 

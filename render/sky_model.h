@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "terrain/shader_constants.h"
+
 // The sun's direction without any light options, normalize(0.3, 0.3, -0.3), as an elevation
 // and an azimuth: asin(1 / sqrt(3)) above the horizon, halfway from -z to +x.
 constexpr double designedSunElevation = 35.264389682754654;
@@ -73,6 +75,9 @@ struct SkyState {
     float cloud[3];       // a cloud's colour
     float cloudCover[2];  // added to the cover threshold, and the density's gain
     float fogDensity;     // the designed height fog's density times this
+    // The sky, in the picture's colours, without discs and stars, along directions at or below
+    // the horizon: sample k is at sin(gamma / 2) = k / (horizonSkySamples - 1).
+    float horizonSky[horizonSkySamples][3];
 };
 
 SkyState skyStateFor(SkyDirection sun, double haze, double clouds);

@@ -15,6 +15,7 @@ uniform vec3 sunLight, moonLight, ambientLight;
 uniform vec3 cloudColour;
 uniform vec2 cloudCover; // added to the threshold; the density's gain
 uniform float fogDensity;
+uniform vec3 horizonSky[horizonSkySamples]; // at and below the horizon, by sin(gamma / 2)
 
 // Discs half a degree across or so: cos 0.45 and 0.3 degrees.
 const float discOuter = 0.99996916;
@@ -42,11 +43,15 @@ vec3 daylightSky(vec3 rd, bool lights) {
     float v = 1.0 - max(rd.y, 0.0);
     rgb = max(rgb, 0.0) * mix(vec3(1.0), horizonTint, v * v * v * (0.5 + 0.5 * cosGamma));
     rgb += nightSky;
-    if (lights) {
+    // Each light only while it is up: a uniform test, which every pixel passes or fails alike,
+    // skips its work for the whole frame.
+    if (lights && sunDisc.x > 0.0) {
         rgb += sunDisc * smoothstep(discOuter, discInner, cosGamma);
+    }
+    if (lights && moonDisc.x > 0.0) {
         rgb += moonDisc * smoothstep(discOuter, discInner, dot(rd, moonDirection));
     }
-    if (lights && rd.y > 0.0) {
+    if (lights && starLevel > 0.0 && rd.y > 0.0) {
         // One star in about 256 cells of the lattice, fixed to the sky's directions.
         vec4 cell = latticeCell(floor(rd.xz / (rd.y + 0.2) * 400.0));
         rgb += starLevel * cell.y * step(0.998, cell.x);
@@ -54,6 +59,16 @@ vec3 daylightSky(vec3 rd, bool lights) {
     // A tone curve that never clips, x / (1 + x), then a gamma of 2 for the display: a
     // division and a square root cost far less than an exp and a pow.
     return sqrt(rgb / (1.0 + rgb));
+}
+
+// The sky without discs and stars along a direction at or below the horizon, cosGamma from
+// the sun: from the CPU's samples, linearly between them. The fog of most terrain pixels
+// needs only this.
+vec3 horizonSkyAt(float cosGamma) {
+    float t = sqrt(max(0.5 - 0.5 * cosGamma, 0.0)) * float(horizonSkySamples - 1);
+    float i = min(floor(t), float(horizonSkySamples - 2));
+    int k = int(i);
+    return mix(horizonSky[k], horizonSky[k + 1], t - i);
 }
 
 // The deep water's own colour, in the light there is.

@@ -145,7 +145,13 @@ vec3 applyFog(vec3 rgb, float dis, vec3 o, vec3 rd) {
     a = clamp(a, 0.0, 1.0);
     a = clamp(a + exp(-(fogEndDistanceSq - dis) * 0.00005), 0.0, 1.0);
 #ifdef DAYLIGHT
-    return mix(rgb, getClouds(rd, daylightSky(rd, false), o), a);
+    vec3 sky;
+    if (rd.y > 0.0) {
+        sky = getClouds(rd, daylightSky(rd, false), o);
+    } else {
+        sky = horizonSkyAt(dot(rd, light));
+    }
+    return mix(rgb, sky, a);
 #endif
     return mix(rgb, getSky(rd, o), a);
 }

@@ -239,7 +239,13 @@ TEST(SaverSettingsDialog, OkStoresWhatWasTypedAndTheRunsReadIt) {
         EXPECT_EQ(text(dialog, saverSpeedText), L"100");
         EXPECT_EQ(SendMessageW(GetDlgItem(dialog, saverHoldRate), BM_GETCHECK, 0, 0),
                   BST_UNCHECKED);
+        EXPECT_EQ(SendMessageW(GetDlgItem(dialog, saverDesignedTime), BM_GETCHECK, 0, 0),
+                  BST_CHECKED)
+            << "the designed light";
+        EXPECT_EQ(text(dialog, saverDayMinutesText), L"10");
 
+        SendMessageW(GetDlgItem(dialog, saverPassingDayButton), BM_CLICK, 0, 0);
+        SendMessageW(GetDlgItem(dialog, saverDayMinutesText), WM_SETTEXT, 0, LPARAM(L"30"));
         SendMessageW(GetDlgItem(dialog, saverFixedSeed), BM_CLICK, 0, 0);
         SendMessageW(GetDlgItem(dialog, saverSeedText), WM_SETTEXT, 0, LPARAM(L"4242"));
         SendMessageW(GetDlgItem(dialog, saverSpeedText), WM_SETTEXT, 0, LPARAM(L"250"));
@@ -252,6 +258,8 @@ TEST(SaverSettingsDialog, OkStoresWhatWasTypedAndTheRunsReadIt) {
     EXPECT_EQ(storedValue(L"Seed"), 4242u);
     EXPECT_EQ(storedValue(L"Speed"), 250u);
     EXPECT_EQ(storedValue(L"TargetFps"), 20u);
+    EXPECT_EQ(storedValue(L"Light"), uint32_t(saverPassingDay));
+    EXPECT_EQ(storedValue(L"DayMinutes"), 30u);
 
     // What /s and /p read, and the options they become.
     const SaverSettings read = readSaverSettings();
@@ -273,6 +281,10 @@ TEST(SaverSettingsDialog, OkStoresWhatWasTypedAndTheRunsReadIt) {
     ASSERT_NE(held, args.end());
     ASSERT_NE(held + 1, args.end());
     EXPECT_EQ(held[1], "20");
+    const auto day = std::find(args.begin(), args.end(), "--day-length");
+    ASSERT_NE(day, args.end());
+    ASSERT_NE(day + 1, args.end());
+    EXPECT_EQ(day[1], "30");
 
     // Opened again from a settings page (its owner, kept disabled meanwhile), the dialog shows
     // them; Cancel, after typing, stores nothing.
@@ -287,6 +299,9 @@ TEST(SaverSettingsDialog, OkStoresWhatWasTypedAndTheRunsReadIt) {
         EXPECT_EQ(SendMessageW(GetDlgItem(dialog, saverFixedSeed), BM_GETCHECK, 0, 0), BST_CHECKED);
         EXPECT_EQ(text(dialog, saverSeedText), L"4242");
         EXPECT_EQ(text(dialog, saverSpeedText), L"250");
+        EXPECT_EQ(SendMessageW(GetDlgItem(dialog, saverPassingDayButton), BM_GETCHECK, 0, 0),
+                  BST_CHECKED);
+        EXPECT_EQ(text(dialog, saverDayMinutesText), L"30");
         SendMessageW(GetDlgItem(dialog, saverSeedText), WM_SETTEXT, 0, LPARAM(L"7"));
         SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
         EXPECT_EQ(exitStatus(child, 30), 0);

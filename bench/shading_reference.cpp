@@ -178,15 +178,32 @@ V3 getClouds(V3 rd, V3 sky, V3 o) {
 // The sky's linear colour before the discs, the stars and the tone curve: cos theta from the
 // zenith (at its floor 0.01 at and below the horizon), cos gamma from the sun, and v, the
 // horizon tint's height term 1 - max(rd.y, 0).
+// The Perez distribution is the product of a factor by the height and one by the angle from
+// the sun; each is evaluated at its samples and taken linearly between the two around the
+// direction: by sqrt(cos theta) from 0.1 to 1, and by sin(gamma / 2) from 0 to 1.
+static double perezBetweenSamples(double cosTheta, double cosGamma, const SkyState& s, int c) {
+    auto gradation = [&](double k) {
+        const double root = 0.1 + 0.9 * k / (skyGradationSamples - 1);
+        return 1.0 + double(s.perez[0][c]) * std::exp(double(s.perez[1][c]) / (root * root));
+    };
+    auto circumsolar = [&](double k) {
+        const double h = k / (horizonSkySamples - 1);
+        const double cosK = 1.0 - 2.0 * h * h;
+        return 1.0 + double(s.perez[2][c]) * std::exp(double(s.perez[3][c]) * std::acos(cosK)) +
+               double(s.perez[4][c]) * cosK * cosK;
+    };
+    const double g = (std::sqrt(cosTheta) - 0.1f) / 0.9f * (skyGradationSamples - 1);
+    const double gi = std::min(std::floor(g), double(skyGradationSamples - 2));
+    const double h = std::sqrt(std::max(0.5 - 0.5 * cosGamma, 0.0)) * (horizonSkySamples - 1);
+    const double hi = std::min(std::floor(h), double(horizonSkySamples - 2));
+    return (gradation(gi) + (gradation(gi + 1) - gradation(gi)) * (g - gi)) *
+           (circumsolar(hi) + (circumsolar(hi + 1) - circumsolar(hi)) * (h - hi));
+}
+
 static V3 skyLinear(double cosTheta, double cosGamma, double v, const SkyState& s) {
-    double gamma = std::acos(cosGamma);
     double Yxy[3];
-    for (int c = 0; c < 3; c++) {
-        const double distribution = (1.0 + s.perez[0][c] * std::exp(s.perez[1][c] / cosTheta)) *
-                                    (1.0 + s.perez[2][c] * std::exp(s.perez[3][c] * gamma) +
-                                     s.perez[4][c] * cosGamma * cosGamma);
-        Yxy[c] = s.zenithScale[c] * distribution;
-    }
+    for (int c = 0; c < 3; c++)
+        Yxy[c] = s.zenithScale[c] * perezBetweenSamples(cosTheta, cosGamma, s, c);
     const double Y = Yxy[0], x = Yxy[1], y = Yxy[2];
     const double X = x / y * Y, Z = (1.0 - x - y) / y * Y;
     V3 rgb{3.2406f * X - 1.5372f * Y - 0.4986f * Z, -0.9689f * X + 1.8758f * Y + 0.0415f * Z,

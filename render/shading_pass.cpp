@@ -44,10 +44,11 @@ static void setDaylightUniforms(GLuint program, const SkyState& sky) {
     };
     vec3("light", sky.sun);
     vec3("moonDirection", sky.moon);
-    const char* perez[5] = {"perezA", "perezB", "perezC", "perezD", "perezE"};
-    for (int i = 0; i < 5; i++) vec3(perez[i], sky.perez[i]);
     vec3("zenithScale", sky.zenithScale);
-    vec3("horizonGradation", sky.horizonGradation);
+    glUniform3fv(glGetUniformLocation(program, "skyGradation"), skyGradationSamples,
+                 &sky.gradation[0][0]);
+    glUniform3fv(glGetUniformLocation(program, "skyCircumsolar"), horizonSkySamples,
+                 &sky.circumsolar[0][0]);
     vec3("nightSky", sky.nightSky);
     vec3("horizonTint", sky.horizonTint);
     vec3("sunDisc", sky.sunDisc);

@@ -156,8 +156,6 @@ SkyState skyStateFor(SkyDirection sun, double haze, double clouds) {
                               zenithChromaticity(zenithY, t, thetaS)};
     for (int c = 0; c < 3; c++) {
         s.zenithScale[c] = float(zenith[c] / perez(coefficients[c], 1, thetaS));
-        s.horizonGradation[c] =
-            float(1 + coefficients[c][0] * std::exp(coefficients[c][1] / double(0.01f)));
     }
 
     const double dayness = smoothstep(-8, 2, elevation);
@@ -215,16 +213,30 @@ SkyState skyStateFor(SkyDirection sun, double haze, double clouds) {
     // Haze 0.5 is the designed fog exactly: 2^0.
     s.fogDensity = float(std::exp2(4 * haze - 2));
 
-    // The horizon's sky from the uniforms the shader gets, as it would compute it there: cos
-    // theta at its floor 0.01, the horizon tint's full weight.
+    // The model's two factors at their samples, from the coefficients as floats.
+    for (int k = 0; k < skyGradationSamples; k++) {
+        const double root = 0.1 + 0.9 * k / (skyGradationSamples - 1);
+        for (int c = 0; c < 3; c++)
+            s.gradation[k][c] =
+                float(1 + double(s.perez[0][c]) * std::exp(double(s.perez[1][c]) / (root * root)));
+    }
     for (int k = 0; k < horizonSkySamples; k++) {
         const double h = double(k) / (horizonSkySamples - 1);
         const double cosGamma = 1 - 2 * h * h, gamma = std::acos(cosGamma);
+        for (int c = 0; c < 3; c++)
+            s.circumsolar[k][c] =
+                float(1 + double(s.perez[2][c]) * std::exp(double(s.perez[3][c]) * gamma) +
+                      double(s.perez[4][c]) * cosGamma * cosGamma);
+    }
+
+    // The horizon's sky as the shader would compute it there: cos theta at its floor 0.01 (the
+    // first gradation sample), the horizon tint's full weight.
+    for (int k = 0; k < horizonSkySamples; k++) {
+        const double h = double(k) / (horizonSkySamples - 1);
+        const double cosGamma = 1 - 2 * h * h;
         double Yxy[3];
         for (int c = 0; c < 3; c++)
-            Yxy[c] = double(s.zenithScale[c]) * s.horizonGradation[c] *
-                     (1 + double(s.perez[2][c]) * std::exp(double(s.perez[3][c]) * gamma) +
-                      double(s.perez[4][c]) * cosGamma * cosGamma);
+            Yxy[c] = double(s.zenithScale[c]) * s.gradation[0][c] * s.circumsolar[k][c];
         double rgb[3];
         xyYToRgb(Yxy[0], Yxy[1], Yxy[2], rgb);
         const double toward = 0.5 + 0.5 * cosGamma;

@@ -64,7 +64,6 @@ struct SkyState {
     float moon[3];                 // towards the moon: opposite the sun, a full moon
     float perez[5][3];             // A to E, each for (Y, x, y)
     float zenithScale[3];          // (Y, x, y) at the zenith over the distribution there; Y exposed
-    float horizonGradation[3];     // 1 + A e^(B / 0.01): the gradation where cos theta is 0.01
     float nightSky[3];             // linear, exposed: the sky's own glow, added everywhere above
     float sunDisc[3], moonDisc[3]; // linear, exposed: the discs' radiance
     float starLevel;               // linear: a star's brightness, 0 by day
@@ -78,6 +77,12 @@ struct SkyState {
     // The sky, in the picture's colours, without discs and stars, along directions at or below
     // the horizon: sample k is at sin(gamma / 2) = k / (horizonSkySamples - 1).
     float horizonSky[horizonSkySamples][3];
+    // The model's two factors, which the shader multiplies, each for (Y, x, y): by the height,
+    // 1 + A e^(B / cos theta) at sqrt(cos theta) = 0.1 + 0.9 k / (skyGradationSamples - 1); by
+    // the angle from the sun, 1 + C e^(D gamma) + E cos^2 gamma at sin(gamma / 2) =
+    // k / (horizonSkySamples - 1).
+    float gradation[skyGradationSamples][3];
+    float circumsolar[horizonSkySamples][3];
 };
 
 SkyState skyStateFor(SkyDirection sun, double haze, double clouds);

@@ -39,3 +39,6 @@ const float fogEndDistanceSq = 64030.0;
 // The daylight sky at and below the horizon, where it depends on the angle from the sun alone:
 // samples evenly spaced in sin(gamma / 2), from the sun to the point opposite.
 const int horizonSkySamples = 48;
+// The daylight model's factor by the height of a direction, 1 + A e^(B / cos theta): samples
+// evenly spaced in sqrt(cos theta) from 0.1 (cos theta 0.01, its floor) to 1.
+const int skyGradationSamples = 32;

@@ -5,9 +5,12 @@
 
 uniform vec3 light; // towards the sun
 uniform vec3 moonDirection;
-uniform vec3 perezA, perezB, perezC, perezD, perezE; // each for (Y, x, y)
-uniform vec3 zenithScale;                            // (Y, x, y) over the distribution at the zenith
-uniform vec3 horizonGradation; // 1 + A e^(B / 0.01): the gradation at and below the horizon
+uniform vec3 zenithScale; // (Y, x, y) over the distribution at the zenith
+// The Perez distribution's two factors, for (Y, x, y), sampled by the CPU each frame (see
+// SkyState): by the height, at sqrt(cos theta) from 0.1 to 1; by the angle from the sun, at
+// sin(gamma / 2) from 0 to 1.
+uniform vec3 skyGradation[skyGradationSamples];
+uniform vec3 skyCircumsolar[horizonSkySamples];
 uniform vec3 nightSky, sunDisc, moonDisc;            // linear, before the tone curve
 uniform vec3 horizonTint;                            // towards a low sun, at the horizon
 uniform float starLevel;
@@ -26,15 +29,16 @@ const float discInner = 0.99998629;
 // fog and the water's reflection, computed for every terrain pixel, leave them out.
 vec3 daylightSky(vec3 rd, bool lights) {
     float cosGamma = clamp(dot(rd, light), -1.0, 1.0);
-    float gamma = acos(cosGamma);
-    // Most of the fog looks at or below the horizon, where the gradation stands still: a
-    // block of such pixels skips its three exp.
-    vec3 gradation = horizonGradation;
-    if (rd.y > 0.01) {
-        gradation = 1.0 + perezA * exp(perezB / rd.y);
-    }
-    vec3 F = gradation * (1.0 + perezC * exp(perezD * gamma) + perezE * cosGamma * cosGamma);
-    vec3 Yxy = zenithScale * F;
+    // Each factor linearly between its two samples: no exp, no acos.
+    float g = (sqrt(max(rd.y, 0.01)) - 0.1) / 0.9 * float(skyGradationSamples - 1);
+    float gi = min(floor(g), float(skyGradationSamples - 2));
+    int gk = int(gi);
+    vec3 gradation = mix(skyGradation[gk], skyGradation[gk + 1], g - gi);
+    float h = sqrt(max(0.5 - 0.5 * cosGamma, 0.0)) * float(horizonSkySamples - 1);
+    float hi = min(floor(h), float(horizonSkySamples - 2));
+    int hk = int(hi);
+    vec3 circumsolar = mix(skyCircumsolar[hk], skyCircumsolar[hk + 1], h - hi);
+    vec3 Yxy = zenithScale * gradation * circumsolar;
     float Y = Yxy.x;
     vec3 XYZ = vec3(Yxy.y / Yxy.z * Y, Y, (1.0 - Yxy.y - Yxy.z) / Yxy.z * Y);
     vec3 rgb = vec3(dot(vec3(3.2406, -1.5372, -0.4986), XYZ),

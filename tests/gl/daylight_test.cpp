@@ -20,11 +20,11 @@ namespace {
 constexpr int W = glTestWidth;
 constexpr int H = glTestHeight;
 
-// In 1/255 steps per channel. Rounding to 8 bits costs 0.5. The daylight sky adds float
-// exp, pow and acos over the designed one; acos of a float dot product near the sun is off by
-// up to about 4e-4 radians, which moves the circumsolar term exp(D gamma) by 0.1 %, and the
-// display gamma's slope (x^(1/2.2) near dark values) magnifies the float error of a dark
-// night sky; the terrain's normals come from float heights, as in the designed light's test.
+// In 1/255 steps per channel. Rounding to 8 bits costs 0.5. The daylight sky's samples are
+// floats and the shader finds its place between them in float: near the sun sin(gamma / 2)
+// comes from a float dot product, off by up to about 2e-4, a fiftieth of a sample's spacing;
+// the square root for the display's gamma magnifies the float error of a dark night sky; the
+// terrain's normals come from float heights, as in the designed light's test.
 // Measured worst over these views: 0.73 for the sky, 1.45 for the terrain (rock under a sun
 // at 20 degrees); an ambient light 5 % too bright shows as 2.8 at noon.
 constexpr float skyTolerance = 1.5f;

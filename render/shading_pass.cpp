@@ -58,7 +58,7 @@ static void setDaylightUniforms(GLuint program, const SkyState& sky) {
     vec3("moonLight", sky.moonLight);
     vec3("ambientLight", sky.ambient);
     vec3("cloudColour", sky.cloud);
-    glUniform2fv(glGetUniformLocation(program, "cloudCover"), 1, sky.cloudCover);
+    glUniform2f(glGetUniformLocation(program, "cloudCover"), sky.cloudCover[0], sky.cloudCover[1]);
     glUniform1f(glGetUniformLocation(program, "fogDensity"), sky.fogDensity);
     glUniform3fv(glGetUniformLocation(program, "horizonSky"), horizonSkySamples,
                  &sky.horizonSky[0][0]);

@@ -60,7 +60,7 @@ bool startUp(App& app, const RunPlan& plan) {
         showErrorBox(times.world.failure);
         return false;
     }
-    const RendererSetup setup{plan.scale, plan.targetFps > 0, plan.quality};
+    const RendererSetup setup{plan.scale, plan.targetFps > 0, plan.quality, plan.light};
     if (!createRenderer(app.renderer, app.world, width, height, setup, &times.renderer))
         return false;
     app.aspectRatio = float(width) / float(height);
@@ -69,15 +69,21 @@ bool startUp(App& app, const RunPlan& plan) {
     pumpEvents(app.machine);
     startSimulation(app.sim, plan, &app.flight, app.world, tickCount(),
                     {app.machine.cursorX, app.machine.cursorY});
-    if (app.recording.file)
+    // Every monitor's sun runs from the same start.
+    app.renderer.dayStartTicks = simulationStartTicks(app.sim);
+    for (MonitorView& monitor : app.otherMonitors)
+        monitor.renderer.dayStartTicks = app.renderer.dayStartTicks;
+    if (app.recording.file) {
         writeFlightHeader(app.recording, plan.seed, displayWidth(), displayHeight(), plan.camera,
                           simulationStartTicks(app.sim),
                           {app.machine.cursorX, app.machine.cursorY});
+        writeFlightLight(app.recording, plan.light);
+    }
     return true;
 }
 
 void describeFrame(char* text, size_t size, uint32_t seed, const Camera& camera, uint32_t ticks,
-                   int width, int height, float scale, int quality) {
+                   int width, int height, float scale, int quality, const char* light) {
     const Vec3d& p = camera.position;
     char scaleOption[64] = "";
     if (scale != 1) std::snprintf(scaleOption, sizeof scaleOption, " --scale %.9g", double(scale));
@@ -89,9 +95,9 @@ void describeFrame(char* text, size_t size, uint32_t seed, const Camera& camera,
     // clouds and water stand as they were. Seventeen digits give every double back.
     std::snprintf(text, size,
                   "cragfield --headless --seed %u --size %dx%d%s --camera "
-                  "%.17g,%.17g,%.17g,%.9g,%.9g,%.9g --ticks %u --frame-ms 0 --frames 1",
+                  "%.17g,%.17g,%.17g,%.9g,%.9g,%.9g --ticks %u --frame-ms 0 --frames 1%s",
                   unsigned(seed), width, height, scaleOption, p.x, p.y, p.z, double(camera.yaw),
-                  double(camera.pitch), double(camera.roll), unsigned(ticks));
+                  double(camera.pitch), double(camera.roll), unsigned(ticks), light);
 }
 
 FrameView drawStillFrame(App& app, const CameraStart& camera, uint32_t ticks) {
@@ -250,10 +256,15 @@ bool outputPixels(App& app, FrameLoop& loop, const SimulatedFrame& frame, long n
 
     const FrameCapture& pixels = readBackFrame(app.renderer);
     // Every PNG carries the command line that redraws it; written only for a frame that is saved.
-    if (screenshot || record || f12)
+    if (screenshot || record || f12) {
+        // The light as it stands in this frame: a still of it needs no day length.
+        char light[160];
+        const Renderer& r = app.renderer;
+        lightOptions(light, sizeof light, r.daylight,
+                     dayHourAt(r.daylight, frame.ticks, r.dayStartTicks));
         describeFrame(loop.redrawText, sizeof loop.redrawText, loop.plan.seed, app.sim.camera,
-                      frame.ticks, app.renderer.width, app.renderer.height,
-                      app.renderer.scaled.scale, app.renderer.quality.level);
+                      frame.ticks, r.width, r.height, r.scaled.scale, r.quality.level, light);
+    }
     if (screenshot && !saveFramePng(pixels, out.screenshot.c_str(), loop.redrawText)) *status = 1;
     if (record && !recordFrame(loop.record, pixels, loop.redrawText, n)) {
         *status = 1;
@@ -334,6 +345,11 @@ void reportBenchmark(const App& app, FrameLoop& loop, int* status) {
     summary.autopilot = plan.input.autopilot;
     summary.autopilotSpeed = plan.input.autopilotSpeed;
     summary.seed = plan.seed;
+    summary.daylight = plan.light.on;
+    char light[160];
+    describeLight(light, sizeof light, plan.light,
+                  dayHourAt(plan.light, app.renderer.dayStartTicks, app.renderer.dayStartTicks));
+    summary.light = light;
     if (loop.replayed) {
         const std::vector<FlightFrame>& recorded = loop.replayed->frames;
         summary.flight = plan.replay.c_str();

@@ -49,10 +49,16 @@ int cragfieldMain(int argc, const char* const* argv) {
     environment.noErrorBoxes = std::getenv("CRAGFIELD_NO_ERROR_BOXES") != nullptr;
     environment.flight = &app.flight;
     if (wantsRandomSeed(options)) environment.randomSeed = uint32_t(std::random_device{}());
+    // In hundredths: the hour printed is the hour drawn, so the line repeats the light.
+    if (options.timeOfDayRandom) environment.randomHour = (std::random_device{}() % 2400) / 100.0;
     const RunPlan plan = planRun(options, environment);
     // Asked for: said. A screensaver's own pick goes nowhere: it has no one to tell.
     if (options.seedRandom) {
         std::printf("Seed: %u\n", unsigned(plan.seed));
+        std::fflush(stdout);
+    }
+    if (options.timeOfDayRandom) {
+        std::printf("Time of day: %.2f (--time-of-day %.2f)\n", plan.light.hour, plan.light.hour);
         std::fflush(stdout);
     }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "terrain/shader_constants.h"
+#include "render/sky_model.h"
 #include "terrain/world.h"
 
 using reference::V2;
@@ -51,6 +52,22 @@ V3 mix(V3 a, V3 b, double t) {
 
 const V3 sunDirection = normalize({0.3f, 0.3f, -0.3f});
 const V3 deepWater{0.0f, 0.05f, 0.0f};
+
+V3 vec(const float v[3]) {
+    return {v[0], v[1], v[2]};
+}
+V3 times(V3 a, V3 b) {
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
+double smoothstepd(double a, double b, double x) {
+    double t = clampd((x - a) / (b - a), 0.0, 1.0);
+    return t * t * (3.0 - 2.0 * t);
+}
+
+// The sun's direction: the designed one, or the daylight's.
+V3 sunOf(const SkyState* light) {
+    return light ? vec(light->sun) : sunDirection;
+}
 
 } // namespace
 
@@ -132,11 +149,14 @@ double Terrain(V2 q, double dis, double* m) {
     return fractal(q, 12, dis, m);
 }
 
-V3 getClouds(V3 rd, V3 sky, V3 o, int cloudOctaves) {
+// With a daylight state, the cover moves the threshold and the density's gain, and the
+// clouds take its colour.
+static V3 cloudsOver(V3 rd, V3 sky, V3 o, const SkyState* light, int cloudOctaves) {
     if (rd.y <= 0.05f) return sky;
     double toLayer = (2500.0 - o.y) / rd.y;
     V3 c = (o + rd * toLayer * 0.1f) * 0.01f;
     double threshold = SmoothNoiseSimple({c.x * 0.06f, c.z * 0.06f}) * 1.5 + 0.2f;
+    if (light) threshold += light->cloudCover[0];
     double density = 0.0;
     double weight = 1.0;
     V2 q{c.x, c.z};
@@ -146,10 +166,97 @@ V3 getClouds(V3 rd, V3 sky, V3 o, int cloudOctaves) {
         q = {q.x * 3.8f, q.y * 3.8f};
     }
     if (density <= threshold) return sky;
+    if (light)
+        return mix(sky, vec(light->cloud),
+                   clampd((density - threshold) * 0.25 * light->cloudCover[1], 0.0, 1.0));
     return mix(sky, {1.0, 1.0, 1.0}, clampd((density - threshold) * 0.25, 0.0, 1.0));
 }
 
+V3 getClouds(V3 rd, V3 sky, V3 o, int cloudOctaves) {
+    return cloudsOver(rd, sky, o, nullptr, cloudOctaves);
+}
+
+// The sky's linear colour before the discs, the stars and the tone curve: cos theta from the
+// zenith (at its floor 0.01 at and below the horizon), cos gamma from the sun, and v, the
+// horizon tint's height term 1 - max(rd.y, 0).
+// The Perez distribution is the product of a factor by the height and one by the angle from
+// the sun; each is evaluated at its samples and taken linearly between the two around the
+// direction: by sqrt(cos theta) from 0.1 to 1, and by sin(gamma / 2) from 0 to 1.
+static double perezBetweenSamples(double cosTheta, double cosGamma, const SkyState& s, int c) {
+    auto gradation = [&](double k) {
+        const double root = 0.1 + 0.9 * k / (skyGradationSamples - 1);
+        return 1.0 + double(s.perez[0][c]) * std::exp(double(s.perez[1][c]) / (root * root));
+    };
+    auto circumsolar = [&](double k) {
+        const double h = k / (horizonSkySamples - 1);
+        const double cosK = 1.0 - 2.0 * h * h;
+        return 1.0 + double(s.perez[2][c]) * std::exp(double(s.perez[3][c]) * std::acos(cosK)) +
+               double(s.perez[4][c]) * cosK * cosK;
+    };
+    const double g = (std::sqrt(cosTheta) - 0.1f) / 0.9f * (skyGradationSamples - 1);
+    const double gi = std::min(std::floor(g), double(skyGradationSamples - 2));
+    const double h = std::sqrt(std::max(0.5 - 0.5 * cosGamma, 0.0)) * (horizonSkySamples - 1);
+    const double hi = std::min(std::floor(h), double(horizonSkySamples - 2));
+    return (gradation(gi) + (gradation(gi + 1) - gradation(gi)) * (g - gi)) *
+           (circumsolar(hi) + (circumsolar(hi + 1) - circumsolar(hi)) * (h - hi));
+}
+
+static V3 skyLinear(double cosTheta, double cosGamma, double v, const SkyState& s) {
+    double Yxy[3];
+    for (int c = 0; c < 3; c++)
+        Yxy[c] = s.zenithScale[c] * perezBetweenSamples(cosTheta, cosGamma, s, c);
+    const double Y = Yxy[0], x = Yxy[1], y = Yxy[2];
+    const double X = x / y * Y, Z = (1.0 - x - y) / y * Y;
+    V3 rgb{3.2406f * X - 1.5372f * Y - 0.4986f * Z, -0.9689f * X + 1.8758f * Y + 0.0415f * Z,
+           0.0557f * X - 0.2040f * Y + 1.0570f * Z};
+    rgb = {std::max(rgb.x, 0.0), std::max(rgb.y, 0.0), std::max(rgb.z, 0.0)};
+    double toward = v * v * v * (0.5 + 0.5 * cosGamma);
+    return times(rgb, mix({1.0, 1.0, 1.0}, vec(s.horizonTint), toward)) + vec(s.nightSky);
+}
+
+// x / (1 + x), then a gamma of 2.
+static V3 toneMapped(V3 rgb) {
+    auto tone = [](double c) { return std::sqrt(c / (1.0 + c)); };
+    return {tone(rgb.x), tone(rgb.y), tone(rgb.z)};
+}
+
+V3 daylightSky(V3 rd, const SkyState& s, bool lights) {
+    double cosGamma = clampd(dot(rd, vec(s.sun)), -1.0, 1.0);
+    V3 rgb = skyLinear(std::max(rd.y, double(0.01f)), cosGamma, 1.0 - std::max(rd.y, 0.0), s);
+    const double outer = 0.99996916f, inner = 0.99998629f;
+    if (lights) {
+        rgb = rgb + vec(s.sunDisc) * smoothstepd(outer, inner, cosGamma);
+        rgb = rgb + vec(s.moonDisc) * smoothstepd(outer, inner, dot(rd, vec(s.moon)));
+    }
+    if (lights && rd.y > 0.0) {
+        const double k = 400.0 / (rd.y + 0.2f);
+        Vec4 cell = latticeCell(std::floor(rd.x * k), std::floor(rd.z * k));
+        if (cell.x >= 0.998f) rgb = rgb + V3{1.0, 1.0, 1.0} * (double(s.starLevel) * cell.y);
+    }
+    return toneMapped(rgb);
+}
+
+static V3 skyAlong(V3 rd, V3 o, const SkyState* light, int cloudOctaves);
+
+// The daylight sky along a direction at or below the horizon, cosGamma from the sun, as the
+// fog takes it there: the sky at sin(gamma / 2) = k / (horizonSkySamples - 1) for the two
+// samples around it, linearly between them.
+static V3 horizonSkyBetweenSamples(double cosGamma, const SkyState& s) {
+    const double t = std::sqrt(std::max(0.5 - 0.5 * cosGamma, 0.0)) * (horizonSkySamples - 1);
+    const double i = std::min(std::floor(t), double(horizonSkySamples - 2));
+    auto sample = [&](double k) {
+        const double h = k / (horizonSkySamples - 1);
+        return toneMapped(skyLinear(0.01f, 1.0 - 2.0 * h * h, 1.0, s));
+    };
+    return mix(sample(i), sample(i + 1), t - i);
+}
+
 V3 getSky(V3 rd, V3 o, int cloudOctaves) {
+    return skyAlong(rd, o, nullptr, cloudOctaves);
+}
+
+static V3 skyAlong(V3 rd, V3 o, const SkyState* light, int cloudOctaves) {
+    if (light) return cloudsOver(rd, daylightSky(rd, *light, true), o, light, cloudOctaves);
     double sun = std::max(dot(rd, sunDirection), 0.0);
     double v = 1.0 - std::max(rd.y, 0.0);
     v = v * v * v;
@@ -159,13 +266,23 @@ V3 getSky(V3 rd, V3 o, int cloudOctaves) {
     return getClouds(rd, sky, o, cloudOctaves);
 }
 
-V3 getSkyRefection(V3 rd, V3 o, int cloudOctaves) {
-    V3 c = getClouds(rd, getSky(rd, o, cloudOctaves), o, cloudOctaves);
+static V3 reflectedSky(V3 rd, V3 o, const SkyState* light, int cloudOctaves) {
+    // The daylight's water reflects no discs and no stars.
+    V3 sky = light ? cloudsOver(rd, daylightSky(rd, *light, false), o, light, cloudOctaves)
+                   : skyAlong(rd, o, light, cloudOctaves);
+    V3 c = cloudsOver(rd, sky, o, light, cloudOctaves);
     return {c.x * 0.7f, c.y * 0.7f, c.z * 0.75};
 }
 
-double fogShare(double dis, V3 o, V3 rd) {
+V3 getSkyRefection(V3 rd, V3 o, int cloudOctaves) {
+    return reflectedSky(rd, o, nullptr, cloudOctaves);
+}
+
+// The share of the sky's colour the fog gives a point: the designed fog, or the daylight's
+// density.
+static double fogSky(double dis, V3 o, V3 rd, const SkyState* light) {
     double base = 0.015f * std::exp(-o.y * 0.15f);
+    if (light) base *= light->fogDensity;
     // At rd.y = 0 the quotient is 0 / 0; its limit is base * 0.0015 * dis.
     double a =
         rd.y == 0.0 ? base * 0.0015f * dis : base * (1.0 - std::exp(-dis * rd.y * 0.0015f)) / rd.y;
@@ -173,8 +290,24 @@ double fogShare(double dis, V3 o, V3 rd) {
     return clampd(a + std::exp(-(64030.0 - dis) * 0.00005f), 0.0, 1.0);
 }
 
+double fogShare(double dis, V3 o, V3 rd) {
+    return fogSky(dis, o, rd, nullptr);
+}
+
+static V3 fogged(V3 rgb, double dis, V3 o, V3 rd, const SkyState* light, int cloudOctaves) {
+    const double a = fogSky(dis, o, rd, light);
+    // The daylight's fog shows no discs and no stars; at and below the horizon it takes the
+    // sky between samples by the angle from the sun.
+    if (light && rd.y <= 0.0)
+        return mix(rgb, horizonSkyBetweenSamples(dot(rd, sunOf(light)), *light), a);
+    if (light)
+        return mix(rgb, cloudsOver(rd, daylightSky(rd, *light, false), o, light, cloudOctaves),
+                   a);
+    return mix(rgb, skyAlong(rd, o, light, cloudOctaves), a);
+}
+
 V3 applyFog(V3 rgb, double dis, V3 o, V3 rd, int cloudOctaves) {
-    return mix(rgb, getSky(rd, o, cloudOctaves), fogShare(dis, o, rd));
+    return fogged(rgb, dis, o, rd, nullptr, cloudOctaves);
 }
 
 } // namespace reference
@@ -358,17 +491,28 @@ V3 referenceTerrainNormal(V3 pos, V3 camera, double resolutionX, int quality) {
     return landNormal(pos, camera, resolutionX, qualityChoices(quality), &m);
 }
 
-V3 referenceTerrainColour(V3 pos, V3 camera, double time, double resolutionX, int quality) {
+V3 referenceDaylightSkyColour(V3 rayDir, V3 camera, const SkyState& light) {
+    return reference::skyAlong(rayDir, camera, &light, 4);
+}
+
+// The designed light without a daylight state; with one, its light on the land, the snow,
+// the water and the glint, its sky in the water and its fog; at a quality level's choices.
+static V3 terrainColour(V3 pos, V3 camera, double time, double resolutionX, const SkyState* light,
+                        int quality) {
     using namespace reference;
     const QualityChoices q = qualityChoices(quality);
     V3 loc = pos - camera;
     double dis = dot(loc, loc);
-    V3 mat = deepWater;
+    const V3 sun = sunOf(light);
+    const V3 allLight = light ? vec(light->sunLight) + vec(light->moonLight) + vec(light->ambient)
+                              : V3{1.0, 1.0, 1.0};
+    const V3 deep = light ? times(deepWater, allLight) : deepWater;
+    V3 mat = deep;
 
     if (pos.y > -0.8f) {
         double m = 0.0;
         V3 nor = landNormal(pos, camera, resolutionX, q, &m);
-        double diffuse = clampd(dot(sunDirection, nor), 0.0, 1.0);
+        double diffuse = clampd(dot(sun, nor), 0.0, 1.0);
 
         double earth =
             clampd(SmoothNoiseSimple({pos.x * 0.05f, pos.z * 0.05f}), 0.0, 1.0) * 0.8f + 0.1f;
@@ -383,9 +527,16 @@ V3 referenceTerrainColour(V3 pos, V3 camera, double time, double resolutionX, in
             V3 grass = mix({0.4f, 0.3f, 0.2f}, {0.1f, 0.16f * t, 0.0}, t);
             mat = mix(mat, grass, clampd(nor.y * (7.35f - pos.y) * 0.5, 0.0, 1.0));
         }
-        mat = mat * (0.88f * diffuse) + V3{0.12f, 0.12f, 0.12f};
+        if (light) {
+            double moonLit = clampd(dot(vec(light->moon), nor), 0.0, 1.0);
+            mat = times(mat, vec(light->sunLight) * diffuse + vec(light->moonLight) * moonLit) +
+                  vec(light->ambient);
+        } else {
+            mat = mat * (0.88f * diffuse) + V3{0.12f, 0.12f, 0.12f};
+        }
         if (pos.y > 16.0 && nor.y > 0.4f) {
             V3 snow = nor.y > 0.6f ? V3{1.0, 1.0, 1.0} : V3{0.7f, 0.9f, 1.0};
+            if (light) snow = times(snow, allLight);
             mat = mix(mat, snow, clampd(nor.y * (pos.y - 16.0) * 0.15f, 0.0, 1.0));
         }
     }
@@ -403,9 +554,9 @@ V3 referenceTerrainColour(V3 pos, V3 camera, double time, double resolutionX, in
                    SmoothNoiseSimple({W.x * 33.0 - time * 0.57f, W.z * 35.0 - time * 0.6f});
         V3 N = normalize({-s, 25.0, s});
         V3 R = r - N * (2.0 * dot(r, N));
-        V3 C = getSkyRefection(R, W, q.cloudOctaves);
+        V3 C = reflectedSky(R, W, light, q.cloudOctaves);
 
-        mat = mix(mat, deepWater, std::min(depth, 1.0));
+        mat = mix(mat, deep, std::min(depth, 1.0));
 
         double a = 6.5 - clampd(-(pos.y + 0.1f) * 43.5, 0.0, 5.0);
         a *= SmoothNoiseSimple({W.x * 0.2f - std::cos(W.z * 0.2f - time * 0.1f) + time * 0.1f,
@@ -416,9 +567,19 @@ V3 referenceTerrainColour(V3 pos, V3 camera, double time, double resolutionX, in
         V3 seen{std::max(C.x - 0.1f, 0.0), std::max(C.y - 0.1f, 0.0), std::max(C.z - 0.1f, 0.0)};
         mat = mat + seen * strength;
 
-        double glint = std::max(dot(R, sunDirection), 0.0);
-        mat = mat + V3{1.0, 0.9f, 0.7f} * (clampd(std::pow(glint, 150.0), 0.0, 0.85f) * 0.5);
+        double glint = std::max(dot(R, sun), 0.0);
+        const V3 glintColour = light ? vec(light->sunLight) * 1.1f : V3{1.0, 0.9f, 0.7f};
+        mat = mat + glintColour * (clampd(std::pow(glint, 150.0), 0.0, 0.85f) * 0.5);
     }
 
-    return applyFog(mat, dis, camera, normalize(loc), q.cloudOctaves);
+    return fogged(mat, dis, camera, normalize(loc), light, q.cloudOctaves);
+}
+
+V3 referenceTerrainColour(V3 pos, V3 camera, double time, double resolutionX, int quality) {
+    return terrainColour(pos, camera, time, resolutionX, nullptr, quality);
+}
+
+V3 referenceDaylightTerrainColour(V3 pos, V3 camera, double time, double resolutionX,
+                                  const SkyState& light) {
+    return terrainColour(pos, camera, time, resolutionX, &light, 0);
 }

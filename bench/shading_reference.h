@@ -5,6 +5,7 @@
 #pragma once
 
 #include "math/matrix.h"
+#include "render/sky_model.h"
 #include "terrain/world.h"
 
 namespace reference {
@@ -38,6 +39,10 @@ V3 applyFog(V3 rgb, double dis, V3 o, V3 rd, int cloudOctaves = 4);
 // The share of the colour the fog takes, the blend factor of applyFog.
 double fogShare(double dis, V3 o, V3 rd);
 
+// The daylight sky along rd for a sky state, without clouds, in the picture's colours; with
+// lights, the sun's and the moon's discs and the stars (only the sky's own pixels show them).
+V3 daylightSky(V3 rd, const SkyState& sky, bool lights = true);
+
 } // namespace reference
 
 // Height the terrain vertex stage gives a grid vertex: local is its grid-local (x, z),
@@ -66,3 +71,9 @@ reference::V3 referenceTerrainNormal(reference::V3 pos, reference::V3 camera, do
 // pass's float clock.
 reference::V3 referenceTerrainColour(reference::V3 pos, reference::V3 camera, double time,
                                      double resolutionX, int quality = 0);
+
+// The same two under a daylight sky state: its sky, clouds, sun, moon, light and fog.
+reference::V3 referenceDaylightSkyColour(reference::V3 rayDir, reference::V3 camera,
+                                         const SkyState& light);
+reference::V3 referenceDaylightTerrainColour(reference::V3 pos, reference::V3 camera, double time,
+                                             double resolutionX, const SkyState& light);

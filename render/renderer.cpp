@@ -25,6 +25,7 @@ bool createRenderer(Renderer& renderer, const World& world, int width, int heigh
     LapClock clock;
     // Each step leaves the GL state the next one expects: the programs are built before the
     // patch buffers look up their attributes, the samplers found with no program current.
+    renderer.daylight = setup.light;
     if (!buildShaderPrograms(renderer)) return false;
     times->shadersMs = clock.lap();
     uploadPatchGrid(renderer, world);

@@ -12,6 +12,7 @@
 #include "render/frame_view.h"
 #include "render/quality.h"
 #include "render/scaled_target.h"
+#include "render/sky_model.h"
 #include "render/start_times.h"
 #include "terrain/world.h"
 
@@ -62,6 +63,12 @@ struct Renderer {
     GLuint classPrograms[pixelClasses] = {}; // by class: the stencil value is the index
     FrameCapture capture;                    // the finished frame's read-back, sized once
     QualityPrograms quality;
+
+    // The light: off, the designed one. On, the shading programs are built as their daylight
+    // variants and take the sky model's uniforms each frame; the day's hours count from the
+    // frames' clock at dayStartTicks.
+    DaylightSettings daylight;
+    uint32_t dayStartTicks = 0;
 };
 
 // ---- Start-up (renderer.cpp) ----
@@ -75,6 +82,7 @@ struct RendererSetup {
     float scale = 1;           // the passes draw at this times the window's pixels (the largest)
     bool scaleFollows = false; // the scale moves with the frame time: always off-screen
     int quality = designedQuality; // the level to draw at; with scaleFollows, every lower one too
+    DaylightSettings light;    // off: the designed light
 };
 bool createRenderer(Renderer& renderer, const World& world, int width, int height,
                     const RendererSetup& setup, RendererStartTimes* times);

@@ -83,6 +83,9 @@ bool buildProgram(GLuint* program, const char* name, int vertexId, int fragmentI
     return true;
 }
 
+// The shading stage's light of a chosen hour instead of the designed one.
+static const char daylightDefine[] = "#define DAYLIGHT\n";
+
 void buildVariantPrograms(Renderer& renderer) {
     // The plain path on request, to compare or to rule the variants out.
     if (std::getenv("CRAGFIELD_NO_VARIANTS")) return;
@@ -102,8 +105,9 @@ void buildVariantPrograms(Renderer& renderer) {
     bool built = buildProgram(&renderer.classifyProgram, "class marking", 103, 104, nullptr,
                               "#define CLASSIFY\n");
     for (int c = 0; c < pixelClasses && built; c++) {
-        char pixelClass[32];
-        std::snprintf(pixelClass, sizeof pixelClass, "#define PIXEL_CLASS %d\n", c);
+        char pixelClass[48];
+        std::snprintf(pixelClass, sizeof pixelClass, "%s#define PIXEL_CLASS %d\n",
+                      renderer.daylight.on ? daylightDefine : "", c);
         built = buildProgram(&renderer.classPrograms[c], "class shading", 103, 104, nullptr,
                              pixelClass);
     }
@@ -113,14 +117,16 @@ void buildVariantPrograms(Renderer& renderer) {
 bool buildQualityPrograms(Renderer& renderer, int highest, int lowest) {
     QualityPrograms& q = renderer.quality;
     for (int level = std::max(highest, designedQuality + 1); level <= lowest; level++) {
-        char defines[64];
-        std::snprintf(defines, sizeof defines, "#define QUALITY %d\n", level);
+        // A level keeps the run's light: its variants are the daylight ones where the light is.
+        const char* light = renderer.daylight.on ? daylightDefine : "";
+        char defines[96];
+        std::snprintf(defines, sizeof defines, "%s#define QUALITY %d\n", light, level);
         if (!buildProgram(&q.shading[level], "quality shading", 103, 104, nullptr, defines))
             return false;
         // Routed like the designed level, so that a level changes only what it says.
         for (int c = 0; c < pixelClasses && renderer.routedShading; c++) {
-            std::snprintf(defines, sizeof defines, "#define QUALITY %d\n#define PIXEL_CLASS %d\n",
-                          level, c);
+            std::snprintf(defines, sizeof defines, "%s#define QUALITY %d\n#define PIXEL_CLASS %d\n",
+                          light, level, c);
             if (!buildProgram(&q.classPrograms[level][c], "quality class shading", 103, 104,
                               nullptr, defines))
                 return false;
@@ -136,7 +142,9 @@ void setQuality(Renderer& renderer, int level) {
 
 bool buildShaderPrograms(Renderer& renderer) {
     if (!buildProgram(&renderer.TerrainProgram, "terrain", 102, 101)) return false;
-    if (!buildProgram(&renderer.ShadingProgram, "shading", 103, 104)) return false;
+    if (!buildProgram(&renderer.ShadingProgram, "shading", 103, 104, nullptr,
+                      renderer.daylight.on ? daylightDefine : nullptr))
+        return false;
     glUseProgram(renderer.TerrainProgram);
     return true;
 }

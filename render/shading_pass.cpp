@@ -2,6 +2,7 @@
 // the full-screen quad that shades every pixel from the position buffer: with one program for
 // all pixels, or routed by class through the stencil buffer, one program a class.
 #include "render/renderer.h"
+#include "render/sky_model.h"
 #include "terrain/lattice_offsets.h"
 #include "terrain/noise.h"
 
@@ -44,9 +45,38 @@ void setVariantUniforms(const Renderer& renderer, float aspectRatio) {
     glUseProgram(renderer.TerrainProgram);
 }
 
-// The per-frame uniforms of a shading program, each looked up by name as it is set.
+// The daylight variant's uniforms, from the sky model's state for the frame.
+static void setDaylightUniforms(GLuint program, const SkyState& sky) {
+    auto vec3 = [program](const char* name, const float* v) {
+        glUniform3fv(glGetUniformLocation(program, name), 1, v);
+    };
+    vec3("light", sky.sun);
+    vec3("moonDirection", sky.moon);
+    vec3("zenithScale", sky.zenithScale);
+    glUniform3fv(glGetUniformLocation(program, "skyGradation"), skyGradationSamples,
+                 &sky.gradation[0][0]);
+    glUniform3fv(glGetUniformLocation(program, "skyCircumsolar"), horizonSkySamples,
+                 &sky.circumsolar[0][0]);
+    vec3("nightSky", sky.nightSky);
+    vec3("horizonTint", sky.horizonTint);
+    vec3("sunDisc", sky.sunDisc);
+    vec3("moonDisc", sky.moonDisc);
+    glUniform1f(glGetUniformLocation(program, "starLevel"), sky.starLevel);
+    vec3("sunLight", sky.sunLight);
+    vec3("moonLight", sky.moonLight);
+    vec3("ambientLight", sky.ambient);
+    vec3("cloudColour", sky.cloud);
+    glUniform2f(glGetUniformLocation(program, "cloudCover"), sky.cloudCover[0], sky.cloudCover[1]);
+    glUniform1f(glGetUniformLocation(program, "fogDensity"), sky.fogDensity);
+    glUniform3fv(glGetUniformLocation(program, "horizonSky"), horizonSkySamples,
+                 &sky.horizonSky[0][0]);
+}
+
+// The per-frame uniforms of a shading program, each looked up by name as it is set; sky only
+// for the daylight variant.
 static void setFrameUniforms(GLuint program, const FrameView& view, float time,
-                             const SurfaceOffsets& surface) {
+                             const SurfaceOffsets& surface, const SkyState* sky) {
+    if (sky) setDaylightUniforms(program, *sky);
     // The camera in the frame of the positions: grid-local x and z, world height y.
     const Vec3 cameraLocal{-view.cameraFrac.x, float(view.cameraPos.y), -view.cameraFrac.z};
     glUniform3fv(glGetUniformLocation(program, "cameraPos"), 1, &cameraLocal.x);
@@ -89,7 +119,8 @@ static void bindTextures(const Renderer& renderer, GLint positionsSampler, GLint
 // Each pixel's class into the stencil buffer, then each class's program on its pixels only:
 // the stencil test skips whole blocks of other classes before their shading runs.
 static void drawRoutedShading(const Renderer& renderer, const FrameView& view, float time,
-                              const SurfaceOffsets& surface, const GLuint* classPrograms) {
+                              const SurfaceOffsets& surface, const GLuint* classPrograms,
+                              const SkyState* sky) {
     glEnable(GL_STENCIL_TEST);
 
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -119,7 +150,7 @@ static void drawRoutedShading(const Renderer& renderer, const FrameView& view, f
     for (int c = 0; c < pixelClasses; c++) {
         const GLuint program = classPrograms[c];
         glUseProgram(program);
-        setFrameUniforms(program, view, time, surface);
+        setFrameUniforms(program, view, time, surface, sky);
         bindTextures(renderer, glGetUniformLocation(program, "positionsTex"),
                      glGetUniformLocation(program, "randomTex"));
         glStencilFunc(GL_EQUAL, c, 0xFF);
@@ -145,12 +176,20 @@ void drawShadingPass(const Renderer& renderer, const FrameView& view, uint32_t f
     // Three units a second; the tick count as a signed number, scaled in double.
     const float time = float(double(int32_t(frameTicks)) * 0.003);
     const SurfaceOffsets surface = gridSurfaceOffsets(view.cameraInt.x, view.cameraInt.z, time);
+    SkyState daylight;
+    const SkyState* sky = nullptr;
+    if (renderer.daylight.on) {
+        const DaylightSettings& light = renderer.daylight;
+        daylight =
+            skyStateFor(sunAt(light, frameTicks, renderer.dayStartTicks), light.haze, light.clouds);
+        sky = &daylight;
+    }
     if (renderer.routedShading) {
         glDisable(GL_DEPTH_TEST);
-        drawRoutedShading(renderer, view, time, surface, classPrograms);
+        drawRoutedShading(renderer, view, time, surface, classPrograms, sky);
         return;
     }
-    setFrameUniforms(program, view, time, surface);
+    setFrameUniforms(program, view, time, surface, sky);
     glDisable(GL_DEPTH_TEST);
     if (level == designedQuality)
         bindTextures(renderer, renderer.positionsTexSampler, renderer.randomTexSampler);

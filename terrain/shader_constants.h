@@ -35,3 +35,10 @@ const int pixelClasses = 4;
 // The fade to the sky is complete at this squared distance from the camera (about 253 units):
 // it hides the edge of the patch grid.
 const float fogEndDistanceSq = 64030.0;
+
+// The daylight sky at and below the horizon, where it depends on the angle from the sun alone:
+// samples evenly spaced in sin(gamma / 2), from the sun to the point opposite.
+const int horizonSkySamples = 48;
+// The daylight model's factor by the height of a direction, 1 + A e^(B / cos theta): samples
+// evenly spaced in sqrt(cos theta) from 0.1 (cos theta 0.01, its floor) to 1.
+const int skyGradationSamples = 32;

@@ -91,6 +91,8 @@ RunPlan planRun(const Options& options, const RunEnvironment& environment) {
                                            : options.seed;
     plan.camera = flight ? flight->camera : options.hasCamera ? options.camera : CameraStart{};
     plan.replay = options.replay;
+    plan.light = flight ? flight->light : options.light;
+    if (!flight && options.timeOfDayRandom) plan.light.hour = environment.randomHour;
     plan.scale = options.scale;
     plan.targetFps = options.targetFps;
     plan.scaleMin = options.scaleMin;

@@ -99,6 +99,7 @@ struct RunPlan {
     PlanClock clock;
     PlanEnd end;
     PlanOutputs outputs;
+    DaylightSettings light; // off: the designed light; a replay's is its flight's
 };
 
 // What the plan reads besides the options.
@@ -106,6 +107,7 @@ struct RunEnvironment {
     bool noErrorBoxes = false;      // CRAGFIELD_NO_ERROR_BOXES: tests and scripts, nobody to answer
     uint32_t randomSeed = 0;        // the world for --seed random, or a screensaver not told one
     const Flight* flight = nullptr; // the replayed flight, read before planning
+    double randomHour = 0;          // the hour for --time-of-day random
 };
 
 // Whether the run wants a random world: the caller draws one into RunEnvironment.

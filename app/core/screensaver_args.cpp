@@ -74,6 +74,9 @@ SaverSettings sanitizeSaverSettings(SaverSettings settings) {
     if (settings.speed < minSaverSpeed) settings.speed = minSaverSpeed;
     if (settings.speed > maxSaverSpeed) settings.speed = maxSaverSpeed;
     if (settings.targetFps > maxSaverTargetFps) settings.targetFps = maxSaverTargetFps;
+    if (settings.light > saverPassingDay) settings.light = saverDesignedLight;
+    if (settings.dayMinutes < 1) settings.dayMinutes = 1;
+    if (settings.dayMinutes > maxSaverDayMinutes) settings.dayMinutes = maxSaverDayMinutes;
     if (uint32_t(settings.monitors) > uint32_t(MonitorUse::span))
         settings.monitors = MonitorUse::each;
     return settings;
@@ -117,6 +120,13 @@ std::vector<std::string> saverProgramArguments(const SaverCommand& command,
     if (settings.targetFps > 0) {
         args.push_back("--target-fps");
         args.push_back(std::to_string(settings.targetFps));
+    }
+    if (settings.light == saverRandomTime) {
+        args.push_back("--time-of-day");
+        args.push_back("random");
+    } else if (settings.light == saverPassingDay) {
+        args.push_back("--day-length");
+        args.push_back(std::to_string(settings.dayMinutes));
     }
     // The preview is one window whatever the monitors.
     if (command.mode == SaverMode::fullScreen && settings.monitors != MonitorUse::each) {

@@ -26,6 +26,8 @@ struct SaverCommand {
 // argv[1] onwards as Windows passes them, letters in either case and '-' for '/'.
 SaverCommand parseSaverArguments(int argc, const char* const* argv);
 
+enum : uint32_t { saverDesignedLight = 0, saverRandomTime = 1, saverPassingDay = 2 };
+
 struct SaverSettings {
     bool randomSeed = true;      // a new world every time
     uint32_t seed = latticeSeed; // the world when not random: the designed one unless changed
@@ -34,9 +36,13 @@ struct SaverSettings {
     // whatever rate it comes).
     uint32_t targetFps = 0;
     MonitorUse monitors = MonitorUse::each; // /s on a desktop of several monitors
+    // The time of day: as designed, a random hour each start, or a day passing in dayMinutes.
+    uint32_t light = saverDesignedLight;
+    uint32_t dayMinutes = 10;
 };
 
 constexpr uint32_t minSaverSpeed = 10, maxSaverSpeed = 400;
+constexpr uint32_t maxSaverDayMinutes = 1440;
 constexpr uint32_t maxSaverTargetFps = 240;
 
 // Values read back from the registry, kept within range (a hand-edited value may be anything).
@@ -51,8 +57,8 @@ std::vector<std::string> saverSeedOptions(const SaverSettings& settings);
 
 // The program's whole command line (program first) for /s or /p. Errors go to standard error
 // only: a box would wait on a screen nobody is looking at. A speed other than 100 % becomes
-// --autopilot-speed, a frame rate to hold --target-fps, a choice of monitors other than each
-// --monitors.
+// --autopilot-speed, a frame rate to hold --target-fps, a random time --time-of-day random, a
+// passing day --day-length N, a choice of monitors other than each --monitors.
 std::vector<std::string> saverProgramArguments(const SaverCommand& command,
                                                const SaverSettings& settings,
                                                const std::string& program);

@@ -121,7 +121,7 @@ bool isStandardRun(const BenchmarkSummary& s) {
     return s.surface && std::strcmp(s.surface, "headless") == 0 && !s.flight && !s.autopilot &&
            s.width == 1280 && s.height == 720 && s.scale == 1 && s.targetFps == 0 &&
            s.quality == designedQuality && s.frames == benchmarkDefaultFrames &&
-           s.frameMs == benchmarkDefaultFrameMs && s.seed == latticeSeed;
+           s.frameMs == benchmarkDefaultFrameMs && s.seed == latticeSeed && !s.daylight;
 }
 
 std::FILE* benchmarkTextStream(const std::string& jsonPath) {
@@ -196,6 +196,7 @@ void printBenchmark(std::FILE* out, const BenchmarkSummary& s) {
                  t.renderer.gridUploadMs, t.renderer.positionBufferMs, t.world.latticeMs,
                  t.renderer.latticeUploadMs);
     std::fprintf(out, "Seed:          %u\n", unsigned(s.seed));
+    std::fprintf(out, "Light:         %s\n", s.light.empty() ? "designed" : s.light.c_str());
     if (s.flight) {
         std::fprintf(out, "Flight:        %s, %ld frames, %.3g ms apart on average\n", s.flight,
                      s.frames, s.frameMs);
@@ -309,6 +310,8 @@ bool writeBenchmarkJson(const char* path, const BenchmarkRun& run, const Benchma
         std::fprintf(out, "null");
     std::fprintf(out, ", \"autopilot\": %s, \"autopilotSpeed\": %g, \"seed\": %u",
                  s.autopilot ? "true" : "false", s.autopilotSpeed, unsigned(s.seed));
+    std::fprintf(out, ", ");
+    writeJsonField(out, "light", s.light.empty() ? "designed" : s.light.c_str());
     std::fprintf(out,
                  "},\n  \"scale\": %g,\n  \"targetFps\": %d,\n  \"scaleMin\": %g,\n"
                  "  \"medianScale\": %g,\n  \"vsync\": %s",

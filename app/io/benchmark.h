@@ -78,6 +78,10 @@ struct BenchmarkSummary {
     bool autopilot;     // the autopilot flew it
     double autopilotSpeed;
     uint32_t seed; // the world's
+    // The light it was drawn in: describeLight's words (empty: the designed light); a chosen
+    // light is no standard run.
+    std::string light;
+    bool daylight;
     float scale;   // the largest, the targets' size
     int targetFps; // 0: the scale stays
     float scaleMin;

@@ -81,6 +81,34 @@ constexpr struct {
     const char* word;
 } frameKeyWords[] = {{flightShift, "shift"}, {flightF12, "f12"}, {flightEscape, "escape"}};
 
+// "day HOUR MINUTES HAZE CLOUDS" or "sun ELEVATION AZIMUTH HAZE CLOUDS", each in the range
+// its option takes.
+bool parseLight(LineReader& in, DaylightSettings* light) {
+    std::string_view kind;
+    double a, b, haze, clouds;
+    if (!in.word(&kind) || !in.number(&a) || !in.number(&b) || !in.number(&haze) ||
+        !in.number(&clouds) || !in.done())
+        return false;
+    if (haze < 0 || haze > 1 || clouds < 0 || clouds > 1) return false;
+    if (kind == "sun") {
+        if (a < minSunElevation || a > maxSunElevation) return false;
+        light->fixedSun = true;
+        light->elevation = a;
+        light->azimuth = b;
+    } else if (kind == "day") {
+        if (a < 0 || a > 24 || b < 0 || b > maxDayLengthMinutes) return false;
+        light->fixedSun = false;
+        light->hour = a;
+        light->dayLengthMin = b;
+    } else {
+        return false;
+    }
+    light->on = true;
+    light->haze = haze;
+    light->clouds = clouds;
+    return true;
+}
+
 struct Parser {
     const std::string& name;
     std::string* error;
@@ -193,6 +221,10 @@ bool parseFlight(std::string_view text, const std::string& name, Flight* flight,
                 return p.fail("expected \"start TICKS CURSOR_X CURSOR_Y\"");
             clock = {flight->startTicks, 0};
             expect = body;
+        } else if (tag == "light" && expect == body && flight->frames.empty()) {
+            if (!parseLight(in, &flight->light))
+                return p.fail("expected \"light day HOUR MINUTES HAZE CLOUDS\" or \"light sun "
+                              "ELEVATION AZIMUTH HAZE CLOUDS\" in their ranges");
         } else if (tag == "f" && expect == body) {
             if (!checkSteps()) return false;
             FlightFrame f;
@@ -348,6 +380,15 @@ void writeFlightHeader(FlightWriter& w, uint32_t seed, int screenWidth, int scre
                  double(camera.position.y), double(camera.position.z), double(camera.yaw),
                  double(camera.pitch), double(camera.roll));
     std::fprintf(w.file, "start %u %d %d\n", unsigned(ticks), int(cursor.x), int(cursor.y));
+}
+
+void writeFlightLight(FlightWriter& w, const DaylightSettings& light) {
+    if (!light.on) return;
+    if (light.fixedSun)
+        std::fprintf(w.file, "light sun %.17g %.17g", light.elevation, light.azimuth);
+    else
+        std::fprintf(w.file, "light day %.17g %.17g", light.hour, light.dayLengthMin);
+    std::fprintf(w.file, " %.17g %.17g\n", light.haze, light.clouds);
 }
 
 void writeFlightFrame(FlightWriter& w, uint32_t ticks) {

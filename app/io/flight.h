@@ -7,6 +7,9 @@
 //   screen 640 400                        the screen size the following steps read
 //   camera -536.354 0.55 150.798 70 0 0   the start camera: x y z yaw pitch roll
 //   start 1000 320 200                    the tick reading and the cursor at start-up
+//   light day 6.2 10 0.5 0.5              only a run with a chosen light: "day HOUR MINUTES"
+//                                           (the day's path, its length, 0: it stands) or
+//                                           "sun ELEVATION AZIMUTH", then haze and clouds
 //   f 1016                                a frame and its tick reading
 //   s 318 200 W+                          a camera step: the cursor, then the keys that counted
 //   s 0 200 W > 639 200                     (A or D, W or S, + for Space, - for none), and
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "app/core/camera.h"
+#include "render/sky_model.h"
 #include "terrain/noise.h"
 
 constexpr int flightFormatVersion = 2;
@@ -53,6 +57,7 @@ struct Flight {
     CameraStart camera;
     uint32_t startTicks = 0;
     CursorPoint startCursor;
+    DaylightSettings light; // off: the designed light (and every file without a light line)
     std::vector<FlightFrame> frames;
     std::vector<FlightStep> steps;
     std::string truncated; // a file cut short: "NAME:LINE: how it ends"; empty when whole
@@ -87,6 +92,9 @@ struct FlightWriter {
 bool openFlightWriter(FlightWriter& writer, const std::string& path);
 void writeFlightHeader(FlightWriter& writer, uint32_t seed, int screenWidth, int screenHeight,
                        const CameraStart& camera, uint32_t ticks, CursorPoint cursor);
+
+// The run's light, after the header, when it is not the designed one.
+void writeFlightLight(FlightWriter& writer, const DaylightSettings& light);
 void writeFlightFrame(FlightWriter& writer, uint32_t ticks);
 void writeFlightStep(FlightWriter& writer, const FlightStep& step);
 // The frame's keys (FlightKey bits), then the buffer goes to the file, so that a run that

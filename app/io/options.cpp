@@ -37,6 +37,52 @@ static std::string parseFrameRange(const std::string& text, long long max, long 
     return {};
 }
 
+// ELEVATION,AZIMUTH: the elevation from min to max, the azimuth any finite number of degrees.
+static std::string parseSun(const std::string& text, double min, double max, double* elevation,
+                            double* azimuth) {
+    const std::string usage = "expected ELEVATION,AZIMUTH in degrees, e.g. 35.26,45: " + text;
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos) return usage;
+    const std::string_view all = text;
+    double e = 0, a = 0;
+    const NumberFault elevationFault = readRealNumber(all.substr(0, comma), min, max, &e);
+    const NumberFault azimuthFault =
+        readRealNumber(all.substr(comma + 1), -maxCameraTurnDegrees, maxCameraTurnDegrees, &a);
+    if (elevationFault == NumberFault::notANumber || azimuthFault == NumberFault::notANumber)
+        return usage;
+    char trouble[160];
+    if (elevationFault != NumberFault::none) {
+        std::snprintf(trouble, sizeof trouble,
+                      "the elevation must be from %g to %g degrees (below 0: twilight and "
+                      "night): ",
+                      min, max);
+        return trouble + text;
+    }
+    if (azimuthFault != NumberFault::none) {
+        std::snprintf(trouble, sizeof trouble,
+                      "the azimuth must be from %g to %g degrees: ", -maxCameraTurnDegrees,
+                      maxCameraTurnDegrees);
+        return trouble + text;
+    }
+    *elevation = e;
+    *azimuth = a;
+    return {};
+}
+
+// A named time of day, an hour from 0 to 24, or random.
+static std::string parseTimeOfDay(const std::string& text, double* hour) {
+    if (text == "random") return {};
+    for (const NamedTime& named : namedTimes)
+        if (text == named.name) {
+            *hour = named.hour;
+            return {};
+        }
+    if (readRealNumber(text, 0, 24, hour) == NumberFault::none) return {};
+    return "expected dawn, morning, noon, afternoon, dusk, night, random or an hour from 0 to "
+           "24: " +
+           text;
+}
+
 // An X window id, decimal or 0x hex, not 0.
 static std::string parseWindowId(const std::string& text, uint64_t* id) {
     const char* p = text.c_str();
@@ -107,7 +153,7 @@ static std::string parseCamera(const std::string& text, CameraStart* camera) {
 
 static bool takesNumbers(OptionKind kind) {
     return kind == OptionKind::whole || kind == OptionKind::real || kind == OptionKind::camera ||
-           kind == OptionKind::seed;
+           kind == OptionKind::seed || kind == OptionKind::sun;
 }
 
 static const OptionEntry* findOption(std::string_view name) {
@@ -234,6 +280,9 @@ const std::vector<OptionEntry>& optionTable() {
         "--root and --window-id draw into a window given: not with --headless or --window";
     const char* const replaySpeedRefusal =
         "--replay-speed goes with --replay (a benchmark flies as fast as it can)";
+    const char* const lightReplayRefusal =
+        "--sun, --time-of-day, --day-length, --haze and --clouds exclude --replay: the flight "
+        "carries its light";
     static const std::vector<OptionEntry> table = [&] {
         std::vector<OptionEntry> entries = {
             {.name = "--window",
@@ -459,6 +508,52 @@ const std::vector<OptionEntry>& optionTable() {
              .value = "on|off",
              .help = "on: wait for the display's refresh to present (default off)",
              .kind = onOff},
+            {.name = "--sun",
+             .value = "ELEVATION,AZIMUTH",
+             .help = "Light the world by a sun that stands ELEVATION degrees above the horizon "
+                     "({min} to {max}; below 0 twilight, then night under the moon and stars) "
+                     "at AZIMUTH degrees: 0 looks along -z, and the azimuth grows clockwise "
+                     "seen from above, 90 along +x (east). The designed sun is 35.2643897,45 "
+                     "(under the daylight sky)",
+             .kind = sun,
+             .min = minSunElevation,
+             .max = maxSunElevation,
+             .rules = {{excludes,
+                        {"--time-of-day", "--day-length"},
+                        "--sun stands still; --time-of-day and --day-length put the sun on the "
+                        "day's path: give one or the other"},
+                       {excludes, {"--replay"}, lightReplayRefusal}}},
+            {.name = "--time-of-day",
+             .value = "TIME",
+             .help = "The sun on its day's path at TIME: dawn, morning, noon, afternoon, dusk, "
+                     "night, an hour from 0 to 24 (it rises in the east, +x, at 6 and sets in "
+                     "the west, -x, at 18), or random: pick an hour and print it",
+             .kind = timeOfDay,
+             .rules = {{excludes, {"--replay"}, lightReplayRefusal}}},
+            {.name = "--day-length",
+             .value = "MINUTES",
+             .help = "The sun runs through a whole day in MINUTES ({min} to {max}) of the "
+                     "frames' clock, from --time-of-day (default dawn)",
+             .kind = real,
+             .min = 0.01,
+             .max = maxDayLengthMinutes,
+             .rules = {{excludes, {"--replay"}, lightReplayRefusal}}},
+            {.name = "--haze",
+             .value = "H",
+             .help = "Haze from {min} (clear air, thin fog) to {max} (a hazy day, thick fog); "
+                     "the designed fog is 0.5, each 0.25 doubles it",
+             .kind = real,
+             .min = 0,
+             .max = 1,
+             .rules = {{excludes, {"--replay"}, lightReplayRefusal}}},
+            {.name = "--clouds",
+             .value = "C",
+             .help = "Cloud cover from {min} (clear) to {max} (overcast); the designed cover "
+                     "is 0.5",
+             .kind = real,
+             .min = 0,
+             .max = 1,
+             .rules = {{excludes, {"--replay"}, lightReplayRefusal}}},
             {.name = "--frame-range",
              .value = "A-B",
              .help = "With --headless: draw only frames A to B of the flight (from 1 to {max}; "
@@ -546,6 +641,7 @@ struct OptionValue {
     CameraStart camera;
     uint64_t id = 0;
     long long last = 0; // a frame range's end; whole is its start
+    double second = 0;  // a sun's azimuth; real is its elevation
 };
 
 // A file name that ends in one of endings (any name, when there are none).
@@ -627,6 +723,10 @@ static std::string readOptionValue(const OptionEntry& entry, double max, OptionV
         return parseWindowId(text, &value->id);
     case OptionKind::frameRange:
         return parseFrameRange(text, (long long)max, &value->whole, &value->last);
+    case OptionKind::sun:
+        return parseSun(text, entry.min, max, &value->real, &value->second);
+    case OptionKind::timeOfDay:
+        return parseTimeOfDay(text, &value->real);
     }
     return {};
 }
@@ -655,6 +755,24 @@ static std::string breakRules(const std::vector<std::string>& given,
         }
     }
     return {};
+}
+
+// The light options into one setting, on when any is given.
+static void takeLight(const OptionValue& sun, const OptionValue& time, const OptionValue& day,
+                      const OptionValue& haze, const OptionValue& clouds, Options* options) {
+    DaylightSettings& light = options->light;
+    light.on = sun.given || time.given || day.given || haze.given || clouds.given;
+    light.fixedSun = sun.given || !(time.given || day.given);
+    if (sun.given) {
+        light.elevation = sun.real;
+        light.azimuth = sun.second;
+    }
+    // A moving day starts at dawn unless told otherwise.
+    light.hour = time.given ? time.real : namedTimes[0].hour;
+    if (day.given) light.dayLengthMin = day.real;
+    if (haze.given) light.haze = haze.real;
+    if (clouds.given) light.clouds = clouds.real;
+    options->timeOfDayRandom = time.given && time.text == "random";
 }
 
 // The values read into options, where each goes.
@@ -711,6 +829,8 @@ static void takeValues(const std::vector<OptionValue>& values, Options* options)
             choiceIndex(optionTable()[optionIndex("--monitors")].value, value("--monitors").text));
     options->hostRoot = has("--root");
     options->hostWindow = value("--window-id").id;
+    takeLight(value("--sun"), value("--time-of-day"), value("--day-length"), value("--haze"),
+              value("--clouds"), options);
 }
 
 int parseOptions(int argc, const char* const* argv, Options* options) {
@@ -804,6 +924,9 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
     if (problem.empty() && has("--frame-range") && seed == "random")
         problem = "--frame-range and --seed random exclude each other: every range must fly the "
                   "same world; give --seed N";
+    if (problem.empty() && has("--frame-range") && value("--time-of-day").text == "random")
+        problem = "--frame-range and --time-of-day random exclude each other: every range must "
+                  "fly in the same light; give --time-of-day HOUR";
     if (problem.empty() && !options->redraw.empty()) {
         std::vector<std::string> redrawArgs;
         std::string chunk, trouble;

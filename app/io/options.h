@@ -8,6 +8,7 @@
 
 #include "app/core/camera.h"
 #include "platform/platform.h"
+#include "render/sky_model.h"
 #include "terrain/noise.h"
 
 constexpr double maxAutopilotIdleS = 1.0e6;
@@ -81,6 +82,10 @@ struct Options {
     bool vsync = false;               // --vsync on: a swap interval of 1
     // --frame-range A-B: frames before A are simulated, not drawn; B 0: to the flight's end.
     long rangeFirst = 0, rangeLast = 0; // 0: no range
+    // --sun, --time-of-day, --day-length, --haze, --clouds: the light of a chosen hour. Off
+    // unless one of them is given.
+    DaylightSettings light;
+    bool timeOfDayRandom = false; // --time-of-day random: the caller draws the hour
 };
 
 // Parses argv into options. Returns -1 to go on, or the status to exit with: 0 after --help
@@ -99,6 +104,8 @@ enum class OptionKind {
     choice,       // one of the words of value, "a|b|c"
     windowId,     // a window's id, decimal or 0x hex
     frameRange,   // A-B or A-: frames from 1 to max, A at most B
+    sun,          // ELEVATION,AZIMUTH in degrees: elevation from min to max, any azimuth
+    timeOfDay,    // a named time, an hour from 0 to 24, or "random"
     text,         // a file or folder name (ending in one of endings, when there are any)
     optionalText, // a file name that may be left out
 };

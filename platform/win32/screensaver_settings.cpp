@@ -27,6 +27,8 @@ SaverSettings readSaverSettings() {
     readValue(key, L"Seed", &settings.seed);
     readValue(key, L"Speed", &settings.speed);
     readValue(key, L"TargetFps", &settings.targetFps);
+    readValue(key, L"Light", &settings.light);
+    readValue(key, L"DayMinutes", &settings.dayMinutes);
     uint32_t monitors = 0;
     if (readValue(key, L"Monitors", &monitors)) settings.monitors = MonitorUse(monitors);
     RegCloseKey(key);
@@ -48,6 +50,8 @@ bool writeSaverSettings(const SaverSettings& settings) {
                          writeValue(key, L"Seed", settings.seed) &&
                          writeValue(key, L"Speed", settings.speed) &&
                          writeValue(key, L"TargetFps", settings.targetFps) &&
+                         writeValue(key, L"Light", settings.light) &&
+                         writeValue(key, L"DayMinutes", settings.dayMinutes) &&
                          writeValue(key, L"Monitors", uint32_t(settings.monitors));
     RegCloseKey(key);
     return written;
@@ -98,6 +102,15 @@ void accept(HWND window) {
                                    &settings.targetFps);
         if (!problem.empty()) problem = "Frames a second: " + problem;
     }
+    settings.light =
+        IsDlgButtonChecked(window, saverRandomTimeButton) == BST_CHECKED   ? saverRandomTime
+        : IsDlgButtonChecked(window, saverPassingDayButton) == BST_CHECKED ? saverPassingDay
+                                                                           : saverDesignedLight;
+    if (problem.empty() && settings.light == saverPassingDay) {
+        problem = parseSaverNumber(controlText(window, saverDayMinutesText), 1, maxSaverDayMinutes,
+                                   &settings.dayMinutes);
+        if (!problem.empty()) problem = "A day passing in minutes: " + problem;
+    }
     const LRESULT monitors = SendDlgItemMessageW(window, saverMonitors, CB_GETCURSEL, 0, 0);
     if (monitors >= 0) settings.monitors = MonitorUse(monitors);
     if (!problem.empty()) {
@@ -119,6 +132,8 @@ void showNumberFields(HWND window) {
                  IsDlgButtonChecked(window, saverFixedSeed) == BST_CHECKED);
     EnableWindow(GetDlgItem(window, saverTargetFpsText),
                  IsDlgButtonChecked(window, saverHoldRate) == BST_CHECKED);
+    EnableWindow(GetDlgItem(window, saverDayMinutesText),
+                 IsDlgButtonChecked(window, saverPassingDayButton) == BST_CHECKED);
 }
 
 LRESULT CALLBACK settingsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -134,6 +149,9 @@ LRESULT CALLBACK settingsProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         case saverRandomSeed:
         case saverFixedSeed:
         case saverHoldRate:
+        case saverDesignedTime:
+        case saverRandomTimeButton:
+        case saverPassingDayButton:
             showNumberFields(window);
             return 0;
         }
@@ -171,7 +189,7 @@ int runSaverSettingsDialog(HWND owner) {
         return 1;
     }
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME;
-    RECT frame = {0, 0, 300, 222};
+    RECT frame = {0, 0, 300, 292};
     AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
     HWND window = CreateWindowExW(WS_EX_DLGMODALFRAME, L"CragfieldSettings", saverSettingsTitle,
@@ -201,22 +219,36 @@ int runSaverSettingsDialog(HWND owner) {
             20, saverHoldRate);
     control(window, L"EDIT", L"", ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP, 196, 110, 92, 22,
             saverTargetFpsText);
+    // The time of day: the light as designed, a random hour, or the sun moving through a day.
+    control(window, L"BUTTON", L"Time of day as designed",
+            BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 12, 142, 276, 20, saverDesignedTime);
+    control(window, L"BUTTON", L"A random time of day each start", BS_AUTORADIOBUTTON, 12, 164, 276,
+            20, saverRandomTimeButton);
+    control(window, L"BUTTON", L"A day passing in minutes:", BS_AUTORADIOBUTTON, 12, 186, 180, 20,
+            saverPassingDayButton);
+    control(window, L"EDIT", L"", ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, 196, 184, 92,
+            22, saverDayMinutesText);
     // In the order of MonitorUse.
-    control(window, L"STATIC", L"Monitors:", 0, 12, 144, 70, 20, 0);
+    control(window, L"STATIC", L"Monitors:", 0, 12, 218, 70, 20, 0);
     HWND monitors = control(window, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
-                            84, 140, 204, 100, saverMonitors);
+                            84, 214, 204, 100, saverMonitors);
     for (const wchar_t* choice : {L"Each shows the landscape", L"The primary only, others black",
                                   L"One view across them all"})
         SendMessageW(monitors, CB_ADDSTRING, 0, LPARAM(choice));
     SendMessageW(monitors, CB_SETCURSEL, WPARAM(settings.monitors), 0);
-    control(window, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 112, 184, 84, 26, IDOK);
-    control(window, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 204, 184, 84, 26, IDCANCEL);
+    control(window, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 112, 254, 84, 26, IDOK);
+    control(window, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 204, 254, 84, 26, IDCANCEL);
     CheckRadioButton(window, saverRandomSeed, saverFixedSeed,
                      settings.randomSeed ? saverRandomSeed : saverFixedSeed);
     setControlNumber(window, saverSeedText, settings.seed);
     setControlNumber(window, saverSpeedText, settings.speed);
     CheckDlgButton(window, saverHoldRate, settings.targetFps > 0 ? BST_CHECKED : BST_UNCHECKED);
     setControlNumber(window, saverTargetFpsText, settings.targetFps > 0 ? settings.targetFps : 15);
+    CheckRadioButton(window, saverDesignedTime, saverPassingDayButton,
+                     settings.light == saverRandomTime   ? saverRandomTimeButton
+                     : settings.light == saverPassingDay ? saverPassingDayButton
+                                                         : saverDesignedTime);
+    setControlNumber(window, saverDayMinutesText, settings.dayMinutes);
     showNumberFields(window);
 
     // Modal to its owner, as a dialog is.

@@ -20,7 +20,11 @@ enum SaverControl : int {
     saverSpeedText = 104,
     saverHoldRate = 105, // check box: hold a frame rate by the render scale
     saverTargetFpsText = 106,
-    saverMonitors = 107, // drop-down list: each monitor, the primary only, one view across all
+    saverDesignedTime = 107,     // radio: the designed light
+    saverRandomTimeButton = 108, // radio: a random time of day each start
+    saverPassingDayButton = 109, // radio: a day passing in the minutes below
+    saverDayMinutesText = 110,
+    saverMonitors = 111, // drop-down list: each monitor, the primary only, one view across all
 };
 
 // Shows the dialog, owned by owner (may be null), until OK or Cancel; OK stores the settings.

@@ -40,7 +40,11 @@ const int pixelClass = PIXEL_CLASS;
 #define CLOUD_OCTAVES 4
 #endif
 
+#ifdef DAYLIGHT
+#include "render/shaders/daylight.glsl"
+#else
 const vec3 light = normalize(vec3(0.3, 0.3, -0.3)); // towards the sun
+#endif
 const float fracDistanceMult = 0.4;
 // The terrain pass's five octaves, continued up to twelve, at the grid-local point local and
 // a difference step p from it along +x and along -z: the three heights the normal needs, in one
@@ -229,6 +233,9 @@ vec3 getClouds(vec3 rd, vec3 sky, vec3 o) {
     float v = (2500.0 - o.y) / rd.y;
     vec3 c = (o + rd * v * 0.1) * 0.01;
     float a = SmoothNoiseSimple(surfaceOffsets[cloudCoverageSlot], c.xz * 0.06) * 1.5 + 0.2; // coverage
+#ifdef DAYLIGHT
+    a += cloudCover.x;
+#endif
     float f = 0.0;
     float w = 1.0;
     vec2 q = c.xz;
@@ -238,12 +245,19 @@ vec3 getClouds(vec3 rd, vec3 sky, vec3 o) {
         q *= 3.8;
     }
     if (f > a) {
+#ifdef DAYLIGHT
+        return mix(sky, cloudColour, clamp((f - a) * 0.25 * cloudCover.y, 0.0, 1.0));
+#else
         return mix(sky, vec3(1.0), clamp((f - a) * 0.25, 0.0, 1.0));
+#endif
     }
     return sky;
 }
 
 vec3 getSky(vec3 rd, vec3 o) {
+#ifdef DAYLIGHT
+    return getClouds(rd, daylightSky(rd, true), o);
+#endif
     float s = max(dot(rd, light), 0.0);
     float v = 1.0 - max(rd.y, 0.0);
     v = v * v * v;
@@ -255,6 +269,9 @@ vec3 getSky(vec3 rd, vec3 o) {
 
 // getSky already holds the clouds; laying them on again whitens them for the reflection.
 vec3 getSkyRefection(vec3 rd, vec3 o) {
+#ifdef DAYLIGHT
+    return getClouds(rd, getClouds(rd, daylightSky(rd, false), o), o) * vec3(0.7, 0.7, 0.75);
+#endif
     return getClouds(rd, getSky(rd, o), o) * vec3(0.7, 0.7, 0.75);
 }
 
@@ -262,6 +279,9 @@ vec3 getSkyRefection(vec3 rd, vec3 o) {
 // fogEndDistanceSq, hiding the edge of the patch grid.
 vec3 applyFog(vec3 rgb, float dis, vec3 o, vec3 rd) {
     float density = 0.015 * exp(-o.y * 0.15);
+#ifdef DAYLIGHT
+    density *= fogDensity;
+#endif
     float a;
     if (rd.y != 0.0) {
         a = density * (1.0 - exp(-dis * rd.y * 0.0015)) / rd.y;
@@ -270,13 +290,27 @@ vec3 applyFog(vec3 rgb, float dis, vec3 o, vec3 rd) {
     }
     a = clamp(a, 0.0, 1.0);
     a = clamp(a + exp(-(fogEndDistanceSq - dis) * 0.00005), 0.0, 1.0);
+#ifdef DAYLIGHT
+    vec3 sky;
+    if (rd.y > 0.0) {
+        sky = getClouds(rd, daylightSky(rd, false), o);
+    } else {
+        sky = horizonSkyAt(dot(rd, light));
+    }
+    return mix(rgb, sky, a);
+#endif
     return mix(rgb, getSky(rd, o), a);
 }
 
 vec3 shadeTerrain(vec3 pos) {
     vec3 loc = pos - cameraPos;
     float dis = dot(loc, loc); // squared: the cut-off, the normal's step and the fog take it so
-    vec3 mat = vec3(0.0, 0.05, 0.0);
+#ifdef DAYLIGHT
+    vec3 deepWater = deepWaterColour();
+#else
+    vec3 deepWater = vec3(0.0, 0.05, 0.0);
+#endif
+    vec3 mat = deepWater;
 
     // Deep points are fully covered by the water's depth tint: no land shading for them.
     bool land = pixelClass == anyClass ? pos.y > -0.8
@@ -322,10 +356,19 @@ vec3 shadeTerrain(vec3 pos) {
             vec3 grass = mix(vec3(0.4, 0.3, 0.2), vec3(0.1, 0.16 * t, 0.0), t);
             mat = mix(mat, grass, clamp(nor.y * (7.35 - pos.y) * 0.5, 0.0, 1.0));
         }
+#ifdef DAYLIGHT
+        float moonLit = clamp(dot(moonDirection, nor), 0.0, 1.0);
+        mat = mat * (sunLight * l + moonLight * moonLit) + ambientLight;
+#else
         mat = mat * 0.88 * l + 0.12;
-        // After the light: snow is not darkened by it.
+#endif
+        // After the light: snow is not darkened by it (by day; the daylight's snow takes the
+        // light's colour and strength, not its angle).
         if (pos.y > 16.0 && nor.y > 0.4) {
             vec3 snow = nor.y > 0.6 ? vec3(1.0) : vec3(0.7, 0.9, 1.0);
+#ifdef DAYLIGHT
+            snow *= sunLight + moonLight + ambientLight;
+#endif
             mat = mix(mat, snow, clamp(nor.y * (pos.y - 16.0) * 0.15, 0.0, 1.0));
         }
     }
@@ -351,7 +394,7 @@ vec3 shadeTerrain(vec3 pos) {
         vec3 C = getSkyRefection(R, W);
 
         k = min(k, 1.0);
-        mat = mix(mat, vec3(0.0, 0.05, 0.0), k);
+        mat = mix(mat, deepWater, k);
 
         // Shore term: shallow water and slow swells reflect more.
         float a = 6.5 - clamp(-(pos.y + 0.1) * 43.5, 0.0, 5.0);
@@ -367,7 +410,11 @@ vec3 shadeTerrain(vec3 pos) {
         mat += max(C - 0.1, 0.0) * q;
 
         float b = max(dot(R, light), 0.0);
+#ifdef DAYLIGHT
+        mat += sunLight * 1.1 * clamp(pow(b, 150.0), 0.0, 0.85) * 0.5;
+#else
         mat += vec3(1.0, 0.9, 0.7) * clamp(pow(b, 150.0), 0.0, 0.85) * 0.5;
+#endif
     }
 
     return applyFog(mat, dis, cameraPos, normalize(loc));

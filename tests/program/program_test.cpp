@@ -1261,6 +1261,48 @@ TEST_F(WindowTest, AutopilotFlightInAWindowReplaysHeadlessToTheSameLastFrame) {
     }
 }
 
+// A day passing in three seconds of the frames' clock: the flight carries the light, and a
+// replay (in a window like the recording's, and headless) reaches the same last frame.
+TEST_F(WindowTest, ADayLengthFlightReplaysToTheSameLastFrame) {
+    const std::string folder = tempPath("day-length");
+    ASSERT_EQ(std::system(("rm -rf " + folder + " && mkdir -p " + folder).c_str()), 0);
+    const std::string flight = folder + "/day.flight", live = folder + "/live.png";
+    RunResult flown = run(env(), "--window 64x36 --autopilot --frame-ms 40 --frames 60 "
+                                 "--time-of-day 16 --day-length 0.05 --haze 0.7 --record-flight " +
+                                     flight + " --screenshot " + live);
+    ASSERT_EQ(flown.status, 0) << flown.err;
+    const std::string text = readFile(flight);
+    ASSERT_NE(text.find("\nlight day 16 0.050000000000000003 0.69999999999999996 0.5\n"),
+              std::string::npos)
+        << text.substr(0, 300);
+
+    const std::string again = folder + "/again.png", headless = folder + "/headless.png";
+    RunResult windowed = run(env(), "--window 64x36 --replay " + flight + " --screenshot " + again);
+    ASSERT_EQ(windowed.status, 0) << windowed.err;
+    EXPECT_TRUE(readFile(again) == readFile(live)) << "the windowed replay drew another frame";
+    RunResult replay = run("", "--headless --replay " + flight + " --screenshot " + headless);
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(endCamera(replay), endCamera(flown));
+    EXPECT_LE(largestDifference(loadPng(live), loadPng(headless)), 2);
+
+    // The light line is what makes it match: without it the same flight ends in another light.
+    const std::string unlit = folder + "/unlit.flight", unlitShot = folder + "/unlit.png";
+    std::string designed = text;
+    designed.erase(designed.find("light day"), designed.find('\n', designed.find("light day")) -
+                                                   designed.find("light day") + 1);
+    std::ofstream(unlit) << designed;
+    RunResult other = run("", "--headless --replay " + unlit + " --screenshot " + unlitShot);
+    ASSERT_EQ(other.status, 0) << other.err;
+    EXPECT_EQ(endCamera(other), endCamera(flown));
+    EXPECT_GT(largestDifference(loadPng(headless), loadPng(unlitShot)), 20);
+
+    // The last frame's redraw text draws it again, headless, with the light it stood in.
+    const std::string redrawn = folder + "/redrawn.png";
+    RunResult redraw = run("", "--redraw " + headless + " --screenshot " + redrawn);
+    ASSERT_EQ(redraw.status, 0) << redraw.err;
+    EXPECT_TRUE(readFile(redrawn) == readFile(headless)) << "the redraw drew another frame";
+}
+
 // One channel of a frame as floats, rows bottom first as GL draws them.
 static float channelAt(const Image& image, int x, int y, int c) {
     const int row = image.height - 1 - y;

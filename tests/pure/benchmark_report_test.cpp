@@ -65,6 +65,11 @@ TEST(BenchmarkReport, OnlyTheStandardRunHasAScoreItsAverageFps) {
         {"a recorded flight", [](BenchmarkSummary& s) { s.flight = "tour.flight"; }},
         {"another clock", [](BenchmarkSummary& s) { s.frameMs = 40; }},
         {"another quality level", [](BenchmarkSummary& s) { s.quality = 2; }},
+        {"a chosen light",
+         [](BenchmarkSummary& s) {
+             s.daylight = true;
+             s.light = "daylight (18.05 h; sun elevation -0.6; haze 0.5; clouds 0.5)";
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,6 +79,11 @@ TEST(BenchmarkReport, OnlyTheStandardRunHasAScoreItsAverageFps) {
         const bool standard = std::strcmp(c.name, "the standard run") == 0;
         EXPECT_EQ(isStandardRun(s), standard);
         const std::string text = printed(s);
+        // The report names the light it was drawn in.
+        EXPECT_NE(text.find(std::string("Light:         ") +
+                            (s.daylight ? s.light.c_str() : "designed") + "\n"),
+                  std::string::npos)
+            << text;
         if (standard) {
             // 40 ms frames after the warm-up: 25 FPS.
             EXPECT_NEAR(s.score, 25.0, 1e-3);

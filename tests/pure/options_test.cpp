@@ -349,6 +349,18 @@ TEST(Options, BadInputExitsTwoNamingTheProblem) {
          "--redraw takes only --screenshot OUT"},
         {{"--redraw", "/nonexistent/x.png", "--screenshot", "y.png"},
          "--redraw: cannot read /nonexistent/x.png"},
+        {{"--sun", "95,0"}, "--sun: the elevation must be from -20 to 90 degrees"},
+        {{"--sun", "-21,0"}, "--sun: the elevation must be from -20 to 90 degrees"},
+        {{"--sun", "a,b"}, "--sun: expected ELEVATION,AZIMUTH in degrees"},
+        {{"--sun", "30"}, "--sun: expected ELEVATION,AZIMUTH in degrees"},
+        {{"--sun", "30,inf"}, "--sun: the azimuth must be from"},
+        {{"--time-of-day", "teatime"}, "--time-of-day: expected dawn, morning, noon"},
+        {{"--time-of-day", "25"}, "--time-of-day: expected dawn, morning, noon"},
+        {{"--haze", "2"}, "--haze: out of range, at most 1"},
+        {{"--clouds", "-1"}, "--clouds: must be at least 0: -1"},
+        {{"--day-length", "0"}, "--day-length: must be at least 0.01: 0"},
+        {{"--headless", "--frame-range", "1-5", "--time-of-day", "random"},
+         "--frame-range and --time-of-day random exclude each other"},
     };
     for (const auto& c : cases) {
         Options options;
@@ -361,6 +373,66 @@ TEST(Options, BadInputExitsTwoNamingTheProblem) {
                   "Try 'cragfield --help' for more information.\n")
             << errors;
     }
+}
+
+TEST(Options, TheLightOptionsAreTakenAndPlanned) {
+    const struct {
+        std::vector<const char*> args;
+        bool fixedSun;
+        double elevation, azimuth, hour, dayLength, haze, clouds;
+    } cases[] = {
+        {{"--sun", "-12.5,300"}, true, -12.5, 300, 6.2, 0, 0.5, 0.5},
+        {{"--sun", "35.2643897,45", "--haze", "0", "--clouds", "1"},
+         true,
+         35.2643897,
+         45,
+         6.2,
+         0,
+         0,
+         1},
+        {{"--time-of-day", "dusk"}, false, designedSunElevation, 45, 18.05, 0, 0.5, 0.5},
+        {{"--time-of-day", "17.25", "--day-length", "10"},
+         false,
+         designedSunElevation,
+         45,
+         17.25,
+         10,
+         0.5,
+         0.5},
+        // A moving day starts at dawn; haze alone lights the designed sun by the daylight sky.
+        {{"--day-length", "0.5"}, false, designedSunElevation, 45, 6.2, 0.5, 0.5, 0.5},
+        {{"--haze", "1"}, true, designedSunElevation, 45, 6.2, 0, 1, 0.5},
+    };
+    for (const auto& c : cases) {
+        Options options;
+        std::string errors;
+        ASSERT_EQ(parse(c.args, &options, &errors), -1) << c.args[0] << ": " << errors;
+        const DaylightSettings& l = planOf(options).light;
+        SCOPED_TRACE(c.args[0]);
+        EXPECT_TRUE(l.on);
+        EXPECT_EQ(l.fixedSun, c.fixedSun);
+        EXPECT_EQ(l.elevation, c.elevation);
+        EXPECT_EQ(l.azimuth, c.azimuth);
+        EXPECT_EQ(l.hour, c.hour);
+        EXPECT_EQ(l.dayLengthMin, c.dayLength);
+        EXPECT_EQ(l.haze, c.haze);
+        EXPECT_EQ(l.clouds, c.clouds);
+    }
+    Options none;
+    std::string errors;
+    ASSERT_EQ(parse({"--headless", "--frames", "1"}, &none, &errors), -1);
+    EXPECT_FALSE(planOf(none).light.on);
+
+    // random: the caller's hour, and the hour it prints redraws it.
+    Options random;
+    ASSERT_EQ(parse({"--time-of-day", "random"}, &random, &errors), -1);
+    EXPECT_TRUE(random.timeOfDayRandom);
+    RunEnvironment environment;
+    environment.randomHour = 13.37;
+    EXPECT_EQ(planRun(random, environment).light.hour, 13.37);
+    Options again;
+    ASSERT_EQ(parse({"--time-of-day", "13.37"}, &again, &errors), -1);
+    EXPECT_EQ(planOf(again).light.hour, 13.37);
 }
 
 TEST(Options, SeedAutopilotAndTheirDefaults) {
@@ -542,6 +614,14 @@ TEST(Options, EveryRuleRefusesItsBreachAndTakesItsNeighbour) {
         {{"--headless", "--frames", "1", "--window", "64x36"},
          "--window and --headless exclude each other",
          {"--window", "64x36", "--frames", "1"}},
+        {{"--sun", "10,0", "--day-length", "5"},
+         "--sun stands still; --time-of-day and --day-length put the sun on the day's path: "
+         "give one or the other",
+         {"--time-of-day", "noon", "--day-length", "5"}},
+        {{"--clouds", "1", "--replay", "a.flight"},
+         "--sun, --time-of-day, --day-length, --haze and --clouds exclude --replay: the flight "
+         "carries its light",
+         {"--clouds", "1", "--autopilot"}},
         {{"--camera", "1,2,3,4,5", "--replay", "a.flight"},
          "--camera and --replay exclude each other: the flight starts where it was recorded",
          {"--camera", "1,2,3,4,5", "--benchmark"}},

@@ -126,6 +126,23 @@ TEST(SaverArguments, RunAndPreviewBecomeTheProgramsOwnOptions) {
     }
     monitors.monitors = MonitorUse(7); // a hand-edited registry value
     EXPECT_EQ(sanitizeSaverSettings(monitors).monitors, MonitorUse::each);
+    // The time of day: as designed adds nothing; a random time or a passing day their options.
+    const struct {
+        uint32_t light, minutes;
+        Args added;
+    } times[] = {
+        {saverDesignedLight, 10, {}},
+        {saverRandomTime, 10, {"--time-of-day", "random"}},
+        {saverPassingDay, 25, {"--day-length", "25"}},
+    };
+    for (const auto& t : times) {
+        SaverSettings lit;
+        lit.light = t.light;
+        lit.dayMinutes = t.minutes;
+        Args expected{"s", "--no-error-boxes", "--screensaver"};
+        expected.insert(expected.end(), t.added.begin(), t.added.end());
+        EXPECT_EQ(saverProgramArguments(run, lit, "s"), expected) << t.light;
+    }
 
     // "Always the world of seed" chosen and the number left alone: the designed world, as the
     // Linux dialog names it.
@@ -144,6 +161,9 @@ TEST(SaverArguments, TheOptionsWithoutTheSeedAreAcceptedByTheProgram) {
             settings.speed = speed;
             settings.targetFps = speed == 100 ? 0 : speed == minSaverSpeed ? 1 : maxSaverTargetFps;
             settings.monitors = speed == 100 ? MonitorUse::each : MonitorUse::span;
+            // Each choice of the time of day, the passing day at either end of its range.
+            settings.light = speed == 100 ? saverRandomTime : saverPassingDay;
+            settings.dayMinutes = speed == minSaverSpeed ? 1 : maxSaverDayMinutes;
             std::vector<std::string> args =
                 saverProgramArguments(parse({line}), settings, "cragfield.scr");
             std::vector<const char*> argv;
@@ -157,6 +177,8 @@ TEST(SaverArguments, TheOptionsWithoutTheSeedAreAcceptedByTheProgram) {
             EXPECT_EQ(options.screensaver, line[1] == 's') << line;
             EXPECT_EQ(options.hostWindow, line[1] == 'p' ? 77u : 0u) << line;
             EXPECT_EQ(options.autopilotSpeed, speed / 100.0) << line;
+            EXPECT_TRUE(options.light.on) << line;
+            EXPECT_EQ(options.timeOfDayRandom, speed == 100) << line;
         }
 }
 
@@ -182,4 +204,14 @@ TEST(SaverSettingsValues, TypedNumbersAndStoredValuesStayInRange) {
     EXPECT_EQ(sanitizeSaverSettings(wild).speed, maxSaverSpeed);
     wild.speed = 150;
     EXPECT_EQ(sanitizeSaverSettings(wild).speed, 150u);
+    // A time of day no dialog writes is the designed one; the day's minutes stay in range.
+    wild.light = 7;
+    EXPECT_EQ(sanitizeSaverSettings(wild).light, saverDesignedLight);
+    wild.light = saverPassingDay;
+    wild.dayMinutes = 0;
+    EXPECT_EQ(sanitizeSaverSettings(wild).dayMinutes, 1u);
+    wild.dayMinutes = 100000;
+    EXPECT_EQ(sanitizeSaverSettings(wild).dayMinutes, maxSaverDayMinutes);
+    wild.dayMinutes = 45;
+    EXPECT_EQ(sanitizeSaverSettings(wild).dayMinutes, 45u);
 }

@@ -239,7 +239,13 @@ TEST(SaverSettingsDialog, OkStoresWhatWasTypedAndTheRunsReadIt) {
         EXPECT_EQ(text(dialog, saverSpeedText), L"100");
         EXPECT_EQ(SendMessageW(GetDlgItem(dialog, saverHoldRate), BM_GETCHECK, 0, 0),
                   BST_UNCHECKED);
+        EXPECT_EQ(SendMessageW(GetDlgItem(dialog, saverDesignedTime), BM_GETCHECK, 0, 0),
+                  BST_CHECKED)
+            << "the designed light";
+        EXPECT_EQ(text(dialog, saverDayMinutesText), L"10");
 
+        SendMessageW(GetDlgItem(dialog, saverPassingDayButton), BM_CLICK, 0, 0);
+        SendMessageW(GetDlgItem(dialog, saverDayMinutesText), WM_SETTEXT, 0, LPARAM(L"30"));
         SendMessageW(GetDlgItem(dialog, saverFixedSeed), BM_CLICK, 0, 0);
         SendMessageW(GetDlgItem(dialog, saverSeedText), WM_SETTEXT, 0, LPARAM(L"4242"));
         SendMessageW(GetDlgItem(dialog, saverSpeedText), WM_SETTEXT, 0, LPARAM(L"250"));
@@ -256,6 +262,8 @@ TEST(SaverSettingsDialog, OkStoresWhatWasTypedAndTheRunsReadIt) {
     EXPECT_EQ(storedValue(L"Speed"), 250u);
     EXPECT_EQ(storedValue(L"TargetFps"), 20u);
     EXPECT_EQ(storedValue(L"Monitors"), 2u);
+    EXPECT_EQ(storedValue(L"Light"), uint32_t(saverPassingDay));
+    EXPECT_EQ(storedValue(L"DayMinutes"), 30u);
 
     // What /s and /p read, and the options they become.
     const SaverSettings read = readSaverSettings();
@@ -281,6 +289,10 @@ TEST(SaverSettingsDialog, OkStoresWhatWasTypedAndTheRunsReadIt) {
     ASSERT_NE(monitors, args.end());
     ASSERT_NE(monitors + 1, args.end());
     EXPECT_EQ(monitors[1], "span");
+    const auto day = std::find(args.begin(), args.end(), "--day-length");
+    ASSERT_NE(day, args.end());
+    ASSERT_NE(day + 1, args.end());
+    EXPECT_EQ(day[1], "30");
 
     // Opened again from a settings page (its owner, kept disabled meanwhile), the dialog shows
     // them; Cancel, after typing, stores nothing.
@@ -296,6 +308,9 @@ TEST(SaverSettingsDialog, OkStoresWhatWasTypedAndTheRunsReadIt) {
         EXPECT_EQ(text(dialog, saverSeedText), L"4242");
         EXPECT_EQ(text(dialog, saverSpeedText), L"250");
         EXPECT_EQ(SendMessageW(GetDlgItem(dialog, saverMonitors), CB_GETCURSEL, 0, 0), 2);
+        EXPECT_EQ(SendMessageW(GetDlgItem(dialog, saverPassingDayButton), BM_GETCHECK, 0, 0),
+                  BST_CHECKED);
+        EXPECT_EQ(text(dialog, saverDayMinutesText), L"30");
         SendMessageW(GetDlgItem(dialog, saverSeedText), WM_SETTEXT, 0, LPARAM(L"7"));
         SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
         EXPECT_EQ(exitStatus(child, 30), 0);

@@ -1,0 +1,96 @@
+// sky_model.h: the light of a day: where the sun stands (placed, at an hour, or moving through a
+// day on the frames' clock) and what the sky and the sunlight look like for it. The sky is the
+// analytic daylight model of Preetham, Shirley and Smits (1999): a Perez distribution of
+// luminance and chromaticity whose coefficients follow the turbidity. This file computes the
+// per-frame part (coefficients, zenith values, exposure, light colours) on the CPU; the shading
+// pass's daylight variant evaluates the few per-pixel exp and pow. Pure: no GL.
+#pragma once
+
+#include <cstdint>
+
+#include "terrain/shader_constants.h"
+
+// The sun's direction without any light options, normalize(0.3, 0.3, -0.3), as an elevation
+// and an azimuth: asin(1 / sqrt(3)) above the horizon, halfway from -z to +x.
+constexpr double designedSunElevation = 35.264389682754654;
+constexpr double designedSunAzimuth = 45;
+constexpr double minSunElevation = -20, maxSunElevation = 90;
+// The designed fog is haze 0.5 exactly, the designed cloud cover clouds 0.5 exactly.
+constexpr double designedHaze = 0.5, designedClouds = 0.5;
+constexpr double maxDayLengthMinutes = 1.0e6;
+
+// The named times of day, as hours on the day's path.
+struct NamedTime {
+    const char* name;
+    double hour;
+};
+constexpr NamedTime namedTimes[] = {{"dawn", 6.2},     {"morning", 9},  {"noon", 12},
+                                    {"afternoon", 15}, {"dusk", 18.05}, {"night", 22}};
+
+// What a run's light is. Off: the designed light and the designed shading programs.
+struct DaylightSettings {
+    bool on = false;
+    bool fixedSun = false; // --sun: the sun stands at elevation and azimuth
+    double elevation = designedSunElevation, azimuth = designedSunAzimuth; // degrees
+    double hour = 12;        // otherwise on the day's path, 0 to 24
+    double dayLengthMin = 0; // the path is run in this many minutes of the frames' clock; 0: stands
+    double haze = designedHaze;
+    double clouds = designedClouds;
+};
+
+struct SkyDirection {
+    double x = 0, y = 0, z = 0;
+};
+
+// Azimuth 0 looks along -z and grows towards +x (clockwise seen from above); elevation is
+// above the horizon.
+SkyDirection sunFromAngles(double elevationDeg, double azimuthDeg);
+
+// The day's path: the sun rises at azimuth 90 (+x) at 6, stands 55 degrees high at azimuth 180
+// (+z) at 12, sets at azimuth 270 (-x) at 18 and is 55 degrees below the horizon at 0.
+SkyDirection sunOnDayPath(double hour);
+
+// The hour a frame shows: the settings' hour, moved on by the frames' clock since the run's
+// start when the day has a length; in [0, 24).
+double dayHourAt(const DaylightSettings& settings, uint32_t ticks, uint32_t startTicks);
+
+// Where the sun is in a frame.
+SkyDirection sunAt(const DaylightSettings& settings, uint32_t ticks, uint32_t startTicks);
+
+// The shading pass's daylight uniforms for one sun, one haze and one cover. Colours are in
+// the picture's units except where said; directions are unit vectors.
+struct SkyState {
+    float sun[3];                  // towards the sun
+    float moon[3];                 // towards the moon: opposite the sun, a full moon
+    float perez[5][3];             // A to E, each for (Y, x, y)
+    float zenithScale[3];          // (Y, x, y) at the zenith over the distribution there; Y exposed
+    float nightSky[3];             // linear, exposed: the sky's own glow, added everywhere above
+    float sunDisc[3], moonDisc[3]; // linear, exposed: the discs' radiance
+    float starLevel;               // linear: a star's brightness, 0 by day
+    float sunLight[3];             // the direct sunlight on a surface facing it
+    float moonLight[3];
+    float ambient[3];     // the sky's light on the ground, added
+    float horizonTint[3]; // the sky near a low sun is multiplied by this at the horizon
+    float cloud[3];       // a cloud's colour
+    float cloudCover[2];  // added to the cover threshold, and the density's gain
+    float fogDensity;     // the designed height fog's density times this
+    // The sky, in the picture's colours, without discs and stars, along directions at or below
+    // the horizon: sample k is at sin(gamma / 2) = k / (horizonSkySamples - 1).
+    float horizonSky[horizonSkySamples][3];
+    // The model's two factors, which the shader multiplies, each for (Y, x, y): by the height,
+    // 1 + A e^(B / cos theta) at sqrt(cos theta) = 0.1 + 0.9 k / (skyGradationSamples - 1); by
+    // the angle from the sun, 1 + C e^(D gamma) + E cos^2 gamma at sin(gamma / 2) =
+    // k / (horizonSkySamples - 1).
+    float gradation[skyGradationSamples][3];
+    float circumsolar[horizonSkySamples][3];
+};
+
+SkyState skyStateFor(SkyDirection sun, double haze, double clouds);
+
+// One line naming the light for reports and the redraw text: "designed" when off.
+// hour is the frame's hour (ignored for a fixed sun).
+void describeLight(char* text, unsigned size, const DaylightSettings& settings, double hour);
+
+// The options that draw the light of a frame at hour as a still: "--sun E,A" or
+// "--time-of-day H", then --haze and --clouds when not the designed values. Empty when off.
+void lightOptions(char* text, unsigned size, const DaylightSettings& settings, double hour);

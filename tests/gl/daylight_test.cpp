@@ -1,0 +1,225 @@
+// daylight_test.cpp: the shading pass's daylight variant on the headless context: sky and
+// terrain pixels at suns from night to noon against the exact evaluation of the same formulas
+// (bench/shading_reference.*), and the sun's disc where its direction projects.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "app/core/camera.h"
+#include "bench/shading_reference.h"
+#include "platform/gl.h"
+#include "render/renderer.h"
+#include "render/sky_model.h"
+#include "tests/gl/gl_test_context.h"
+
+namespace {
+
+constexpr int W = glTestWidth;
+constexpr int H = glTestHeight;
+
+// In 1/255 steps per channel. Rounding to 8 bits costs 0.5. The daylight sky's samples are
+// floats and the shader finds its place between them in float: near the sun sin(gamma / 2)
+// comes from a float dot product, off by up to about 2e-4, a fiftieth of a sample's spacing;
+// the square root for the display's gamma magnifies the float error of a dark night sky; the
+// terrain's normals come from float heights, as in the designed light's test.
+// Measured worst over these views: 0.73 for the sky, 1.45 for the terrain (rock under a sun
+// at 20 degrees); an ambient light 5 % too bright shows as 2.8 at noon.
+constexpr float skyTolerance = 1.5f;
+constexpr float terrainTolerance = 2.5f;
+
+using reference::V3;
+
+float colourError(const unsigned char* pixel, V3 expected) {
+    const double e[3] = {expected.x, expected.y, expected.z};
+    float worst = 0;
+    for (int c = 0; c < 3; c++)
+        worst = std::max(worst, float(std::fabs(pixel[c] - std::clamp(e[c], 0.0, 1.0) * 255.0)));
+    return worst;
+}
+
+// A second renderer on the test context, built with the daylight variants, drawn by putting
+// it in the app's place for one frame.
+struct DaylightRenderer {
+    Renderer renderer;
+    bool built = false;
+};
+
+DaylightRenderer& daylightRenderer() {
+    static DaylightRenderer r;
+    if (!r.built) {
+        App& app = glTestApp();
+        RendererSetup setup;
+        setup.light.on = true;
+        setup.light.fixedSun = true;
+        RendererStartTimes times;
+        r.built = createRenderer(r.renderer, app.world, W, H, setup, &times);
+        reference::quantiseLattice(app.world);
+    }
+    return r;
+}
+
+struct Frame {
+    FrameView view;
+    std::vector<float> positions;
+    std::vector<unsigned char> colours;
+    SkyState sky;
+
+    const float* position(int x, int y) const { return &positions[(size_t(y) * W + x) * 4]; }
+    bool covered(int x, int y) const { return position(x, y)[3] > 0.0f; }
+    V3 world(int x, int y) const {
+        const float* p = position(x, y);
+        return {view.cameraInt.x + p[0], p[1], view.cameraInt.z + p[2]};
+    }
+    const unsigned char* colour(int x, int y) const { return &colours[(size_t(y) * W + x) * 4]; }
+    V3 camera() const { return {view.cameraPos.x, view.cameraPos.y, view.cameraPos.z}; }
+    V3 ray(int x, int y) const {
+        return referenceViewRay(x + 0.5, y + 0.5, W, H, view.cameraMatrix);
+    }
+};
+
+Frame renderWithLight(const DaylightSettings& light, const CameraStart& camera) {
+    DaylightRenderer& d = daylightRenderer();
+    App& app = glTestApp();
+    d.renderer.daylight = light;
+    std::swap(app.renderer, d.renderer);
+    Frame f;
+    f.view = drawFrameFrom(camera.position, camera.yaw, camera.pitch);
+    f.positions = readPositions();
+    f.colours = readColours();
+    std::swap(app.renderer, d.renderer);
+    f.sky = skyStateFor(sunAt(light, 0, 0), light.haze, light.clouds);
+    return f;
+}
+
+DaylightSettings sunAtAngles(double elevation, double azimuth, double clouds = designedClouds) {
+    DaylightSettings light;
+    light.on = true;
+    light.fixedSun = true;
+    light.elevation = elevation;
+    light.azimuth = azimuth;
+    light.clouds = clouds;
+    return light;
+}
+
+// Sky pixels beside a step the float ray may fall on the other side of are not compared:
+// the clouds' start at rd.y = 0.05 and the stars' cell borders (400 cells a unit of
+// rd.xz / (rd.y + 0.2): float and double agree to about 1e-4 of a cell).
+bool nearSkyStep(V3 r) {
+    if (std::fabs(r.y - 0.05) < 1e-4) return true;
+    if (r.y <= 0) return false;
+    const double k = 400.0 / (r.y + 0.2f);
+    auto nearBorder = [](double v) { return std::fabs(v - std::round(v)) < 1e-3; };
+    return nearBorder(r.x * k) || nearBorder(r.z * k);
+}
+
+} // namespace
+
+TEST(Daylight, SkyAndTerrainMatchTheReferenceFromNightToNoon) {
+    ASSERT_TRUE(daylightRenderer().built);
+    // The start view looks towards azimuth 290: the low suns stand in the picture, over the
+    // lake. The second view: a 21-unit peak with rock and snow, from its west side.
+    const double elevations[] = {-30, -8, -2, 4, 20, 60};
+    CameraStart peak;
+    peak.position = {-440.0, 25.0, 98.0};
+    peak.yaw = -90;
+    peak.pitch = -12;
+    for (const CameraStart& view : {CameraStart{}, peak})
+        for (double elevation : elevations) {
+            SCOPED_TRACE(testing::Message()
+                         << "sun elevation " << elevation << ", camera x " << view.position.x);
+            const Frame f = renderWithLight(sunAtAngles(elevation, 280), view);
+            int sky = 0, terrain = 0, skyFailures = 0, terrainFailures = 0;
+            for (int y = 0; y < H; ++y) {
+                for (int x = 0; x < W; ++x) {
+                    if (!f.covered(x, y)) {
+                        const V3 r = f.ray(x, y);
+                        if (nearSkyStep(r)) continue;
+                        sky++;
+                        const float e = colourError(
+                            f.colour(x, y), referenceDaylightSkyColour(r, f.camera(), f.sky));
+                        if (e > skyTolerance && ++skyFailures <= 5)
+                            ADD_FAILURE() << "sky pixel (" << x << ", " << y << ") off by " << e;
+                        continue;
+                    }
+                    const V3 pos = f.world(x, y);
+                    // The material's steps of nor.y, as in the designed light's test.
+                    if (pos.y > -0.8f) {
+                        const V3 nor = referenceTerrainNormal(pos, f.camera(), W);
+                        const double nearest =
+                            std::min({std::fabs(nor.y - 0.4f), std::fabs(nor.y - 0.6f),
+                                      std::fabs(nor.y - 0.8f)});
+                        if (nearest < 0.005f) continue;
+                    }
+                    terrain++;
+                    const double time = 0;
+                    const float e =
+                        colourError(f.colour(x, y), referenceDaylightTerrainColour(pos, f.camera(),
+                                                                                   time, W, f.sky));
+                    if (e > terrainTolerance && ++terrainFailures <= 5)
+                        ADD_FAILURE() << "terrain pixel (" << x << ", " << y << ") off by " << e;
+                }
+            }
+            EXPECT_EQ(skyFailures, 0);
+            EXPECT_EQ(terrainFailures, 0);
+            EXPECT_GT(sky, W * H / 20);
+            EXPECT_GT(terrain, W * H / 4);
+        }
+}
+
+TEST(Daylight, TheBrightestSkyPixelIsWhereTheSunProjects) {
+    ASSERT_TRUE(daylightRenderer().built);
+    const struct {
+        double elevation, azimuth;
+        float yaw, pitch;
+    } cases[] = {
+        {10, 290, 70, 5},   // low, ahead of the start view
+        {40, 250, 100, 30}, // high, to the left of the picture's centre
+        {25, 330, 45, 10},  // to the right
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "sun at " << c.elevation << ", " << c.azimuth);
+        CameraStart camera;
+        camera.position.y = 60; // above the hills
+        camera.yaw = c.yaw;
+        camera.pitch = c.pitch;
+        const Frame f = renderWithLight(sunAtAngles(c.elevation, c.azimuth, 0), camera);
+        // Where the sun's direction lands: into camera space, then the perspective of a
+        // 60-degree vertical field.
+        const SkyDirection s = sunFromAngles(c.elevation, c.azimuth);
+        const float* m = f.view.cameraMatrix.m;
+        const double cx = m[0] * s.x + m[4] * s.y + m[8] * s.z;
+        const double cy = m[1] * s.x + m[5] * s.y + m[9] * s.z;
+        const double cz = m[2] * s.x + m[6] * s.y + m[10] * s.z;
+        ASSERT_LT(cz, 0); // in front
+        const double t = std::tan(0.5235988);
+        const double px = (cx / -cz / t / (double(W) / H) + 1) * 0.5 * W;
+        const double py = (cy / -cz / t + 1) * 0.5 * H;
+        ASSERT_TRUE(px > 2 && px < W - 2 && py > 2 && py < H - 2) << px << ", " << py;
+
+        int brightest = -1;
+        double sumX = 0, sumY = 0, count = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                if (f.covered(x, y)) continue;
+                const unsigned char* p = f.colour(x, y);
+                const int b = p[0] + p[1] + p[2];
+                if (b > brightest) {
+                    brightest = b;
+                    sumX = sumY = count = 0;
+                }
+                if (b == brightest) {
+                    sumX += x + 0.5;
+                    sumY += y + 0.5;
+                    count++;
+                }
+            }
+        // The disc is about three pixels across here; its brightest pixels' centre lies
+        // within a pixel of the projected centre.
+        EXPECT_NEAR(sumX / count, px, 1.0);
+        EXPECT_NEAR(sumY / count, py, 1.0);
+        EXPECT_LE(count, 12);
+    }
+}

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "terrain/shader_constants.h"
 #include "render/sky_model.h"
+#include "terrain/shader_constants.h"
 #include "terrain/world.h"
 
 using reference::V2;
@@ -301,8 +301,7 @@ static V3 fogged(V3 rgb, double dis, V3 o, V3 rd, const SkyState* light, int clo
     if (light && rd.y <= 0.0)
         return mix(rgb, horizonSkyBetweenSamples(dot(rd, sunOf(light)), *light), a);
     if (light)
-        return mix(rgb, cloudsOver(rd, daylightSky(rd, *light, false), o, light, cloudOctaves),
-                   a);
+        return mix(rgb, cloudsOver(rd, daylightSky(rd, *light, false), o, light, cloudOctaves), a);
     return mix(rgb, skyAlong(rd, o, light, cloudOctaves), a);
 }
 

@@ -82,7 +82,7 @@ struct RendererSetup {
     float scale = 1;           // the passes draw at this times the window's pixels (the largest)
     bool scaleFollows = false; // the scale moves with the frame time: always off-screen
     int quality = designedQuality; // the level to draw at; with scaleFollows, every lower one too
-    DaylightSettings light;    // off: the designed light
+    DaylightSettings light;        // off: the designed light
 };
 bool createRenderer(Renderer& renderer, const World& world, int width, int height,
                     const RendererSetup& setup, RendererStartTimes* times);

@@ -12,7 +12,8 @@ mkdir -p "$out/corpus" "$out/generated"
 bash scripts/setup.sh
 
 sources=(tests/fuzz/fuzz_inputs.cpp app/io/flight.cpp app/core/timing.cpp app/core/numbers.cpp
-  app/io/options.cpp render/png_text.cpp platform/output_file.cpp)
+  app/io/options.cpp render/png_text.cpp render/quality.cpp render/sky_model.cpp
+  platform/output_file.cpp)
 version=$(sed -n 's/^project(Cragfield VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 printf '#pragma once\n#define CRAGFIELD_VERSION "%s"\n' "$version" > "$out/generated/version.tmp"
 cmp -s "$out/generated/version.tmp" "$out/generated/cragfield_version.h" ||

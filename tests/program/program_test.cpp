@@ -800,8 +800,9 @@ TEST_F(WindowTest, AbsolutePointerMotionTurnsTheViewLikeRelativeMotion) {
             byHand += !step.forward;
         }
         EXPECT_GT(turned, 0) << "no step saw the pointer move";
-        if (c.autopilot)
+        if (c.autopilot) {
             EXPECT_GT(byHand, 0) << "the autopilot flew on: the motion took nothing over";
+        }
     }
 }
 

@@ -426,7 +426,9 @@ TEST(WineTwoMonitors, TheScreensaverCoversBothAndAMotionOnTheSecondEndsIt) {
             << readFile(log);
         if (c.command[1] != saverFile()) {
             EXPECT_TRUE(looksLikeTheLandscape(first()));
-            if (c.secondShowsLandscape) EXPECT_TRUE(looksLikeTheLandscape(second()));
+            if (c.secondShowsLandscape) {
+                EXPECT_TRUE(looksLikeTheLandscape(second()));
+            }
         }
         ASSERT_EQ(std::system(("xdotool " + std::string(c.stir)).c_str()), 0);
         EXPECT_EQ(statusWithin(pid, 30s), 0) << "a motion on the second monitor did not end it\n"

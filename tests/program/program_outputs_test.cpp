@@ -371,16 +371,8 @@ TEST(Video, ASignalEndsTheVideoAfterAWholeFrame) {
         SCOPED_TRACE(c.file);
         const std::string video = tempPath(c.file), err = tempPath("video-stderr");
         std::remove(video.c_str());
-        const pid_t child = fork();
-        if (child == 0) {
-            setpgid(0, 0);
-            const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(fd, 2);
-            setenv("CRAGFIELD_NO_ERROR_BOXES", "1", 1);
-            execl(CRAGFIELD_EXE, CRAGFIELD_EXE, "--headless", "--size", c.size, "--frames",
-                  "100000", "--video", video.c_str(), (char*)nullptr);
-            _exit(127);
-        }
+        const pid_t child =
+            startVideo(video, err, {"--headless", "--size", c.size, "--frames", "100000"});
         // Once ffmpeg has written part of the file, frames are flowing.
         struct stat s;
         for (int i = 0; i < 600 && (stat(video.c_str(), &s) != 0 || s.st_size == 0); i++)

@@ -30,6 +30,35 @@ namespace {
 
 using namespace x11screen;
 
+// Starts an X server (args: its program and options) that picks a free display number and
+// says which on descriptor 3, as a shell's 3> would give it: the server keeps that one. No
+// reset when the last client leaves: a reset writes the number again, to a closed pipe.
+// Returns ":N", or empty when it did not start.
+std::string startServer(std::vector<std::string> args, pid_t* pid) {
+    args.insert(args.begin() + 1, {"-displayfd", "3", "-noreset", "-nolisten", "tcp", "-ac"});
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    *pid = fork();
+    if (*pid == 0) {
+        dup2(pipeFds[1], 3);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 2);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    // The number may come in more than one write: read up to its line end, or the server
+    // finds its pipe closed and gives up.
+    std::string number;
+    char c;
+    while (read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(pipeFds[0]);
+    return number.empty() ? std::string() : ":" + number;
+}
+
 // An X server of this test's own: the server picks a free display number and says which.
 struct XServer {
     pid_t pid = -1;
@@ -37,26 +66,8 @@ struct XServer {
     Display* display = nullptr;
 
     bool start(const char* screen) {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0) return false;
-        pid = fork();
-        if (pid == 0) {
-            // On descriptor 3, as a shell's 3> would give it: the server keeps that one. No reset
-            // when the last client leaves: a reset writes the number again, to a closed pipe.
-            dup2(pipeFds[1], 3);
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", screen, "-ac",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(pipeFds[1]);
-        // The number may come in more than one write: read up to its line end, or the server
-        // finds its pipe closed and gives up.
-        std::string number;
-        char c;
-        while (read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(pipeFds[0]);
-        if (number.empty()) return false;
-        name = ":" + number;
+        name = startServer({"Xvfb", "-screen", "0", screen}, &pid);
+        if (name.empty()) return false;
         display = XOpenDisplay(name.c_str());
         return display != nullptr;
     }
@@ -103,25 +114,11 @@ Section "Screen"
 EndSection
 )";
         fs::create_directories(folder / "xorg.conf.d");
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0) return false;
-        pid = fork();
-        if (pid == 0) {
-            dup2(pipeFds[1], 3);
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 2);
-            execlp("Xorg", "Xorg", "-displayfd", "3", "-config", config.c_str(), "-configdir",
-                   (folder / "xorg.conf.d").c_str(), "-logfile", (folder / "xorg.log").c_str(),
-                   "-noreset", "-nolisten", "tcp", "-ac", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(pipeFds[1]);
-        std::string number;
-        char c;
-        while (read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(pipeFds[0]);
-        if (number.empty()) return false;
-        name = ":" + number;
+        name = startServer({"Xorg", "-config", config.string(), "-configdir",
+                            (folder / "xorg.conf.d").string(), "-logfile",
+                            (folder / "xorg.log").string()},
+                           &pid);
+        if (name.empty()) return false;
         display = XOpenDisplay(name.c_str());
         if (!display) return false;
         // The last, plain query probes the outputs again: until something does, the server's

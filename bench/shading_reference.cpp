@@ -176,79 +176,76 @@ V3 getClouds(V3 rd, V3 sky, V3 o, int cloudOctaves) {
     return cloudsOver(rd, sky, o, nullptr, cloudOctaves);
 }
 
-// The sky's linear colour before the discs, the stars and the tone curve: cos theta from the
-// zenith (at its floor 0.01 at and below the horizon), cos gamma from the sun, and v, the
-// horizon tint's height term 1 - max(rd.y, 0).
-// The Perez distribution is the product of a factor by the height and one by the angle from
-// the sun; each is evaluated at its samples and taken linearly between the two around the
-// direction: by sqrt(cos theta) from 0.1 to 1, and by sin(gamma / 2) from 0 to 1.
-static double perezBetweenSamples(double cosTheta, double cosGamma, const SkyState& s, int c) {
-    auto gradation = [&](double k) {
-        const double root = 0.1 + 0.9 * k / (skyGradationSamples - 1);
-        return 1.0 + double(s.perez[0][c]) * std::exp(double(s.perez[1][c]) / (root * root));
-    };
-    auto circumsolar = [&](double k) {
-        const double h = k / (horizonSkySamples - 1);
-        const double cosK = 1.0 - 2.0 * h * h;
-        return 1.0 + double(s.perez[2][c]) * std::exp(double(s.perez[3][c]) * std::acos(cosK)) +
-               double(s.perez[4][c]) * cosK * cosK;
-    };
-    const double g = (std::sqrt(cosTheta) - 0.1f) / 0.9f * (skyGradationSamples - 1);
-    const double gi = std::min(std::floor(g), double(skyGradationSamples - 2));
-    const double h = std::sqrt(std::max(0.5 - 0.5 * cosGamma, 0.0)) * (horizonSkySamples - 1);
-    const double hi = std::min(std::floor(h), double(horizonSkySamples - 2));
-    return (gradation(gi) + (gradation(gi + 1) - gradation(gi)) * (g - gi)) *
-           (circumsolar(hi) + (circumsolar(hi + 1) - circumsolar(hi)) * (h - hi));
-}
-
-static V3 skyLinear(double cosTheta, double cosGamma, double v, const SkyState& s) {
-    double Yxy[3];
-    for (int c = 0; c < 3; c++)
-        Yxy[c] = s.zenithScale[c] * perezBetweenSamples(cosTheta, cosGamma, s, c);
-    const double Y = Yxy[0], x = Yxy[1], y = Yxy[2];
-    const double X = x / y * Y, Z = (1.0 - x - y) / y * Y;
-    V3 rgb{3.2406f * X - 1.5372f * Y - 0.4986f * Z, -0.9689f * X + 1.8758f * Y + 0.0415f * Z,
-           0.0557f * X - 0.2040f * Y + 1.0570f * Z};
-    rgb = {std::max(rgb.x, 0.0), std::max(rgb.y, 0.0), std::max(rgb.z, 0.0)};
-    double toward = v * v * v * (0.5 + 0.5 * cosGamma);
-    return times(rgb, mix({1.0, 1.0, 1.0}, vec(s.horizonTint), toward)) + vec(s.nightSky);
-}
-
 // x / (1 + x), then a gamma of 2.
 static V3 toneMapped(V3 rgb) {
     auto tone = [](double c) { return std::sqrt(c / (1.0 + c)); };
     return {tone(rgb.x), tone(rgb.y), tone(rgb.z)};
 }
 
-V3 daylightSky(V3 rd, const SkyState& s, bool lights) {
-    double cosGamma = clampd(dot(rd, vec(s.sun)), -1.0, 1.0);
-    V3 rgb = skyLinear(std::max(rd.y, double(0.01f)), cosGamma, 1.0 - std::max(rd.y, 0.0), s);
-    const double outer = 0.99996916f, inner = 0.99998629f;
-    if (lights) {
-        rgb = rgb + vec(s.sunDisc) * smoothstepd(outer, inner, cosGamma);
-        rgb = rgb + vec(s.moonDisc) * smoothstepd(outer, inner, dot(rd, vec(s.moon)));
+// The sky's table entry at row r and column k, evaluated from the model's coefficients: the
+// Perez distribution (1 + A e^(B / cos theta)) (1 + C e^(D gamma) + E cos^2 gamma) of (Y, x, y)
+// at sqrt(rd.y) = r / (rows - 1) (cos theta at its floor 0.01) and sin(gamma / 2) = k /
+// (columns - 1), to linear sRGB, tinted towards a low sun near the horizon, with the night's
+// glow, tone-mapped.
+static V3 skyTableEntry(int r, int k, const SkyState& s) {
+    const double root = double(r) / (skyTableRows - 1);
+    const double h = double(k) / (skyTableColumns - 1);
+    const double cosTheta = std::max(root * root, 0.01);
+    const double cosGamma = 1.0 - 2.0 * h * h;
+    double Yxy[3];
+    for (int c = 0; c < 3; c++) {
+        auto p = [&](int i) { return double(s.perez[i][c]); };
+        Yxy[c] = s.zenithScale[c] * (1.0 + p(0) * std::exp(p(1) / cosTheta)) *
+                 (1.0 + p(2) * std::exp(p(3) * std::acos(cosGamma)) + p(4) * cosGamma * cosGamma);
     }
-    if (lights && rd.y > 0.0) {
+    const double Y = Yxy[0], x = Yxy[1], y = Yxy[2];
+    const double X = x / y * Y, Z = (1.0 - x - y) / y * Y;
+    V3 rgb{3.2406 * X - 1.5372 * Y - 0.4986 * Z, -0.9689 * X + 1.8758 * Y + 0.0415 * Z,
+           0.0557 * X - 0.2040 * Y + 1.0570 * Z};
+    rgb = {std::max(rgb.x, 0.0), std::max(rgb.y, 0.0), std::max(rgb.z, 0.0)};
+    const double v = 1.0 - root * root;
+    const double toward = v * v * v * (0.5 + 0.5 * cosGamma);
+    return toneMapped(times(rgb, mix({1.0, 1.0, 1.0}, vec(s.horizonTint), toward)) +
+                      vec(s.nightSky));
+}
+
+// The table between its entries, bilinearly, as a texture filter takes it.
+static V3 skyFromTable(double root, double cosGamma, const SkyState& s) {
+    const double u = std::sqrt(std::max(0.5 - 0.5 * cosGamma, 0.0)) * (skyTableColumns - 1);
+    const double w = root * (skyTableRows - 1);
+    const int k = std::min(int(u), skyTableColumns - 2), r = std::min(int(w), skyTableRows - 2);
+    const double fu = u - k, fw = w - r;
+    return mix(mix(skyTableEntry(r, k, s), skyTableEntry(r, k + 1, s), fu),
+               mix(skyTableEntry(r + 1, k, s), skyTableEntry(r + 1, k + 1, s), fu), fw);
+}
+
+V3 daylightSky(V3 rd, const SkyState& s, bool lights) {
+    const double cosGamma = clampd(dot(rd, vec(s.sun)), -1.0, 1.0);
+    V3 sky = skyFromTable(std::sqrt(std::max(rd.y, 0.0)), cosGamma, s);
+    if (!lights) return sky;
+    const double outer = 0.99996916f, inner = 0.99998629f;
+    V3 glow = vec(s.sunDisc) * smoothstepd(outer, inner, cosGamma) +
+              vec(s.moonDisc) * smoothstepd(outer, inner, dot(rd, vec(s.moon)));
+    if (rd.y > 0.0) {
         const double k = 400.0 / (rd.y + 0.2f);
         Vec4 cell = latticeCell(std::floor(rd.x * k), std::floor(rd.z * k));
-        if (cell.x >= 0.998f) rgb = rgb + V3{1.0, 1.0, 1.0} * (double(s.starLevel) * cell.y);
+        if (cell.x >= 0.998f) glow = glow + V3{1.0, 1.0, 1.0} * (double(s.starLevel) * cell.y);
     }
-    return toneMapped(rgb);
+    if (glow.x + glow.y + glow.z <= 0.0) return sky;
+    // The lights add before the tone curve: back through it, add, and on again.
+    auto untoned = [](double c) {
+        const double t = std::min(c * c, 0.99999);
+        return t / (1.0 - t);
+    };
+    return toneMapped(V3{untoned(sky.x), untoned(sky.y), untoned(sky.z)} + glow);
 }
 
 static V3 skyAlong(V3 rd, V3 o, const SkyState* light, int cloudOctaves);
 
 // The daylight sky along a direction at or below the horizon, cosGamma from the sun, as the
-// fog takes it there: the sky at sin(gamma / 2) = k / (horizonSkySamples - 1) for the two
-// samples around it, linearly between them.
+// fog takes it there: the table's first row.
 static V3 horizonSkyBetweenSamples(double cosGamma, const SkyState& s) {
-    const double t = std::sqrt(std::max(0.5 - 0.5 * cosGamma, 0.0)) * (horizonSkySamples - 1);
-    const double i = std::min(std::floor(t), double(horizonSkySamples - 2));
-    auto sample = [&](double k) {
-        const double h = k / (horizonSkySamples - 1);
-        return toneMapped(skyLinear(0.01f, 1.0 - 2.0 * h * h, 1.0, s));
-    };
-    return mix(sample(i), sample(i + 1), t - i);
+    return skyFromTable(0.0, cosGamma, s);
 }
 
 V3 getSky(V3 rd, V3 o, int cloudOctaves) {

@@ -29,7 +29,7 @@ int drawFrame(Renderer& renderer, const FrameView& view, uint32_t ticks, bool li
     markPass(times, &t.terrainEnd);
     drawShadingPass(renderer, view, ticks);
     markPass(times, &t.shadingEnd);
-    endShadingPass();
+    endShadingPass(renderer);
     t.filterEnd = t.shadingEnd;
     if (renderer.scaled.offscreen) {
         drawFilterPass(renderer);

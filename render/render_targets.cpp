@@ -67,6 +67,19 @@ void createLatticeTexture(Renderer& renderer, const World& world) {
                  world.NoiseLattice);
 }
 
+void createSkyTable(Renderer& renderer) {
+    glGenTextures(1, &renderer.skyTableTex);
+    glBindTexture(GL_TEXTURE_2D, renderer.skyTableTex);
+    // Linear between entries; the coordinates stay within the first and last entries' centres.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F_ARB, skyTableColumns, skyTableRows, 0, GL_RGBA,
+                 GL_FLOAT, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 void resizeRenderer(Renderer& renderer, int width, int height, float aspectRatio) {
     sizeRenderer(renderer, width, height);
     width = renderer.scaled.width;
@@ -87,4 +100,6 @@ void resizeRenderer(Renderer& renderer, int width, int height, float aspectRatio
 void releaseRenderer(Renderer& renderer) {
     glDeleteTextures(1, &renderer.randomTex);
     renderer.randomTex = 0;
+    if (renderer.skyTableTex) glDeleteTextures(1, &renderer.skyTableTex);
+    renderer.skyTableTex = 0;
 }

@@ -36,6 +36,7 @@ bool createRenderer(Renderer& renderer, const World& world, int width, int heigh
     if (!createScaledTarget(renderer)) return false;
     times->positionBufferMs = clock.lap();
     createLatticeTexture(renderer, world);
+    if (renderer.daylight.on) createSkyTable(renderer);
     times->latticeUploadMs = clock.lap();
     findSamplers(renderer);
 

@@ -69,6 +69,7 @@ struct Renderer {
     // frames' clock at dayStartTicks.
     DaylightSettings daylight;
     uint32_t dayStartTicks = 0;
+    GLuint skyTableTex = 0; // the sky model's table, RGBA32F, linear: only with the daylight
 };
 
 // ---- Start-up (renderer.cpp) ----
@@ -123,6 +124,8 @@ void setVariantUniforms(const Renderer& renderer, float aspectRatio);
 // False (after an error box) when the driver cannot render to a 32-bit float texture.
 bool createPositionBuffer(Renderer& renderer, int width, int height);
 void createLatticeTexture(Renderer& renderer, const World& world);
+// The daylight sky's table, filled each frame by the shading pass.
+void createSkyTable(Renderer& renderer);
 
 // Looks up the shading program's two sampler locations, with no program current.
 void findSamplers(Renderer& renderer);
@@ -135,7 +138,7 @@ void setStartUniforms(const Renderer& renderer, float aspectRatio);
 // read-back buffer follow it. Only on a resize, never per frame.
 void resizeRenderer(Renderer& renderer, int width, int height, float aspectRatio);
 
-// Deletes the lattice texture; the rest goes with the process.
+// Deletes the lattice texture and the sky's table; the rest goes with the process.
 void releaseRenderer(Renderer& renderer);
 
 // ---- The frame (draw_frame.cpp, terrain_pass.cpp, shading_pass.cpp) ----
@@ -175,7 +178,7 @@ int drawTerrainPass(const Renderer& renderer, const FrameView& view, bool lines)
 void drawShadingPass(const Renderer& renderer, const FrameView& view, uint32_t frameTicks);
 
 // Leaves no program and no texture bound.
-void endShadingPass();
+void endShadingPass(const Renderer& renderer);
 
 // ---- The finished frame (screenshot.cpp) ----
 

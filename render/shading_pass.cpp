@@ -45,20 +45,18 @@ void setVariantUniforms(const Renderer& renderer, float aspectRatio) {
     glUseProgram(renderer.TerrainProgram);
 }
 
-// The daylight variant's uniforms, from the sky model's state for the frame.
+// The texture unit of the daylight sky's table; units 0 and 1 hold the positions and the lattice.
+constexpr int skyTableUnit = 2;
+
+// The daylight variant's uniforms, from the sky model's state for the frame (its table is
+// uploaded once for all programs).
 static void setDaylightUniforms(GLuint program, const SkyState& sky) {
     auto vec3 = [program](const char* name, const float* v) {
         glUniform3fv(glGetUniformLocation(program, name), 1, v);
     };
     vec3("light", sky.sun);
     vec3("moonDirection", sky.moon);
-    vec3("zenithScale", sky.zenithScale);
-    glUniform3fv(glGetUniformLocation(program, "skyGradation"), skyGradationSamples,
-                 &sky.gradation[0][0]);
-    glUniform3fv(glGetUniformLocation(program, "skyCircumsolar"), horizonSkySamples,
-                 &sky.circumsolar[0][0]);
-    vec3("nightSky", sky.nightSky);
-    vec3("horizonTint", sky.horizonTint);
+    glUniform1iARB(glGetUniformLocation(program, "skyTable"), skyTableUnit);
     vec3("sunDisc", sky.sunDisc);
     vec3("moonDisc", sky.moonDisc);
     glUniform1f(glGetUniformLocation(program, "starLevel"), sky.starLevel);
@@ -68,8 +66,14 @@ static void setDaylightUniforms(GLuint program, const SkyState& sky) {
     vec3("cloudColour", sky.cloud);
     glUniform2f(glGetUniformLocation(program, "cloudCover"), sky.cloudCover[0], sky.cloudCover[1]);
     glUniform1f(glGetUniformLocation(program, "fogDensity"), sky.fogDensity);
-    glUniform3fv(glGetUniformLocation(program, "horizonSky"), horizonSkySamples,
-                 &sky.horizonSky[0][0]);
+}
+
+// The frame's sky table into its texture, bound on its unit for every program of the pass.
+static void uploadSkyTable(const Renderer& renderer, const SkyState& sky) {
+    glActiveTexture(GL_TEXTURE0 + skyTableUnit);
+    glBindTexture(GL_TEXTURE_2D, renderer.skyTableTex);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, skyTableColumns, skyTableRows, GL_RGBA, GL_FLOAT,
+                    sky.skyTable);
 }
 
 // The per-frame uniforms of a shading program, each looked up by name as it is set; sky only
@@ -183,6 +187,7 @@ void drawShadingPass(const Renderer& renderer, const FrameView& view, uint32_t f
         daylight =
             skyStateFor(sunAt(light, frameTicks, renderer.dayStartTicks), light.haze, light.clouds);
         sky = &daylight;
+        uploadSkyTable(renderer, daylight);
     }
     if (renderer.routedShading) {
         glDisable(GL_DEPTH_TEST);
@@ -199,8 +204,12 @@ void drawShadingPass(const Renderer& renderer, const FrameView& view, uint32_t f
     drawScreenQuad(renderer);
 }
 
-void endShadingPass() {
+void endShadingPass(const Renderer& renderer) {
     glUseProgram(0);
+    if (renderer.skyTableTex) {
+        glActiveTextureARB(GL_TEXTURE0 + skyTableUnit);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
     glActiveTextureARB(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTextureARB(GL_TEXTURE1);

@@ -213,37 +213,42 @@ SkyState skyStateFor(SkyDirection sun, double haze, double clouds) {
     // Haze 0.5 is the designed fog exactly: 2^0.
     s.fogDensity = float(std::exp2(4 * haze - 2));
 
-    // The model's two factors at their samples, from the coefficients as floats.
-    for (int k = 0; k < skyGradationSamples; k++) {
-        const double root = 0.1 + 0.9 * k / (skyGradationSamples - 1);
+    // The sky's table. The distribution is a product of a factor by the height and one by the
+    // angle from the sun: each once a row or a column, from the coefficients as floats. The
+    // height's floor of 0.01 for cos theta keeps e^(B / cos theta) in range at the horizon.
+    double byHeight[skyTableRows][3], bySun[skyTableColumns][3];
+    for (int r = 0; r < skyTableRows; r++) {
+        const double root = double(r) / (skyTableRows - 1);
+        const double cosTheta = std::max(root * root, 0.01);
         for (int c = 0; c < 3; c++)
-            s.gradation[k][c] =
-                float(1 + double(s.perez[0][c]) * std::exp(double(s.perez[1][c]) / (root * root)));
+            byHeight[r][c] = 1 + double(s.perez[0][c]) * std::exp(double(s.perez[1][c]) / cosTheta);
     }
-    for (int k = 0; k < horizonSkySamples; k++) {
-        const double h = double(k) / (horizonSkySamples - 1);
+    for (int k = 0; k < skyTableColumns; k++) {
+        const double h = double(k) / (skyTableColumns - 1);
         const double cosGamma = 1 - 2 * h * h, gamma = std::acos(cosGamma);
         for (int c = 0; c < 3; c++)
-            s.circumsolar[k][c] =
-                float(1 + double(s.perez[2][c]) * std::exp(double(s.perez[3][c]) * gamma) +
-                      double(s.perez[4][c]) * cosGamma * cosGamma);
+            bySun[k][c] = 1 + double(s.perez[2][c]) * std::exp(double(s.perez[3][c]) * gamma) +
+                          double(s.perez[4][c]) * cosGamma * cosGamma;
     }
-
-    // The horizon's sky as the shader would compute it there: cos theta at its floor 0.01 (the
-    // first gradation sample), the horizon tint's full weight.
-    for (int k = 0; k < horizonSkySamples; k++) {
-        const double h = double(k) / (horizonSkySamples - 1);
-        const double cosGamma = 1 - 2 * h * h;
-        double Yxy[3];
-        for (int c = 0; c < 3; c++)
-            Yxy[c] = double(s.zenithScale[c]) * s.gradation[0][c] * s.circumsolar[k][c];
-        double rgb[3];
-        xyYToRgb(Yxy[0], Yxy[1], Yxy[2], rgb);
-        const double toward = 0.5 + 0.5 * cosGamma;
-        for (int c = 0; c < 3; c++) {
-            double v = std::max(rgb[c], 0.0) * (1 + (double(s.horizonTint[c]) - 1) * toward) +
-                       s.nightSky[c];
-            s.horizonSky[k][c] = float(std::sqrt(v / (1 + v)));
+    for (int r = 0; r < skyTableRows; r++) {
+        const double root = double(r) / (skyTableRows - 1);
+        const double v = 1 - root * root;
+        for (int k = 0; k < skyTableColumns; k++) {
+            const double h = double(k) / (skyTableColumns - 1);
+            const double cosGamma = 1 - 2 * h * h;
+            double rgb[3];
+            xyYToRgb(double(s.zenithScale[0]) * byHeight[r][0] * bySun[k][0],
+                     double(s.zenithScale[1]) * byHeight[r][1] * bySun[k][1],
+                     double(s.zenithScale[2]) * byHeight[r][2] * bySun[k][2], rgb);
+            const double toward = v * v * v * (0.5 + 0.5 * cosGamma);
+            float* texel = s.skyTable[r][k];
+            for (int c = 0; c < 3; c++) {
+                const double linear =
+                    std::max(rgb[c], 0.0) * (1 + (double(s.horizonTint[c]) - 1) * toward) +
+                    s.nightSky[c];
+                texel[c] = float(std::sqrt(linear / (1 + linear)));
+            }
+            texel[3] = 1;
         }
     }
     return s;

@@ -2,8 +2,9 @@
 // day on the frames' clock) and what the sky and the sunlight look like for it. The sky is the
 // analytic daylight model of Preetham, Shirley and Smits (1999): a Perez distribution of
 // luminance and chromaticity whose coefficients follow the turbidity. This file computes the
-// per-frame part (coefficients, zenith values, exposure, light colours) on the CPU; the shading
-// pass's daylight variant evaluates the few per-pixel exp and pow. Pure: no GL.
+// per-frame part (coefficients, zenith values, exposure, light colours, the sky's table) on the
+// CPU; the shading pass's daylight variant reads the table and adds the discs and the stars.
+// Pure: no GL.
 #pragma once
 
 #include <cstdint>
@@ -74,15 +75,10 @@ struct SkyState {
     float cloud[3];       // a cloud's colour
     float cloudCover[2];  // added to the cover threshold, and the density's gain
     float fogDensity;     // the designed height fog's density times this
-    // The sky, in the picture's colours, without discs and stars, along directions at or below
-    // the horizon: sample k is at sin(gamma / 2) = k / (horizonSkySamples - 1).
-    float horizonSky[horizonSkySamples][3];
-    // The model's two factors, which the shader multiplies, each for (Y, x, y): by the height,
-    // 1 + A e^(B / cos theta) at sqrt(cos theta) = 0.1 + 0.9 k / (skyGradationSamples - 1); by
-    // the angle from the sun, 1 + C e^(D gamma) + E cos^2 gamma at sin(gamma / 2) =
-    // k / (horizonSkySamples - 1).
-    float gradation[skyGradationSamples][3];
-    float circumsolar[horizonSkySamples][3];
+    // The sky without discs and stars, tone-mapped: entry [r][c] looks sqrt(rd.y) = r /
+    // (skyTableRows - 1) up and sin(gamma / 2) = c / (skyTableColumns - 1) away from the sun;
+    // row 0 is the horizon and everything below it. The fourth channel is 1: a texture's texel.
+    float skyTable[skyTableRows][skyTableColumns][4];
 };
 
 SkyState skyStateFor(SkyDirection sun, double haze, double clouds);

@@ -36,9 +36,9 @@ const int pixelClasses = 4;
 // it hides the edge of the patch grid.
 const float fogEndDistanceSq = 64030.0;
 
-// The daylight sky at and below the horizon, where it depends on the angle from the sun alone:
-// samples evenly spaced in sin(gamma / 2), from the sun to the point opposite.
-const int horizonSkySamples = 48;
-// The daylight model's factor by the height of a direction, 1 + A e^(B / cos theta): samples
-// evenly spaced in sqrt(cos theta) from 0.1 (cos theta 0.01, its floor) to 1.
-const int skyGradationSamples = 32;
+// The daylight sky without the discs and the stars, in the picture's colours, as a table the
+// CPU fills once a frame and the shader reads bilinearly: columns evenly spaced in sin(gamma / 2)
+// from the sun to the point opposite, rows evenly spaced in sqrt(max(rd.y, 0)) from the horizon
+// (where everything below it is too) to the zenith.
+const int skyTableColumns = 64;
+const int skyTableRows = 32;

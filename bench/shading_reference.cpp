@@ -205,8 +205,10 @@ static V3 skyTableEntry(int r, int k, const SkyState& s) {
     rgb = {std::max(rgb.x, 0.0), std::max(rgb.y, 0.0), std::max(rgb.z, 0.0)};
     const double v = 1.0 - root * root;
     const double toward = v * v * v * (0.5 + 0.5 * cosGamma);
-    return toneMapped(times(rgb, mix({1.0, 1.0, 1.0}, vec(s.horizonTint), toward)) +
-                      vec(s.nightSky));
+    const V3 toned =
+        toneMapped(times(rgb, mix({1.0, 1.0, 1.0}, vec(s.horizonTint), toward)) + vec(s.nightSky));
+    auto stored = [](double c) { return std::round(c * 255.0) / 255.0; }; // 8 bits a channel
+    return {stored(toned.x), stored(toned.y), stored(toned.z)};
 }
 
 // The table between its entries, bilinearly, as a texture filter takes it.

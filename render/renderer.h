@@ -69,7 +69,7 @@ struct Renderer {
     // frames' clock at dayStartTicks.
     DaylightSettings daylight;
     uint32_t dayStartTicks = 0;
-    GLuint skyTableTex = 0; // the sky model's table, RGBA32F, linear: only with the daylight
+    GLuint skyTableTex = 0; // the sky model's table, RGBA8, linear: only with the daylight
 };
 
 // ---- Start-up (renderer.cpp) ----

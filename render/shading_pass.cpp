@@ -72,8 +72,8 @@ static void setDaylightUniforms(GLuint program, const SkyState& sky) {
 static void uploadSkyTable(const Renderer& renderer, const SkyState& sky) {
     glActiveTexture(GL_TEXTURE0 + skyTableUnit);
     glBindTexture(GL_TEXTURE_2D, renderer.skyTableTex);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, skyTableColumns, skyTableRows, GL_RGBA, GL_FLOAT,
-                    sky.skyTable);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, skyTableColumns, skyTableRows, GL_RGBA,
+                    GL_UNSIGNED_BYTE, sky.skyTable);
 }
 
 // The per-frame uniforms of a shading program, each looked up by name as it is set; sky only

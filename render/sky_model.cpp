@@ -241,14 +241,14 @@ SkyState skyStateFor(SkyDirection sun, double haze, double clouds) {
                      double(s.zenithScale[1]) * byHeight[r][1] * bySun[k][1],
                      double(s.zenithScale[2]) * byHeight[r][2] * bySun[k][2], rgb);
             const double toward = v * v * v * (0.5 + 0.5 * cosGamma);
-            float* texel = s.skyTable[r][k];
+            uint8_t* texel = s.skyTable[r][k];
             for (int c = 0; c < 3; c++) {
                 const double linear =
                     std::max(rgb[c], 0.0) * (1 + (double(s.horizonTint[c]) - 1) * toward) +
                     s.nightSky[c];
-                texel[c] = float(std::sqrt(linear / (1 + linear)));
+                texel[c] = uint8_t(std::lround(std::sqrt(linear / (1 + linear)) * 255));
             }
-            texel[3] = 1;
+            texel[3] = 255;
         }
     }
     return s;

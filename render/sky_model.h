@@ -75,10 +75,11 @@ struct SkyState {
     float cloud[3];       // a cloud's colour
     float cloudCover[2];  // added to the cover threshold, and the density's gain
     float fogDensity;     // the designed height fog's density times this
-    // The sky without discs and stars, tone-mapped: entry [r][c] looks sqrt(rd.y) = r /
-    // (skyTableRows - 1) up and sin(gamma / 2) = c / (skyTableColumns - 1) away from the sun;
-    // row 0 is the horizon and everything below it. The fourth channel is 1: a texture's texel.
-    float skyTable[skyTableRows][skyTableColumns][4];
+    // The sky without discs and stars, tone-mapped, in the picture's 8 bits a channel: entry
+    // [r][c] looks sqrt(rd.y) = r / (skyTableRows - 1) up and sin(gamma / 2) = c /
+    // (skyTableColumns - 1) away from the sun; row 0 is the horizon and everything below it.
+    // The fourth channel is 255: a texture's texel.
+    uint8_t skyTable[skyTableRows][skyTableColumns][4];
 };
 
 SkyState skyStateFor(SkyDirection sun, double haze, double clouds);

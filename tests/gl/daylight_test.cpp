@@ -20,14 +20,15 @@ namespace {
 constexpr int W = glTestWidth;
 constexpr int H = glTestHeight;
 
-// In 1/255 steps per channel. Rounding to 8 bits costs 0.5. The daylight sky's samples are
-// floats and the shader finds its place between them in float: near the sun sin(gamma / 2)
-// comes from a float dot product, off by up to about 2e-4, a fiftieth of a sample's spacing;
-// the square root for the display's gamma magnifies the float error of a dark night sky; the
+// In 1/255 steps per channel. Rounding to 8 bits costs 0.5, and the sky comes through it
+// twice: its table holds 8 bits a channel (the reference rounds its entries alike), and the
+// driver filters such a texture in 8 bits (weights and result), another 0.5 and a little.
+// Near the sun sin(gamma / 2) comes from a float dot product, off by up to about 2e-4; the
+// square root for the display's gamma magnifies the float error of a dark night sky; the
 // terrain's normals come from float heights, as in the designed light's test.
-// Measured worst over these views: 0.73 for the sky, 1.45 for the terrain (rock under a sun
-// at 20 degrees); an ambient light 5 % too bright shows as 2.8 at noon.
-constexpr float skyTolerance = 1.5f;
+// Measured worst over these views: 1.51 for the sky, 1.61 for the terrain; an ambient light
+// 5 % too bright shows as 2.8 at noon.
+constexpr float skyTolerance = 2.0f;
 constexpr float terrainTolerance = 2.5f;
 
 using reference::V3;

@@ -12,13 +12,3 @@ int qualityLevel(std::string_view name) {
         if (name == names[level]) return level;
     return -1;
 }
-
-#include <cstdlib>
-int qualityFormulas(int level) {
-    if (level == 3 && std::getenv("TRIAL_FORMULA")) return std::atoi(std::getenv("TRIAL_FORMULA"));
-    return level == 3 ? 2 : level;
-}
-
-bool qualitySparse(int level) {
-    return level == 3 && !std::getenv("TRIAL_DENSE");
-}

@@ -26,9 +26,4 @@ int qualityLevel(std::string_view name);
 // a frame at the start view, median of three alternating rounds: 0.92, 0.95 and 0.81, the
 // rounds spreading by about 10 %), made to fall with the level: the frame-rate hold's first
 // guess of what a step saves.
-// The shading formulas a level's programs are built with (the shader's QUALITY), and whether
-// it shades a quarter of the pixels and fills the rest from them where they agree.
-int qualityFormulas(int level);
-bool qualitySparse(int level);
-
 inline constexpr float qualityFrameCost[qualityLevels] = {1.0f, 0.95f, 0.92f, 0.82f};

@@ -78,7 +78,6 @@ void resizeRenderer(Renderer& renderer, int width, int height, float aspectRatio
     glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT, width, height);
     glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
     resizeScaledTarget(renderer);
-    resizeSampleTarget(renderer);
     setStartUniforms(renderer, aspectRatio);
     setVariantUniforms(renderer, aspectRatio);
     setDrawScale(renderer, renderer.scaled.scale, aspectRatio);

@@ -35,12 +35,6 @@ struct QualityPrograms {
     int level = designedQuality; // the level frames are drawn at
     GLuint shading[qualityLevels] = {};
     GLuint classPrograms[qualityLevels][pixelClasses] = {}; // when the shading is routed
-    // A sparse level's quarter of the pixels, shaded into samplesTex (half the position
-    // buffer's size on each side), and the pass that fills the frame from them.
-    GLuint samplePrograms[qualityLevels] = {};
-    GLuint fillProgram = 0;
-    GLuint samplesTex = 0, samplesTarget = 0;
-    int samplesWidth = 0, samplesHeight = 0;
 };
 
 struct Renderer {
@@ -117,10 +111,6 @@ void buildVariantPrograms(Renderer& renderer);
 // The shading programs of the levels from highest to lowest (designedQuality is never built
 // again), and the level to draw at set to highest. False after an error box.
 bool buildQualityPrograms(Renderer& renderer, int highest, int lowest);
-
-// The sparse levels' sample target follows the position buffer's size (half of it on each
-// side); nothing without a sparse level built.
-void resizeSampleTarget(Renderer& renderer);
 
 // The level the next frames are drawn at; its programs are built already.
 void setQuality(Renderer& renderer, int level);

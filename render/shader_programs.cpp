@@ -114,69 +114,21 @@ void buildVariantPrograms(Renderer& renderer) {
     renderer.routedShading = built;
 }
 
-void resizeSampleTarget(Renderer& renderer) {
-    QualityPrograms& q = renderer.quality;
-    if (!q.samplesTex) return;
-    q.samplesWidth = (renderer.scaled.width + 1) / 2;
-    q.samplesHeight = (renderer.scaled.height + 1) / 2;
-    glBindTexture(GL_TEXTURE_2D, q.samplesTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, q.samplesWidth, q.samplesHeight, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
-}
-
-// The sparse levels' sample target and fill program, once for all of them.
-static bool buildSparseShading(Renderer& renderer) {
-    QualityPrograms& q = renderer.quality;
-    if (q.fillProgram) return true;
-    if (!buildProgram(&q.fillProgram, "sparse fill", 103, 104, nullptr, "#define SPARSE_FILL\n"))
-        return false;
-    glGenTextures(1, &q.samplesTex);
-    glBindTexture(GL_TEXTURE_2D, q.samplesTex);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    resizeSampleTarget(renderer);
-    glGenFramebuffersEXT(1, &q.samplesTarget);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, q.samplesTarget);
-    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D,
-                              q.samplesTex, 0);
-    const bool complete = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, renderer.PositionBuffer);
-    if (!complete) {
-        showErrorBox("The graphics driver cannot render to an 8-bit colour texture, which the "
-                     "sparse shading of --quality low needs.");
-        return false;
-    }
-    return true;
-}
-
 bool buildQualityPrograms(Renderer& renderer, int highest, int lowest) {
     QualityPrograms& q = renderer.quality;
     for (int level = std::max(highest, designedQuality + 1); level <= lowest; level++) {
         // A level keeps the run's light: its variants are the daylight ones where the light is.
         const char* light = renderer.daylight.on ? daylightDefine : "";
-        const int formulas = qualityFormulas(level);
         char defines[96];
-        std::snprintf(defines, sizeof defines, "%s#define QUALITY %d\n", light, formulas);
+        std::snprintf(defines, sizeof defines, "%s#define QUALITY %d\n", light, level);
         if (!buildProgram(&q.shading[level], "quality shading", 103, 104, nullptr, defines))
             return false;
         // Routed like the designed level, so that a level changes only what it says.
         for (int c = 0; c < pixelClasses && renderer.routedShading; c++) {
             std::snprintf(defines, sizeof defines, "%s#define QUALITY %d\n#define PIXEL_CLASS %d\n",
-                          light, formulas, c);
+                          light, level, c);
             if (!buildProgram(&q.classPrograms[level][c], "quality class shading", 103, 104,
                               nullptr, defines))
-                return false;
-        }
-        // The sparse samples need the stencil buffer the routing needs to refine the rest.
-        if (qualitySparse(level) && renderer.routedShading) {
-            std::snprintf(defines, sizeof defines, "%s#define QUALITY %d\n#define SPARSE_SAMPLES\n",
-                          light, formulas);
-            if (!buildProgram(&q.samplePrograms[level], "sparse samples", 103, 104, nullptr,
-                              defines) ||
-                !buildSparseShading(renderer))
                 return false;
         }
     }

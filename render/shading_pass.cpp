@@ -1,8 +1,6 @@
 // shading_pass.cpp: the shading program's uniforms, set once at start-up and each frame, and
 // the full-screen quad that shades every pixel from the position buffer: with one program for
 // all pixels, or routed by class through the stencil buffer, one program a class.
-#include <cstdlib>
-
 #include "render/renderer.h"
 #include "render/sky_model.h"
 #include "terrain/lattice_offsets.h"
@@ -37,31 +35,12 @@ void setVariantUniforms(const Renderer& renderer, float aspectRatio) {
         for (GLuint program : renderer.classPrograms)
             setSizeUniforms(program, renderer, aspectRatio);
     const QualityPrograms& quality = renderer.quality;
-    const float positionsTexel[2] = {1.0f / float(renderer.scaled.width),
-                                     1.0f / float(renderer.scaled.height)};
     for (int level = designedQuality + 1; level < qualityLevels; level++) {
         if (!quality.shading[level]) continue;
         setSizeUniforms(quality.shading[level], renderer, aspectRatio);
         if (renderer.routedShading)
             for (GLuint program : quality.classPrograms[level])
                 setSizeUniforms(program, renderer, aspectRatio);
-        if (const GLuint samples = quality.samplePrograms[level]) {
-            setSizeUniforms(samples, renderer, aspectRatio);
-            glUniform2fv(glGetUniformLocation(samples, "positionsTexel"), 1, positionsTexel);
-        }
-    }
-    if (const GLuint fill = quality.fillProgram) {
-        setSizeUniforms(fill, renderer, aspectRatio);
-        glUniform2fv(glGetUniformLocation(fill, "positionsTexel"), 1, positionsTexel);
-        glUniform2f(glGetUniformLocation(fill, "samplesTexel"), 1.0f / float(quality.samplesWidth),
-                    1.0f / float(quality.samplesHeight));
-        const char* t = std::getenv("TRIAL_T");
-        const char* g = std::getenv("TRIAL_S");
-        glUniform1f(glGetUniformLocation(fill, "sparseThreshold"),
-                    (t ? float(std::atof(t)) : 12.0f) / 255.0f);
-        glUniform1f(glGetUniformLocation(fill, "sparseSurface"), g ? float(std::atof(g)) : 0.02f);
-        glUniform1iARB(glGetUniformLocation(fill, "positionsTex"), 0);
-        glUniform1iARB(glGetUniformLocation(fill, "samples"), 2);
     }
     glUseProgram(renderer.TerrainProgram);
 }
@@ -180,57 +159,6 @@ static void drawRoutedShading(const Renderer& renderer, const FrameView& view, f
     glDisable(GL_STENCIL_TEST);
 }
 
-// A sparse level: a quarter of the pixels shaded into the samples' target, the frame filled
-// from them where they agree (marked in the stencil buffer), the level's own shading on the
-// rest. Every pixel not filled is shaded exactly, and every filled one lies between samples
-// that agree within the threshold.
-static void drawSparseShading(const Renderer& renderer, const FrameView& view, float time,
-                              const SurfaceOffsets& surface, const SkyState* sky, int level) {
-    const QualityPrograms& q = renderer.quality;
-    const GLuint samples = q.samplePrograms[level];
-    glUseProgram(samples);
-    setFrameUniforms(samples, view, time, surface, sky);
-    bindTextures(renderer, glGetUniformLocation(samples, "positionsTex"),
-                 glGetUniformLocation(samples, "randomTex"));
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, q.samplesTarget);
-    glViewport(0, 0, (renderer.drawWidth + 1) / 2, (renderer.drawHeight + 1) / 2);
-    drawScreenQuad(renderer);
-
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, renderer.shadingTarget);
-    glViewport(0, 0, renderer.drawWidth, renderer.drawHeight);
-    glClearStencil(0);
-    glClear(GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_STENCIL_TEST);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-    glStencilFunc(GL_ALWAYS, 1, 0xFF);
-    const bool show = std::getenv("TRIAL_SHOW");
-    if (show) {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    }
-    glUseProgram(q.fillProgram);
-    setFrameUniforms(q.fillProgram, view, time, surface, sky);
-    glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, q.samplesTex);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, renderer.positionsTex);
-    if (!std::getenv("TRIAL_SKIPFILL")) drawScreenQuad(renderer);
-    glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, 0);
-
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    glStencilFunc(GL_EQUAL, 0, 0xFF);
-    const GLuint program = show ? 0 : q.shading[level];
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glUseProgram(program);
-    setFrameUniforms(program, view, time, surface, sky);
-    bindTextures(renderer, glGetUniformLocation(program, "positionsTex"),
-                 glGetUniformLocation(program, "randomTex"));
-    if (!std::getenv("TRIAL_SKIPREFINE")) drawScreenQuad(renderer);
-    glDisable(GL_STENCIL_TEST);
-}
-
 void drawShadingPass(const Renderer& renderer, const FrameView& view, uint32_t frameTicks) {
     const int level = renderer.quality.level;
     const GLuint* classPrograms =
@@ -255,11 +183,6 @@ void drawShadingPass(const Renderer& renderer, const FrameView& view, uint32_t f
         daylight =
             skyStateFor(sunAt(light, frameTicks, renderer.dayStartTicks), light.haze, light.clouds);
         sky = &daylight;
-    }
-    if (renderer.quality.samplePrograms[level]) {
-        glDisable(GL_DEPTH_TEST);
-        drawSparseShading(renderer, view, time, surface, sky, level);
-        return;
     }
     if (renderer.routedShading) {
         glDisable(GL_DEPTH_TEST);

@@ -437,68 +437,9 @@ void main() {
     }
     gl_FragColor = vec4(0.0);
 }
-#elif defined(SPARSE_FILL)
-// The full frame from the sparse samples: where a pixel's neighbouring samples are of its own
-// class, lie on one surface and agree in colour within sparseThreshold, it takes their
-// bilinear mean; anywhere else it is discarded, left unmarked in the stencil buffer for the
-// level's own shading.
-uniform sampler2D samples;      // pixel (i, j) is the frame's pixel (2i, 2j); alpha its class
-uniform vec2 samplesTexel;      // 1 / the samples' allocated size
-uniform vec2 positionsTexel;    // 1 / the position buffer's allocated size
-uniform float sparseThreshold;  // the largest spread of a channel, 0 to 1
-uniform float sparseSurface;    // the largest gap from the samples' plane, a share of the distance
-
-float classOf(vec4 p) {
-    return p.w > 0.0 ? (p.y > -0.1 ? 1.0 : (p.y > -0.8 ? 2.0 : 3.0)) : 0.0;
-}
-
+#else
 void main() {
-    vec2 pixel = floor(gl_FragCoord.xy);
-    vec2 odd = pixel - 2.0 * floor(pixel * 0.5);
-    vec2 lo = (pixel - odd) * 0.5;
-    vec2 hi = lo + odd;
-    // The last column or row of an even size has no sample beyond it.
-    if (any(greaterThan(hi * 2.0, resolution - 1.0))) {
-        discard;
-    }
-    vec4 a = texture2D(samples, (lo + 0.5) * samplesTexel);
-    vec4 b = texture2D(samples, (vec2(hi.x, lo.y) + 0.5) * samplesTexel);
-    vec4 c = texture2D(samples, (vec2(lo.x, hi.y) + 0.5) * samplesTexel);
-    vec4 d = texture2D(samples, (hi + 0.5) * samplesTexel);
-    vec4 spread = max(max(a, b), max(c, d)) - min(min(a, b), min(c, d));
-    vec4 own = texture2D(positionsTex, (pixel + 0.5) * positionsTexel);
-    if (max(max(spread.r, spread.g), max(spread.b, spread.a)) > sparseThreshold ||
-        abs(classOf(own) / 3.0 - a.a) > 0.1) {
-        discard;
-    }
-    if (own.w > 0.0) {
-        vec3 pa = texture2D(positionsTex, (lo * 2.0 + 0.5) * positionsTexel).xyz;
-        vec3 pb = texture2D(positionsTex, (vec2(hi.x, lo.y) * 2.0 + 0.5) * positionsTexel).xyz;
-        vec3 pc = texture2D(positionsTex, (vec2(lo.x, hi.y) * 2.0 + 0.5) * positionsTexel).xyz;
-        vec3 pd = texture2D(positionsTex, (hi * 2.0 + 0.5) * positionsTexel).xyz;
-        vec3 gap = (pa + pb + pc + pd) * 0.25 - own.xyz;
-        vec3 loc = own.xyz - cameraPos;
-        if (dot(gap, gap) > sparseSurface * sparseSurface * dot(loc, loc)) {
-            discard;
-        }
-    }
-    gl_FragColor = vec4((a.rgb + b.rgb + c.rgb + d.rgb) * 0.25, 1.0);
-}
-#else
-#ifdef SPARSE_SAMPLES
-// This program's pixel (i, j) shades the frame's pixel (2i, 2j), exactly as the full frame's
-// program would; alpha carries the pixel's class for the fill.
-uniform vec2 positionsTexel; // 1 / the position buffer's allocated size
-#define FRAME_COORD (floor(gl_FragCoord.xy) * 2.0 + 0.5)
-#else
-#define FRAME_COORD gl_FragCoord.xy
-#endif
-void main() {
-#ifdef SPARSE_SAMPLES
-    vec4 deferredPos = texture2D(positionsTex, FRAME_COORD * positionsTexel);
-#else
     vec4 deferredPos = texture2D(positionsTex, gl_TexCoord[0].st);
-#endif
     vec3 colour;
     bool terrain = pixelClass == anyClass ? deferredPos.w > 0.0 : pixelClass != skyClass;
     if (terrain) {
@@ -506,18 +447,11 @@ void main() {
     } else {
         // The view ray of this pixel. The row-vector product applies the transpose of the
         // camera rotation, its inverse: camera space to world space.
-        vec2 ndc = 2.0 * FRAME_COORD / resolution - 1.0;
+        vec2 ndc = 2.0 * gl_FragCoord.xy / resolution - 1.0;
         vec3 d = vec3(ndc.x * aspectRatio, ndc.y, tanFOV);
         vec3 rd = normalize((vec4(d, 0.0) * cameraMatrix).xyz);
         colour = getSky(rd, cameraPos); // no fog on the sky
     }
-#ifdef SPARSE_SAMPLES
-    float sampleClass = deferredPos.w > 0.0
-                            ? (deferredPos.y > -0.1 ? 1.0 : (deferredPos.y > -0.8 ? 2.0 : 3.0))
-                            : 0.0;
-    gl_FragColor = vec4(colour, sampleClass / 3.0);
-#else
     gl_FragColor = vec4(colour, 1.0);
-#endif
 }
 #endif

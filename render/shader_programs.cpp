@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "render/renderer.h"
+#include "render/terrain_pass.h"
 
 static bool reportMissing(int id, const char* what) {
     char text[160];
@@ -131,6 +132,10 @@ bool buildQualityPrograms(Renderer& renderer, int highest, int lowest) {
                               nullptr, defines))
                 return false;
         }
+    }
+    if (lowest >= cullingQuality && !uploadWindingLists(renderer)) {
+        showErrorBox("The terrain's patches come in more shapes than the culling levels keep.");
+        return false;
     }
     q.level = highest;
     return true;

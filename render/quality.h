@@ -26,7 +26,4 @@ int qualityLevel(std::string_view name);
 // a frame at the start view, median of three alternating rounds: 0.92, 0.95 and 0.81, the
 // rounds spreading by about 10 %), made to fall with the level: the frame-rate hold's first
 // guess of what a step saves.
-// The level from which the terrain pass culls the faces turned away from the camera.
-constexpr int cullingQuality = 1;
-
 inline constexpr float qualityFrameCost[qualityLevels] = {1.0f, 0.95f, 0.92f, 0.82f};

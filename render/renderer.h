@@ -27,19 +27,7 @@ struct PatchBuffers {
     int32_t indexCount = 0;
     Vec3 centre, extent;    // the box the frustum and the fog test
     float fragVars[4] = {}; // distX, distZ, distMult, stepSize: the vec4 uniform fragVars
-    int cellsX = 0, cellsZ = 0;
-    int windingShape = -1; // its shape's entry in Renderer::windingLists, once uploaded
 };
-
-// The triangles of every patch of one shape (cells a side) as a list split by winding, for
-// the levels that cull back faces: the strip's even rows first, counter-clockwise seen from
-// above, then its odd rows, clockwise. Shared by every patch of the shape.
-struct WindingList {
-    int cellsX = 0, cellsZ = 0;
-    GLuint ibo = 0;
-    int32_t upward = 0, count = 0; // indices
-};
-constexpr int maxPatchShapes = 8;
 
 // The shading programs of the quality levels below the designed one, built at start-up only
 // for the levels a run may draw at; index 0, the designed level, is the Renderer's own.
@@ -65,9 +53,7 @@ struct Renderer {
     GLuint randomTex = 0; // the noise lattice, 256 x 256, nearest, repeat
     GLint positionsTexSampler = -1;
     GLint randomTexSampler = -1;
-    PatchBuffers patches[patchGridCount];     // in the world's patchGrid order, farthest first
-    WindingList windingLists[maxPatchShapes]; // uploaded with the first level that culls
-    int windingShapes = 0;
+    PatchBuffers patches[patchGridCount]; // in the world's patchGrid order, farthest first
 
     // Variants of the programs that do less work, where the driver allows (buildVariantPrograms).
     GLuint plainTerrainProgram = 0; // without the ring-border blend, for patches that have none

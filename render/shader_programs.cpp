@@ -9,7 +9,6 @@
 
 #include "platform/platform.h"
 #include "render/renderer.h"
-#include "render/terrain_pass.h"
 
 static bool reportMissing(int id, const char* what) {
     char text[160];
@@ -132,10 +131,6 @@ bool buildQualityPrograms(Renderer& renderer, int highest, int lowest) {
                               nullptr, defines))
                 return false;
         }
-    }
-    if (lowest >= cullingQuality && !uploadWindingLists(renderer)) {
-        showErrorBox("The terrain's patches come in more shapes than the culling levels keep.");
-        return false;
     }
     q.level = highest;
     return true;

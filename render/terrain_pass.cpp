@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 void uploadPatchGrid(Renderer& renderer, const World& world) {
     for (int i = 0; i < patchGridCount; i++) {
@@ -28,49 +27,15 @@ void uploadPatchGrid(Renderer& renderer, const World& world) {
         buffers.vertexLoc = glGetAttribLocation(renderer.TerrainProgram, "vertex");
         buffers.attribLoc = glGetAttribLocation(renderer.TerrainProgram, "attrib");
         buffers.indexCount = patch->indexCount;
-        buffers.cellsX = patch->cellsX;
-        buffers.cellsZ = patch->cellsZ;
         buffers.centre = patch->centre;
         buffers.extent = patch->extent;
         std::memcpy(buffers.fragVars, &patch->distX, sizeof buffers.fragVars);
     }
 }
 
-bool uploadWindingLists(Renderer& renderer) {
-    if (renderer.windingShapes > 0) return true;
-    std::vector<uint16_t> strip, list; // at start-up only
-    for (PatchBuffers& buffers : renderer.patches) {
-        int shape = 0;
-        while (shape < renderer.windingShapes &&
-               (renderer.windingLists[shape].cellsX != buffers.cellsX ||
-                renderer.windingLists[shape].cellsZ != buffers.cellsZ))
-            shape++;
-        if (shape == renderer.windingShapes) {
-            if (shape == maxPatchShapes) return false;
-            WindingList& w = renderer.windingLists[shape];
-            w.cellsX = buffers.cellsX;
-            w.cellsZ = buffers.cellsZ;
-            strip.resize(size_t(w.cellsZ) * size_t(2 * w.cellsX + 3));
-            const int32_t count = writePatchStrip(w.cellsX, w.cellsZ, strip.data());
-            list.resize(3 * size_t(count));
-            w.count =
-                splitStripByWinding(strip.data(), count, w.cellsX + 1, list.data(), &w.upward);
-            glGenBuffers(1, &w.ibo);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, w.ibo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(w.count) * 2, list.data(),
-                         GL_STATIC_DRAW);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-            renderer.windingShapes++;
-        }
-        buffers.windingShape = shape;
-    }
-    return true;
-}
-
 // vertexLoc and attribLoc of the program that draws: the plain one reads no blend class.
-// With winding given, its triangle lists instead of the patch's strip.
 static void drawStrip(const PatchBuffers& buffers, GLenum primitive, GLint vertexLoc,
-                      GLint attribLoc, const WindingList* winding) {
+                      GLint attribLoc) {
     glBindBuffer(GL_ARRAY_BUFFER, buffers.vbo);
     glEnableVertexAttribArray(vertexLoc);
     if (attribLoc >= 0) glEnableVertexAttribArray(attribLoc);
@@ -78,18 +43,8 @@ static void drawStrip(const PatchBuffers& buffers, GLenum primitive, GLint verte
     if (attribLoc >= 0)
         glVertexAttribPointer(attribLoc, 1, GL_FLOAT, GL_FALSE, 16,
                               reinterpret_cast<const void*>(12));
-    if (winding) {
-        // The two windings, each with the faces turned away from the camera culled.
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, winding->ibo);
-        glFrontFace(GL_CCW);
-        glDrawElements(GL_TRIANGLES, winding->upward, GL_UNSIGNED_SHORT, nullptr);
-        glFrontFace(GL_CW);
-        glDrawElements(GL_TRIANGLES, winding->count - winding->upward, GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(size_t(winding->upward) * 2));
-    } else {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.ibo);
-        glDrawElements(primitive, buffers.indexCount, GL_UNSIGNED_SHORT, nullptr);
-    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.ibo);
+    glDrawElements(primitive, buffers.indexCount, GL_UNSIGNED_SHORT, nullptr);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glDisableVertexAttribArray(vertexLoc);
     if (attribLoc >= 0) glDisableVertexAttribArray(attribLoc);
@@ -125,11 +80,6 @@ int drawPatchGrid(const Renderer& renderer, const FrameView& view, bool lines) {
     // From the medium level down, nearest first: the depth test then rejects the hidden
     // fragments of farther patches before they are written.
     const bool nearestFirst = renderer.quality.level >= nearestFirstQuality;
-    // A triangle turned away from the camera lies behind the terrain's own front faces: culled,
-    // it costs no setup and no rasterizing, and every pixel keeps its position.
-    const bool cull =
-        !lines && renderer.quality.level >= cullingQuality && renderer.windingShapes > 0;
-    if (cull) glEnable(GL_CULL_FACE);
     for (int k = 0; k < patchGridCount; k++) {
         const int i = nearestFirst ? patchGridCount - 1 - k : k;
         const PatchBuffers& buffers = renderer.patches[i];
@@ -141,16 +91,11 @@ int drawPatchGrid(const Renderer& renderer, const FrameView& view, bool lines) {
         if (program != current) glUseProgram(current = program);
         if (!plain) glUniform4fv(fragVars, 1, buffers.fragVars);
         const GLenum primitive = lines ? GL_LINE_STRIP : GL_TRIANGLE_STRIP;
-        const WindingList* winding = cull ? &renderer.windingLists[buffers.windingShape] : nullptr;
         if (plain)
-            drawStrip(buffers, primitive, renderer.plainVertexLoc, -1, winding);
+            drawStrip(buffers, primitive, renderer.plainVertexLoc, -1);
         else
-            drawStrip(buffers, primitive, buffers.vertexLoc, buffers.attribLoc, winding);
+            drawStrip(buffers, primitive, buffers.vertexLoc, buffers.attribLoc);
         drawn++;
-    }
-    if (cull) {
-        glFrontFace(GL_CCW);
-        glDisable(GL_CULL_FACE);
     }
     return drawn;
 }

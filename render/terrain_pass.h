@@ -8,10 +8,6 @@
 // locations in TerrainProgram and keeps what the draw reads of it.
 void uploadPatchGrid(Renderer& renderer, const World& world);
 
-// The patch shapes' triangle lists split by winding (WindingList), once; false when the
-// patches come in more shapes than the renderer keeps.
-bool uploadWindingLists(Renderer& renderer);
-
 // Draws every patch that passes the frustum test and is not wholly in the full fog, as
 // triangle strips or, with lines set, as line strips. Returns the number of patches drawn.
 int drawPatchGrid(const Renderer& renderer, const FrameView& view, bool lines);

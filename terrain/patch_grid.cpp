@@ -81,8 +81,6 @@ bool buildTerrainPatch(TerrainPatch& patch, int cellsX, int cellsZ, int edgeFlag
     // A rebuilt record gives back its previous arrays first.
     releaseTerrainPatch(patch);
     patch.vertexCount = (cellsX + 1) * (cellsZ + 1);
-    patch.cellsX = cellsX;
-    patch.cellsZ = cellsZ;
     patch.indexCount = 0;
     int rowLength = cellsX + 1;
     int appendedCount = cellsZ * (2 * rowLength + 1); // the last repeat included
@@ -126,17 +124,11 @@ bool buildTerrainPatch(TerrainPatch& patch, int cellsX, int cellsZ, int edgeFlag
         z += stepZ;
     }
 
-    patch.indexCount = writePatchStrip(cellsX, cellsZ, patch.indices);
-    return true;
-}
-
-int32_t writePatchStrip(int cellsX, int cellsZ, uint16_t* out) {
-    const int rowLength = cellsX + 1;
-    uint16_t* const first = out;
     // One strip, even rows left to right and odd rows back. The repeated index at each row
     // end makes only degenerate triangles, and every cell is split along its
-    // (low x, high z)-(high x, low z) diagonal. Odd rows come out wound the other way: the
-    // designed picture culls no faces, and the levels that do split the strip by winding.
+    // (low x, high z)-(high x, low z) diagonal. Odd rows come out wound the other way; face
+    // culling is off, so that does not show.
+    uint16_t* out = patch.indices;
     for (int r = 0; r < cellsZ; ++r) {
         if (r % 2 == 0) {
             for (int k = 0; k <= cellsX; ++k) {
@@ -154,33 +146,8 @@ int32_t writePatchStrip(int cellsX, int cellsZ, uint16_t* out) {
         ++out;
     }
     // The repeat after the last row is neither counted nor uploaded.
-    return int32_t(out - first) - 1;
-}
-
-int32_t splitStripByWinding(const uint16_t* strip, int32_t count, int rowLength, uint16_t* out,
-                            int32_t* upward) {
-    // Column and row are x and z. Seen from above, with x to the right, z points down the
-    // view: a negative turn in (x, z) is counter-clockwise there.
-    auto turn = [rowLength](int a, int b, int c) {
-        const int ax = a % rowLength, az = a / rowLength;
-        const int bx = b % rowLength - ax, bz = b / rowLength - az;
-        const int cx = c % rowLength - ax, cz = c / rowLength - az;
-        return bx * cz - bz * cx;
-    };
-    int32_t n = 0;
-    for (int pass = 0; pass < 2; pass++) {
-        for (int32_t i = 0; i + 2 < count; i++) {
-            // GL's order: odd triangles swap their first two corners.
-            const uint16_t a = strip[i + (i & 1)], b = strip[i + 1 - (i & 1)], c = strip[i + 2];
-            const int t = turn(a, b, c);
-            if (t == 0 || (t < 0) != (pass == 0)) continue;
-            out[n++] = a;
-            out[n++] = b;
-            out[n++] = c;
-        }
-        if (pass == 0) *upward = n;
-    }
-    return n;
+    patch.indexCount = int32_t(out - patch.indices) - 1;
+    return true;
 }
 
 void releaseTerrainPatch(TerrainPatch& patch) {

@@ -17,7 +17,6 @@ struct TerrainPatch {
     float stepSize = 0;
     int32_t vertexCount = 0;
     int32_t indexCount = 0;
-    int32_t cellsX = 0, cellsZ = 0;
     Vec3 centre;
     Vec3 extent;
     float distSq = 0;
@@ -39,18 +38,6 @@ struct World; // world.h: holds the patches and their order
 // its arrays cannot be allocated.
 bool buildTerrainPatch(TerrainPatch& patch, int cellsX, int cellsZ, int edgeFlags, float x0,
                        float z0, float x1, float z1);
-
-// A patch's triangle strip over cellsX x cellsZ cells, vertices numbered row by row: even rows
-// left to right, odd rows back, one repeated index at each row's end. Returns the index count
-// (out holds room for one more, the last row's repeat).
-int32_t writePatchStrip(int cellsX, int cellsZ, uint16_t* out);
-
-// The strip's triangles as a list, each with its corners in the order GL takes them from the
-// strip, degenerate ones left out: first those counter-clockwise seen from above (*upward
-// indices), then the clockwise ones, the strip's rows wound the other way. Returns the count;
-// out holds room for 3 * (count - 2).
-int32_t splitStripByWinding(const uint16_t* strip, int32_t count, int rowLength, uint16_t* out,
-                            int32_t* upward);
 
 // Gives back a patch's arrays; the record can be built again.
 void releaseTerrainPatch(TerrainPatch& patch);

@@ -3,14 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <map>
 #include <set>
 #include <utility>
-#include <vector>
 
 #include "terrain/patch_grid.h"
 #include "terrain/world.h"
@@ -283,47 +281,3 @@ TEST(TerrainPatchTest, StripSplitsEveryCellAlongTheSameDiagonal) {
 }
 
 } // namespace
-
-// The lists the culling levels draw hold each of the strip's triangles once, with its corners
-// in GL's order for the strip (odd triangles swap their first two), so that each is rasterized
-// as the strip draws it; the first part turns counter-clockwise seen from above, the rest
-// clockwise, judged here from the vertices' own x and z.
-TEST(TerrainPatchTest, WindingListsHoldTheStripsTrianglesSplitByTurn) {
-    const struct {
-        int cells;
-        float x0, z0, x1, z1;
-    } cases[] = {{8, 0, 0, 16, 16}, {16, -48, 32, -32, 48}, {64, -16, -16, 0, 0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.cells);
-        TerrainPatch& p = scratchPatch();
-        ASSERT_TRUE(buildTerrainPatch(p, c.cells, c.cells, 0, c.x0, c.z0, c.x1, c.z1));
-        std::vector<uint16_t> list(3 * size_t(p.indexCount));
-        int32_t upward = -1;
-        const int32_t count =
-            splitStripByWinding(p.indices, p.indexCount, c.cells + 1, list.data(), &upward);
-        ASSERT_EQ(count, 6 * c.cells * c.cells);
-        // Even rows are the counter-clockwise ones: half the rows, rounded up.
-        EXPECT_EQ(upward, 6 * c.cells * ((c.cells + 1) / 2));
-
-        std::multiset<std::array<int, 3>> fromStrip, fromList;
-        for (int t = 0; t + 2 < p.indexCount; ++t) {
-            const int a = p.indices[t + (t % 2)], b = p.indices[t + 1 - (t % 2)],
-                      d = p.indices[t + 2];
-            if (a != b && b != d && a != d) fromStrip.insert({a, b, d});
-        }
-        for (int32_t k = 0; k < count; k += 3) {
-            fromList.insert({list[size_t(k)], list[size_t(k) + 1], list[size_t(k) + 2]});
-            auto x = [&](int i) { return double(p.vertices[4 * list[size_t(k + i)]]); };
-            auto z = [&](int i) { return double(p.vertices[4 * list[size_t(k + i)] + 2]); };
-            // Seen from above with x to the right, z points down: a negative (x, z) cross
-            // product is a counter-clockwise turn.
-            const double cross = (x(1) - x(0)) * (z(2) - z(0)) - (z(1) - z(0)) * (x(2) - x(0));
-            if (k < upward) {
-                EXPECT_LT(cross, 0.0) << "triangle " << k / 3;
-            } else {
-                EXPECT_GT(cross, 0.0) << "triangle " << k / 3;
-            }
-        }
-        EXPECT_TRUE(fromList == fromStrip);
-    }
-}

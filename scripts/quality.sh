@@ -55,7 +55,7 @@ draw() { # quality scale name
 distance() { # view name
   "$compare" "$work/$1-designed-1.png" "$work/$1-$2.png" --channels |
     sed -n 's/^[a-z]*: mean \([0-9.]*\)\/255, 99th percentile \([0-9]*\)\/255/\1 \2/p' |
-    awk '{printf "%s%.2f / %d", NR > 1 ? ", " : "", $1, $2}'
+    awk '{printf "%s%.2f / %d", (NR > 1 ? ", " : ""), $1, $2}'
 }
 
 echo "| level | scale | CPU ms a frame, start view | against designed at 1 | wall ms a frame, scripted flight | start view: mean / p99 (R, G, B) | tour: mean / p99 (R, G, B) |"

@@ -244,12 +244,6 @@ V3 daylightSky(V3 rd, const SkyState& s, bool lights) {
 
 static V3 skyAlong(V3 rd, V3 o, const SkyState* light, int cloudOctaves);
 
-// The daylight sky along a direction at or below the horizon, cosGamma from the sun, as the
-// fog takes it there: the table's first row.
-static V3 horizonSkyBetweenSamples(double cosGamma, const SkyState& s) {
-    return skyFromTable(0.0, cosGamma, s);
-}
-
 V3 getSky(V3 rd, V3 o, int cloudOctaves) {
     return skyAlong(rd, o, nullptr, cloudOctaves);
 }
@@ -296,9 +290,9 @@ double fogShare(double dis, V3 o, V3 rd) {
 static V3 fogged(V3 rgb, double dis, V3 o, V3 rd, const SkyState* light, int cloudOctaves) {
     const double a = fogSky(dis, o, rd, light);
     // The daylight's fog shows no discs and no stars; at and below the horizon it takes the
-    // sky between samples by the angle from the sun.
+    // table's first row, by the angle from the sun.
     if (light && rd.y <= 0.0)
-        return mix(rgb, horizonSkyBetweenSamples(dot(rd, sunOf(light)), *light), a);
+        return mix(rgb, skyFromTable(0.0, clampd(dot(rd, sunOf(light)), -1.0, 1.0), *light), a);
     if (light)
         return mix(rgb, cloudsOver(rd, daylightSky(rd, *light, false), o, light, cloudOctaves), a);
     return mix(rgb, skyAlong(rd, o, light, cloudOctaves), a);

@@ -1,5 +1,6 @@
 // render_targets.cpp: the position buffer (a 32-bit float colour texture plus depth) that
-// the terrain pass draws world positions into, and the noise lattice as a texture.
+// the terrain pass draws world positions into, the noise lattice as a texture, and the
+// daylight sky's table.
 #include "platform/platform.h"
 #include "render/gl_requirements.h"
 #include "render/renderer.h"
@@ -54,14 +55,19 @@ bool createPositionBuffer(Renderer& renderer, int width, int height) {
     return true;
 }
 
+// The bound 2D texture's wrap along s and t, then its minifying and magnifying filter.
+static void setSampling(GLint wrap, GLint filter) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
 void createLatticeTexture(Renderer& renderer, const World& world) {
     glGenTextures(1, &renderer.randomTex);
     glBindTexture(GL_TEXTURE_2D, renderer.randomTex);
     // Repeat: the lattice tiles without end. Nearest: one fetch is one cell's four corners.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    setSampling(GL_REPEAT, GL_NEAREST);
     // Unsized GL_RGBA: the driver picks the precision (Mesa: 8 bits a channel).
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, latticeSize, latticeSize, 0, GL_RGBA, GL_FLOAT,
                  world.NoiseLattice);
@@ -71,10 +77,7 @@ void createSkyTable(Renderer& renderer) {
     glGenTextures(1, &renderer.skyTableTex);
     glBindTexture(GL_TEXTURE_2D, renderer.skyTableTex);
     // Linear between entries; the coordinates stay within the first and last entries' centres.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    setSampling(GL_CLAMP_TO_EDGE, GL_LINEAR);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, skyTableColumns, skyTableRows, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);

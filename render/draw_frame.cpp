@@ -27,6 +27,7 @@ int drawFrame(Renderer& renderer, const FrameView& view, uint32_t ticks, bool li
     markPass(times, &t.terrainStart);
     const int patches = drawTerrainPass(renderer, view, lines);
     markPass(times, &t.terrainEnd);
+    updateSky(renderer, ticks);
     drawShadingPass(renderer, view, ticks);
     markPass(times, &t.shadingEnd);
     endShadingPass(renderer);

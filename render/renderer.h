@@ -70,6 +70,8 @@ struct Renderer {
     DaylightSettings daylight;
     uint32_t dayStartTicks = 0;
     GLuint skyTableTex = 0; // the sky model's table, RGBA8, linear: only with the daylight
+    SkyState sky;           // the frame's sky, its table in skyTableTex (updateSky)
+    bool skyReady = false;  // sky holds a sun that stands still: no frame computes it again
 };
 
 // ---- Start-up (renderer.cpp) ----
@@ -172,6 +174,10 @@ void beginFrame(const Renderer& renderer);
 // World positions of the visible patches into the position buffer, filled or, with lines set,
 // as the mesh's lines; returns how many patches were drawn.
 int drawTerrainPass(const Renderer& renderer, const FrameView& view, bool lines);
+
+// With the daylight, the sky model's state for the frame and its table in skyTableTex: each
+// frame while the day runs, once while the sun stands still.
+void updateSky(Renderer& renderer, uint32_t frameTicks);
 
 // One quad over the window, every pixel shaded from its world position; frameTicks drives
 // the water.

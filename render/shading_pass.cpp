@@ -68,12 +68,18 @@ static void setDaylightUniforms(GLuint program, const SkyState& sky) {
     glUniform1f(glGetUniformLocation(program, "fogDensity"), sky.fogDensity);
 }
 
-// The frame's sky table into its texture, bound on its unit for every program of the pass.
-static void uploadSkyTable(const Renderer& renderer, const SkyState& sky) {
+void updateSky(Renderer& renderer, uint32_t frameTicks) {
+    const DaylightSettings& light = renderer.daylight;
+    if (!light.on) return;
+    const bool moving = !light.fixedSun && light.dayLengthMin > 0;
+    if (renderer.skyReady && !moving) return;
+    renderer.sky =
+        skyStateFor(sunAt(light, frameTicks, renderer.dayStartTicks), light.haze, light.clouds);
     glActiveTexture(GL_TEXTURE0 + skyTableUnit);
     glBindTexture(GL_TEXTURE_2D, renderer.skyTableTex);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, skyTableColumns, skyTableRows, GL_RGBA,
-                    GL_UNSIGNED_BYTE, sky.skyTable);
+                    GL_UNSIGNED_BYTE, renderer.sky.skyTable);
+    renderer.skyReady = true;
 }
 
 // The per-frame uniforms of a shading program, each looked up by name as it is set; sky only
@@ -180,14 +186,12 @@ void drawShadingPass(const Renderer& renderer, const FrameView& view, uint32_t f
     // Three units a second; the tick count as a signed number, scaled in double.
     const float time = float(double(int32_t(frameTicks)) * 0.003);
     const SurfaceOffsets surface = gridSurfaceOffsets(view.cameraInt.x, view.cameraInt.z, time);
-    SkyState daylight;
     const SkyState* sky = nullptr;
     if (renderer.daylight.on) {
-        const DaylightSettings& light = renderer.daylight;
-        daylight =
-            skyStateFor(sunAt(light, frameTicks, renderer.dayStartTicks), light.haze, light.clouds);
-        sky = &daylight;
-        uploadSkyTable(renderer, daylight);
+        sky = &renderer.sky;
+        // On its unit for every program of the pass; the pass's end unbinds it.
+        glActiveTexture(GL_TEXTURE0 + skyTableUnit);
+        glBindTexture(GL_TEXTURE_2D, renderer.skyTableTex);
     }
     if (renderer.routedShading) {
         glDisable(GL_DEPTH_TEST);

@@ -85,6 +85,7 @@ Frame renderWithLight(const DaylightSettings& light, const CameraStart& camera) 
     DaylightRenderer& d = daylightRenderer();
     App& app = glTestApp();
     d.renderer.daylight = light;
+    d.renderer.skyReady = false; // the sky of a standing sun is otherwise computed only once
     std::swap(app.renderer, d.renderer);
     Frame f;
     f.view = drawFrameFrom(camera.position, camera.yaw, camera.pitch);

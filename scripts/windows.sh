@@ -98,12 +98,25 @@ if [ "$(id -u)" = 0 ] && command -v Xorg >/dev/null; then
     ' Device "dummy"' ' Monitor "monitor"' ' SubSection "Display"' '  Virtual 1600 800' \
     ' EndSubSection' 'EndSection' >"$work/xorg.conf"
   mkdir -p "$work/xorg.conf.d"
+  # The number is taken as the first server's was: ours once the lock names it and it answers.
   two=$((number + 1))
-  while [ -e "/tmp/.X$two-lock" ]; do two=$((two + 1)); done
-  Xorg ":$two" -config "$work/xorg.conf" -configdir "$work/xorg.conf.d" -logfile "$work/xorg.log" \
-    -noreset -nolisten tcp -ac 2>/dev/null &
-  xorg=$!
-  for _ in $(seq 100); do DISPLAY=":$two" xrandr >/dev/null 2>&1 && break; sleep 0.1; done
+  for _ in $(seq 50); do
+    if [ ! -e "/tmp/.X$two-lock" ]; then
+      Xorg ":$two" -config "$work/xorg.conf" -configdir "$work/xorg.conf.d" \
+        -logfile "$work/xorg.log" -noreset -nolisten tcp -ac 2>/dev/null &
+      xorg=$!
+      for _ in $(seq 200); do
+        kill -0 "$xorg" 2>/dev/null || break
+        [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$two-lock")" = "$xorg" ] &&
+          DISPLAY=":$two" xrandr >/dev/null 2>&1 && break 2
+        sleep 0.05
+      done
+      kill "$xorg" 2>/dev/null || true
+      wait "$xorg" 2>/dev/null || true
+      xorg=""
+    fi
+    two=$((two + 1))
+  done
   # The last, plain query probes the outputs again: until then programs see one monitor.
   if DISPLAY=":$two" xrandr --output DUMMY0 --mode 640x480 --pos 0x0 --primary &&
     DISPLAY=":$two" xrandr --addmode DUMMY1 640x360 &&

@@ -5,6 +5,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <string>
@@ -52,6 +54,60 @@ inline int statusWithin(pid_t pid, std::chrono::seconds limit) {
     int raw = 0;
     if (!waitFor([&] { return waitpid(pid, &raw, WNOHANG) == pid; }, limit)) return -1;
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
+// An X server of a test's own. Each try names a display number, from `first` on: the server
+// takes the number's lock file before it makes any socket and exits at once when another holds
+// it, so the display is ours only once the lock names our server and the display answers. (A
+// server left to choose with -displayfd takes no lock, and two started together can both
+// believe they hold one number.) args: the program and its options, without the display.
+struct XServer {
+    pid_t pid = -1;
+    std::string name; // ":N", empty when no server started
+};
+
+inline XServer startXServer(const std::vector<std::string>& args, int first, int tries = 300) {
+    for (int number = first; number < first + tries; number++) {
+        const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+        if (access(lock.c_str(), F_OK) == 0) continue;
+        const std::string name = ":" + std::to_string(number);
+        std::vector<std::string> command = args;
+        command.insert(command.begin() + 1, name);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            std::vector<char*> argv;
+            for (std::string& a : command) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        const auto lockHolder = [&] {
+            char text[32] = {};
+            const int fd = open(lock.c_str(), O_RDONLY);
+            if (fd < 0) return -1L;
+            const ssize_t n = read(fd, text, sizeof text - 1);
+            close(fd);
+            return n > 0 ? std::atol(text) : -1L;
+        };
+        for (int wait = 0; wait < 200; wait++) {
+            if (waitpid(pid, nullptr, WNOHANG) == pid) break; // another took the number
+            if (lockHolder() == long(pid)) {
+                if (Display* d = XOpenDisplay(name.c_str())) {
+                    XCloseDisplay(d);
+                    return {pid, name};
+                }
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        if (waitpid(pid, nullptr, WNOHANG) == 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    return {};
 }
 
 struct Picture {

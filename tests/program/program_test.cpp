@@ -13,8 +13,6 @@
 #include <functional>
 #include <iterator>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -23,6 +21,8 @@
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
+
+#include "tests/x11_screen.h"
 
 struct RunResult {
     int status = -1;
@@ -359,50 +359,13 @@ static int largestChannelDifference(const Image& a, const Image& b);
 class WindowTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        // A number from a per-process start. The server takes the number's lock file before
-        // it makes any socket and exits at once when another holds it, so the display is ours
-        // only once the lock names our server and the display accepts a connection: a socket
-        // that answers while the lock names another server is that server's.
-        for (int number = 100 + getpid() % 400; number < 600 && display.empty(); number++)
-            startServer(number);
-    }
-    static void startServer(int number) {
-        const std::string name = ":" + std::to_string(number);
-        const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-        if (access(lock.c_str(), F_OK) == 0) return;
-        server = fork();
-        if (server == 0) {
-            // No reset when the last client leaves: a test's program that starts while the
-            // server resets after the one before finds no display.
-            execlp("Xvfb", "Xvfb", name.c_str(), "-noreset", "-screen", "0", "640x400x24",
-                   "-nolisten", "tcp", (char*)nullptr);
-            _exit(127);
-        }
-        for (int tries = 0; tries < 200; tries++) {
-            if (waitpid(server, nullptr, WNOHANG) == server) break; // it lost the lock
-            if (std::atol(readFile(lock).c_str()) == long(server) &&
-                acceptsConnection("/tmp/.X11-unix/X" + std::to_string(number))) {
-                display = name;
-                return;
-            }
-            usleep(50000);
-        }
-        if (waitpid(server, nullptr, WNOHANG) == 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
-        server = -1;
-    }
-    // Whether an X server answers on the socket: it accepts a connection.
-    static bool acceptsConnection(const std::string& path) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (path.size() >= sizeof address.sun_path) return false;
-        std::strcpy(address.sun_path, path.c_str());
-        int s = socket(AF_UNIX, SOCK_STREAM, 0);
-        bool accepted = s >= 0 && connect(s, (sockaddr*)&address, sizeof address) == 0;
-        if (s >= 0) close(s);
-        return accepted;
+        // No reset when the last client leaves: a test's program that starts while the server
+        // resets after the one before finds no display.
+        const x11screen::XServer x = x11screen::startXServer(
+            {"Xvfb", "-noreset", "-screen", "0", "640x400x24", "-nolisten", "tcp"},
+            100 + getpid() % 400);
+        server = x.pid;
+        display = x.name;
     }
     static void TearDownTestSuite() {
         if (server > 0) {

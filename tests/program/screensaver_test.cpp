@@ -30,53 +30,33 @@ namespace {
 
 using namespace x11screen;
 
-// Starts an X server (args: its program and options) that picks a free display number and
-// says which on descriptor 3, as a shell's 3> would give it: the server keeps that one. No
-// reset when the last client leaves: a reset writes the number again, to a closed pipe.
-// Returns ":N", or empty when it did not start.
-std::string startServer(std::vector<std::string> args, pid_t* pid) {
-    args.insert(args.begin() + 1, {"-displayfd", "3", "-noreset", "-nolisten", "tcp", "-ac"});
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
-    *pid = fork();
-    if (*pid == 0) {
-        dup2(pipeFds[1], 3);
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, 2);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    // The number may come in more than one write: read up to its line end, or the server
-    // finds its pipe closed and gives up.
-    std::string number;
-    char c;
-    while (read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(pipeFds[0]);
-    return number.empty() ? std::string() : ":" + number;
+// Display numbers for this test's servers: a range of their own, from a per-process start,
+// so tests running side by side seldom try the same number.
+int firstDisplayNumber() {
+    return 1200 + getpid() % 600;
 }
 
-// An X server of this test's own: the server picks a free display number and says which.
-struct XServer {
-    pid_t pid = -1;
+// An Xvfb of this test's own, with one screen of the size given.
+struct OwnXvfb {
+    XServer server;
     std::string name;
     Display* display = nullptr;
 
     bool start(const char* screen) {
-        name = startServer({"Xvfb", "-screen", "0", screen}, &pid);
+        server =
+            startXServer({"Xvfb", "-noreset", "-nolisten", "tcp", "-ac", "-screen", "0", screen},
+                         firstDisplayNumber());
+        name = server.name;
         if (name.empty()) return false;
         display = XOpenDisplay(name.c_str());
         return display != nullptr;
     }
 
-    ~XServer() {
+    ~OwnXvfb() {
         if (display) XCloseDisplay(display);
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
+        if (server.pid > 0) {
+            kill(server.pid, SIGTERM);
+            waitpid(server.pid, nullptr, 0);
         }
     }
 };
@@ -114,10 +94,13 @@ Section "Screen"
 EndSection
 )";
         fs::create_directories(folder / "xorg.conf.d");
-        name = startServer({"Xorg", "-config", config.string(), "-configdir",
-                            (folder / "xorg.conf.d").string(), "-logfile",
-                            (folder / "xorg.log").string()},
-                           &pid);
+        const XServer server =
+            startXServer({"Xorg", "-noreset", "-nolisten", "tcp", "-ac", "-config", config.string(),
+                          "-configdir", (folder / "xorg.conf.d").string(), "-logfile",
+                          (folder / "xorg.log").string()},
+                         firstDisplayNumber());
+        pid = server.pid;
+        name = server.name;
         if (name.empty()) return false;
         display = XOpenDisplay(name.c_str());
         if (!display) return false;
@@ -169,7 +152,7 @@ class Screensaver : public ::testing::Test {
 };
 
 TEST_F(Screensaver, DrawsIntoTheWindowHandedOverFollowsItsSizeAndEndsWithIt) {
-    XServer x;
+    OwnXvfb x;
     ASSERT_TRUE(x.start("640x400x24")) << "Xvfb did not start";
     constexpr unsigned background = 0x102030;
     const Window window = XCreateSimpleWindow(x.display, DefaultRootWindow(x.display), 0, 0, 200,
@@ -204,7 +187,7 @@ TEST_F(Screensaver, DrawsIntoTheWindowHandedOverFollowsItsSizeAndEndsWithIt) {
 }
 
 TEST_F(Screensaver, EndsWithStatusZeroOnSigtermAndSigint) {
-    XServer x;
+    OwnXvfb x;
     ASSERT_TRUE(x.start("320x200x24")) << "Xvfb did not start";
     const Window root = DefaultRootWindow(x.display);
     for (int signal : {SIGTERM, SIGINT}) {
@@ -223,7 +206,7 @@ TEST_F(Screensaver, EndsWithStatusZeroOnSigtermAndSigint) {
 }
 
 TEST_F(Screensaver, AWindowThatIsNotThereIsAnErrorNotAHang) {
-    XServer x;
+    OwnXvfb x;
     ASSERT_TRUE(x.start("320x200x24")) << "Xvfb did not start";
     const pid_t pid = spawn({CRAGFIELD_EXE, "--window-id", "0x7fffff"},
                             {"DISPLAY=" + x.name, "CRAGFIELD_NO_ERROR_BOXES=1"}, log("gone.log"));
@@ -235,7 +218,7 @@ TEST_F(Screensaver, AWindowThatIsNotThereIsAnErrorNotAHang) {
 
 // --screensaver: full screen until the user stirs; a nudge of the mouse does not count.
 TEST_F(Screensaver, TheScreensaverModeEndsOnAKeyAButtonOrAMouseMoveWithStatusZero) {
-    XServer x;
+    OwnXvfb x;
     ASSERT_TRUE(x.start("320x200x24")) << "Xvfb did not start";
     const Window root = DefaultRootWindow(x.display);
     const struct {
@@ -283,7 +266,26 @@ TEST_F(Screensaver, CoversBothMonitorsOfADesktopAndAMotionOnTheSecondEndsIt) {
     ASSERT_TRUE(x.start(work)) << "Xorg with two monitors did not start";
     std::system(
         ("DISPLAY=" + x.name + " openbox >/dev/null 2>&1 & echo $! >" + log("wm.pid")).c_str());
+    // The saver starts on a desktop whose window manager is already running, as a user's
+    // does: a manager that starts later takes the saver's windows over and moves them under
+    // the resting pointer, which reads as the user's motion.
     const Window root = DefaultRootWindow(x.display);
+    const Atom wmCheck = XInternAtom(x.display, "_NET_SUPPORTING_WM_CHECK", False);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            Atom type;
+            int format;
+            unsigned long count, after;
+            unsigned char* data = nullptr;
+            const bool named =
+                XGetWindowProperty(x.display, root, wmCheck, 0, 1, False, AnyPropertyType, &type,
+                                   &format, &count, &after, &data) == Success &&
+                count == 1;
+            if (data) XFree(data);
+            return named;
+        },
+        30s))
+        << "the window manager did not start";
     constexpr unsigned background = 0xFF00FF;
     using M = TwoMonitorServer;
     const struct {
@@ -367,7 +369,7 @@ TEST_F(Screensaver, XscreensaverRunsItWhenActivatedAndEndsItWhenDeactivated) {
                               fs::perms::others_read | fs::perms::others_exec);
     ASSERT_EQ(std::system(("chown -R " + std::string(user) + " " + home.string()).c_str()), 0);
 
-    XServer x;
+    OwnXvfb x;
     ASSERT_TRUE(x.start("480x270x24")) << "Xvfb did not start";
     // runuser sets HOME to the account's: the settings are named inside, through env.
     const std::vector<std::string> env;

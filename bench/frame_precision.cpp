@@ -53,14 +53,6 @@ double within(const std::vector<float>& v, float limit) {
     return v.empty() ? 100 : 100.0 * double(n) / double(v.size());
 }
 
-float pixelError(const unsigned char* pixel, V3 exact) {
-    const double c[3] = {exact.x, exact.y, exact.z};
-    double e = 0;
-    for (int i = 0; i < 3; ++i)
-        e = std::max(e, std::fabs(pixel[i] - std::clamp(c[i], 0.0, 1.0) * 255));
-    return float(e);
-}
-
 int compareImages(const char* a, const char* b) {
     int wa, ha, wb, hb, n;
     unsigned char* pa = stbi_load(a, &wa, &ha, &n, 3);
@@ -206,12 +198,13 @@ int main(int argc, char** argv) {
                 float error;
                 if (p[3] > 0) {
                     V3 world{origin.x + p[0], p[1], origin.y + p[2]};
-                    error = pixelError(c, referenceTerrainColour(world, camera, time, width));
+                    error =
+                        referenceColourError(c, referenceTerrainColour(world, camera, time, width));
                     e.terrain.push_back(error);
                 } else {
                     V3 ray =
                         referenceViewRay(px + 0.5, py + 0.5, width, height, drawn.cameraMatrix);
-                    error = pixelError(c, referenceSkyColour(ray, camera));
+                    error = referenceColourError(c, referenceSkyColour(ray, camera));
                     e.sky.push_back(error);
                 }
                 e.all.push_back(error);

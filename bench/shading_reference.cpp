@@ -575,3 +575,11 @@ V3 referenceDaylightTerrainColour(V3 pos, V3 camera, double time, double resolut
                                   const SkyState& light) {
     return terrainColour(pos, camera, time, resolutionX, &light, 0);
 }
+
+float referenceColourError(const unsigned char* pixel, V3 colour) {
+    const double channels[3] = {colour.x, colour.y, colour.z};
+    double e = 0.0;
+    for (int c = 0; c < 3; ++c)
+        e = std::max(e, std::fabs(pixel[c] - std::clamp(channels[c], 0.0, 1.0) * 255.0));
+    return float(e);
+}

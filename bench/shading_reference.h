@@ -77,3 +77,7 @@ reference::V3 referenceDaylightSkyColour(reference::V3 rayDir, reference::V3 cam
                                          const SkyState& light);
 reference::V3 referenceDaylightTerrainColour(reference::V3 pos, reference::V3 camera, double time,
                                              double resolutionX, const SkyState& light);
+
+// Largest difference of a pixel's 8-bit channels (RGB) from a reference colour, which the
+// picture shows clamped to [0, 1], in 1/255 steps.
+float referenceColourError(const unsigned char* pixel, reference::V3 colour);

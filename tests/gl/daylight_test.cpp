@@ -33,14 +33,6 @@ constexpr float terrainTolerance = 2.5f;
 
 using reference::V3;
 
-float colourError(const unsigned char* pixel, V3 expected) {
-    const double e[3] = {expected.x, expected.y, expected.z};
-    float worst = 0;
-    for (int c = 0; c < 3; c++)
-        worst = std::max(worst, float(std::fabs(pixel[c] - std::clamp(e[c], 0.0, 1.0) * 255.0)));
-    return worst;
-}
-
 // A second renderer on the test context, built with the daylight variants, drawn by putting
 // it in the app's place for one frame.
 struct DaylightRenderer {
@@ -140,7 +132,7 @@ TEST(Daylight, SkyAndTerrainMatchTheReferenceFromNightToNoon) {
                         const V3 r = f.ray(x, y);
                         if (nearSkyStep(r)) continue;
                         sky++;
-                        const float e = colourError(
+                        const float e = referenceColourError(
                             f.colour(x, y), referenceDaylightSkyColour(r, f.camera(), f.sky));
                         if (e > skyTolerance && ++skyFailures <= 5)
                             ADD_FAILURE() << "sky pixel (" << x << ", " << y << ") off by " << e;
@@ -157,9 +149,9 @@ TEST(Daylight, SkyAndTerrainMatchTheReferenceFromNightToNoon) {
                     }
                     terrain++;
                     const double time = 0;
-                    const float e =
-                        colourError(f.colour(x, y), referenceDaylightTerrainColour(pos, f.camera(),
-                                                                                   time, W, f.sky));
+                    const float e = referenceColourError(
+                        f.colour(x, y),
+                        referenceDaylightTerrainColour(pos, f.camera(), time, W, f.sky));
                     if (e > terrainTolerance && ++terrainFailures <= 5)
                         ADD_FAILURE() << "terrain pixel (" << x << ", " << y << ") off by " << e;
                 }

@@ -61,14 +61,6 @@ Frame renderAt(int level, Vec3d position, float yaw, float pitch, uint32_t ticks
     return f;
 }
 
-float colourError(const unsigned char* pixel, V3 reference) {
-    const double channels[3] = {reference.x, reference.y, reference.z};
-    double e = 0.0;
-    for (int c = 0; c < 3; ++c)
-        e = std::max(e, std::fabs(pixel[c] - std::clamp(channels[c], 0.0, 1.0) * 255.0));
-    return float(e);
-}
-
 struct Compared {
     int terrain = 0, sky = 0, land = 0;
 };
@@ -93,8 +85,8 @@ Compared expectLevelMatches(const Frame& f, int level) {
                     n.land++;
                 }
                 n.terrain++;
-                e = colourError(f.colour(x, y),
-                                referenceTerrainColour(pos, f.camera, f.time, W, level));
+                e = referenceColourError(f.colour(x, y),
+                                         referenceTerrainColour(pos, f.camera, f.time, W, level));
                 if (e > levelTolerance[level] && ++failures <= 5)
                     ADD_FAILURE() << qualityName(level) << ": pixel (" << x << ", " << y << ") at ("
                                   << pos.x << ", " << pos.y << ", " << pos.z << ") off by " << e
@@ -103,7 +95,7 @@ Compared expectLevelMatches(const Frame& f, int level) {
                 const V3 r = referenceViewRay(x + 0.5, y + 0.5, W, H, f.rotation);
                 if (std::fabs(r.y - 0.05f) < 1e-4f) continue; // the clouds' step
                 n.sky++;
-                e = colourError(f.colour(x, y), referenceSkyColour(r, f.camera, level));
+                e = referenceColourError(f.colour(x, y), referenceSkyColour(r, f.camera, level));
                 if (e > skyTolerance && ++failures <= 5)
                     ADD_FAILURE() << qualityName(level) << ": sky pixel (" << x << ", " << y
                                   << ") off by " << e << "/255";

@@ -234,16 +234,6 @@ bool rayClearsMesh(const Frame& f, V3 r) {
     }
 }
 
-// Largest difference of a pixel's 8-bit channels from a reference colour, in 1/255 steps.
-float colourError(const unsigned char* pixel, V3 reference) {
-    const double channels[3] = {reference.x, reference.y, reference.z};
-    double e = 0.0;
-    for (int c = 0; c < 3; ++c) {
-        e = std::max(e, std::fabs(pixel[c] - std::clamp(channels[c], 0.0, 1.0) * 255.0));
-    }
-    return float(e);
-}
-
 class RenderTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -348,7 +338,7 @@ int expectSkyPixelsMatch(const Frame& f) {
             // fall on either side of it within about 1e-6.
             if (std::fabs(r.y - 0.05f) < 1e-4f) continue;
             compared++;
-            float e = colourError(f.colour(x, y), referenceSkyColour(r, f.camera));
+            float e = referenceColourError(f.colour(x, y), referenceSkyColour(r, f.camera));
             if (e > colourTolerance && ++failures <= 5) {
                 ADD_FAILURE() << "sky pixel (" << x << ", " << y << ") off by " << e << "/255";
             }
@@ -389,7 +379,8 @@ TerrainKinds expectTerrainPixelsMatch(const Frame& f) {
             }
             kinds.water += pos.y <= -0.1f;
             kinds.compared++;
-            float e = colourError(f.colour(x, y), referenceTerrainColour(pos, f.camera, f.time, W));
+            float e = referenceColourError(f.colour(x, y),
+                                           referenceTerrainColour(pos, f.camera, f.time, W));
             if (e > terrainColourTolerance && ++failures <= 5) {
                 ADD_FAILURE() << "pixel (" << x << ", " << y << ") at (" << pos.x << ", " << pos.y
                               << ", " << pos.z << ") off by " << e << "/255: ("

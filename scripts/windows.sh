@@ -42,29 +42,37 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number named: the server takes the number's lock file before it makes any socket
-# and exits at once when another holds it (a server left to choose a number with -displayfd
-# takes no lock and probes the sockets of others). It is ours once the lock names it and the
-# display answers.
-number=$((600 + $$ % 300))
-xvfb=""
-for _ in $(seq 50); do
-  if [ ! -e "/tmp/.X$number-lock" ]; then
-    Xvfb ":$number" -noreset -screen 0 "${screen}x24" -nolisten tcp 2>"$work/xvfb.log" &
-    xvfb=$!
-    for _ in $(seq 200); do
-      kill -0 "$xvfb" 2>/dev/null || break
-      [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$number-lock")" = "$xvfb" ] &&
-        DISPLAY=":$number" xdotool getdisplaygeometry >/dev/null 2>&1 && break 2
-      sleep 0.05
-    done
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
-    xvfb=""
-  fi
-  number=$((number + 1))
-done
-[ -n "$xvfb" ] || { cat "$work/xvfb.log"; echo "windows: Xvfb did not start"; exit 1; }
+# start_x FIRST LOG PROGRAM [OPTION...]: an X server on a display number named, the first
+# free from FIRST, its errors into LOG; sets x_pid and x_number. The server takes the number's
+# lock file before it makes any socket and exits at once when another holds it (a server left
+# to choose with -displayfd takes no lock and probes the sockets of others), so the number is
+# ours once the lock names our server and the display answers. Fails when none started.
+start_x() {
+  x_number=$1
+  local log=$2
+  shift 2
+  for _ in $(seq 50); do
+    if [ ! -e "/tmp/.X$x_number-lock" ]; then
+      "$1" ":$x_number" "${@:2}" 2>"$log" &
+      x_pid=$!
+      for _ in $(seq 200); do
+        kill -0 "$x_pid" 2>/dev/null || break
+        [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$x_number-lock")" = "$x_pid" ] &&
+          DISPLAY=":$x_number" xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+        sleep 0.05
+      done
+      kill "$x_pid" 2>/dev/null || true
+      wait "$x_pid" 2>/dev/null || true
+    fi
+    x_number=$((x_number + 1))
+  done
+  x_pid=""
+  return 1
+}
+
+start_x $((600 + $$ % 300)) "$work/xvfb.log" Xvfb -noreset -screen 0 "${screen}x24" -nolisten tcp ||
+  { cat "$work/xvfb.log"; echo "windows: Xvfb did not start"; exit 1; }
+xvfb=$x_pid number=$x_number
 export DISPLAY=":$number" CRAGFIELD_SCREEN=$screen
 
 # One server for every run, so each starts warm (about a second instead of several). The
@@ -98,27 +106,12 @@ if [ "$(id -u)" = 0 ] && command -v Xorg >/dev/null; then
     ' Device "dummy"' ' Monitor "monitor"' ' SubSection "Display"' '  Virtual 1600 800' \
     ' EndSubSection' 'EndSection' >"$work/xorg.conf"
   mkdir -p "$work/xorg.conf.d"
-  # The number is taken as the first server's was: ours once the lock names it and it answers.
-  two=$((number + 1))
-  for _ in $(seq 50); do
-    if [ ! -e "/tmp/.X$two-lock" ]; then
-      Xorg ":$two" -config "$work/xorg.conf" -configdir "$work/xorg.conf.d" \
-        -logfile "$work/xorg.log" -noreset -nolisten tcp -ac 2>/dev/null &
-      xorg=$!
-      for _ in $(seq 200); do
-        kill -0 "$xorg" 2>/dev/null || break
-        [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$two-lock")" = "$xorg" ] &&
-          DISPLAY=":$two" xrandr >/dev/null 2>&1 && break 2
-        sleep 0.05
-      done
-      kill "$xorg" 2>/dev/null || true
-      wait "$xorg" 2>/dev/null || true
-      xorg=""
-    fi
-    two=$((two + 1))
-  done
+  if start_x $((number + 1)) /dev/null Xorg -config "$work/xorg.conf" \
+    -configdir "$work/xorg.conf.d" -logfile "$work/xorg.log" -noreset -nolisten tcp -ac; then
+    xorg=$x_pid two=$x_number
+  fi
   # The last, plain query probes the outputs again: until then programs see one monitor.
-  if DISPLAY=":$two" xrandr --output DUMMY0 --mode 640x480 --pos 0x0 --primary &&
+  if [ -n "$xorg" ] && DISPLAY=":$two" xrandr --output DUMMY0 --mode 640x480 --pos 0x0 --primary &&
     DISPLAY=":$two" xrandr --addmode DUMMY1 640x360 &&
     DISPLAY=":$two" xrandr --output DUMMY1 --mode 640x360 --pos 640x0 &&
     DISPLAY=":$two" xrandr >/dev/null; then

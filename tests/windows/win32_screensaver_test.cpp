@@ -154,16 +154,21 @@ TEST(SaverPreview, DrawsIntoAChildAtTheParentsSizeFollowsItAndEndsWithIt) {
     Child child;
     ASSERT_TRUE(start(child, saver, L"/p " + std::to_wstring(uintptr_t(parent))));
 
+    // A window made visible is shown only once it is made, so it can be found a moment before it
+    // shows: wait for it to be shown (seen under load: found with WS_CHILD alone).
     HWND drawn = nullptr;
     ASSERT_TRUE(pumpUntil(
-        [&] { return (drawn = FindWindowExW(parent, nullptr, L"OpenGL", nullptr)) != nullptr; },
+        [&] {
+            drawn = FindWindowExW(parent, nullptr, L"OpenGL", nullptr);
+            return drawn && (GetWindowLongW(drawn, GWL_STYLE) & WS_VISIBLE);
+        },
         60))
-        << "no child window appeared\n"
+        << (drawn ? "the child window was never shown\n" : "no child window appeared\n")
         << standardError(child);
     DWORD owner = 0;
     GetWindowThreadProcessId(drawn, &owner);
     EXPECT_EQ(owner, child.process.dwProcessId) << "the child is the screensaver's window";
-    EXPECT_EQ(GetWindowLongW(drawn, GWL_STYLE) & (WS_CHILD | WS_VISIBLE), WS_CHILD | WS_VISIBLE);
+    EXPECT_EQ(GetWindowLongW(drawn, GWL_STYLE) & (WS_CHILD | WS_POPUP), WS_CHILD);
     EXPECT_EQ(clientSize(drawn).cx, 152);
     EXPECT_EQ(clientSize(drawn).cy, 112);
     // Drawing frames: still running a while later, not ended with a failure.

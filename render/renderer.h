@@ -126,7 +126,7 @@ void setVariantUniforms(const Renderer& renderer, float aspectRatio);
 // False (after an error box) when the driver cannot render to a 32-bit float texture.
 bool createPositionBuffer(Renderer& renderer, int width, int height);
 void createLatticeTexture(Renderer& renderer, const World& world);
-// The daylight sky's table, filled each frame by the shading pass.
+// The daylight sky's table, empty until updateSky fills it.
 void createSkyTable(Renderer& renderer);
 
 // Looks up the shading program's two sampler locations, with no program current.

@@ -37,8 +37,8 @@ const int pixelClasses = 4;
 const float fogEndDistanceSq = 64030.0;
 
 // The daylight sky without the discs and the stars, in the picture's colours, as a table the
-// CPU fills once a frame and the shader reads bilinearly: columns evenly spaced in sin(gamma / 2)
-// from the sun to the point opposite, rows evenly spaced in sqrt(max(rd.y, 0)) from the horizon
-// (where everything below it is too) to the zenith.
+// CPU fills (each frame while the day runs) and the shader reads bilinearly: columns evenly spaced
+// in sin(gamma / 2) from the sun to the point opposite, rows evenly spaced in sqrt(max(rd.y, 0))
+// from the horizon (where everything below it is too) to the zenith.
 const int skyTableColumns = 64;
 const int skyTableRows = 32;

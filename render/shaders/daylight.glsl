@@ -1,5 +1,6 @@
 // daylight.glsl: the light of a chosen hour, for the shading pass's daylight variant. The CPU
-// sets these uniforms and the sky's table each frame from its sky model (render/sky_model.cpp);
+// sets these uniforms each frame and fills the sky's table from its sky model
+// (render/sky_model.cpp): each frame while the day runs, once while the sun stands still;
 // here is only the per-pixel part: the table read between its entries, the discs of the sun
 // and the moon, and a few stars.
 

@@ -20,32 +20,19 @@ bool readReplayedFlight(const std::string& path, Flight* flight) {
     return true;
 }
 
-bool startFlightRecording(FlightWriter& writer, const RunPlan& plan, int screenWidth,
-                          int screenHeight, uint32_t ticks, CursorPoint cursor) {
-    if (plan.outputs.recordFlight.empty()) return true;
-    if (!openFlightWriter(writer, plan.outputs.recordFlight)) return false;
-    writeFlightHeader(writer, plan.seed, screenWidth, screenHeight, plan.camera, ticks, cursor);
-    return true;
-}
-
-bool recordFlightFrame(FlightWriter& writer, const FrameLog& log) {
+bool recordFlightFrame(FlightWriter& writer, const FrameLog& log, uint8_t endKeys) {
     if (!writer.file) return true;
     writeFlightFrame(writer, log.ticks);
     for (const FlightStep& step : log.steps) writeFlightStep(writer, step);
-    return endFlightFrame(writer, log.keys);
+    return endFlightFrame(writer, uint8_t(log.keys | endKeys));
 }
 
-bool finishFlights(FlightWriter& writer, bool replayed, const Camera& camera) {
-    const bool recording = writer.file != nullptr;
-    const bool written = closeFlightWriter(writer);
-    if (recording || replayed) {
-        const auto& p = camera.position;
-        // The position in full: far out, nine digits would start elsewhere.
-        std::printf("Camera at the end: --camera %.17g,%.17g,%.17g,%.9g,%.9g,%.9g\n", p.x, p.y, p.z,
-                    double(camera.yaw), double(camera.pitch), double(camera.roll));
-        if (!flushStandardOutput()) return false;
-    }
-    return written;
+bool printEndCamera(const Camera& camera) {
+    const auto& p = camera.position;
+    // The position in full: far out, nine digits would start elsewhere.
+    std::printf("Camera at the end: --camera %.17g,%.17g,%.17g,%.9g,%.9g,%.9g\n", p.x, p.y, p.z,
+                double(camera.yaw), double(camera.pitch), double(camera.roll));
+    return flushStandardOutput();
 }
 
 double replayDueMs(uint32_t firstTicks, uint32_t ticks, double speed) {
@@ -53,12 +40,14 @@ double replayDueMs(uint32_t firstTicks, uint32_t ticks, double speed) {
     return double(int32_t(ticks - firstTicks)) / speed;
 }
 
-void waitForRecordedFrame(ReplayPacer& pacer, const Flight& flight, long frame, double pace) {
+void waitForFrame(ReplayPacer& pacer, long frame) {
+    if (!pacer.flight || pacer.pace <= 0) return;
     using namespace std::chrono;
     const double now = duration<double>(steady_clock::now().time_since_epoch()).count();
     if (pacer.wallStart < 0) pacer.wallStart = now;
-    const uint32_t ticks = flight.frames[size_t(frame - 1)].ticks;
-    const double due = pacer.wallStart + replayDueMs(flight.frames[0].ticks, ticks, pace) / 1000;
+    const std::vector<FlightFrame>& frames = pacer.flight->frames;
+    const uint32_t ticks = frames[size_t(frame - 1)].ticks;
+    const double due = pacer.wallStart + replayDueMs(frames[0].ticks, ticks, pacer.pace) / 1000;
     if (due > now) std::this_thread::sleep_for(duration<double>(due - now));
 }
 

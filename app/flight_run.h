@@ -13,29 +13,27 @@
 // --replay FILE: read and checked; false after the reason is on standard error (status 2).
 bool readReplayedFlight(const std::string& path, Flight* flight);
 
-// --record-flight: the file's header, once the run's start is known. False after a message.
-bool startFlightRecording(FlightWriter& writer, const RunPlan& plan, int screenWidth,
-                          int screenHeight, uint32_t ticks, CursorPoint cursor);
+// The frame as the simulation read it (its keys, Shift and F12) and the keys that ended it
+// (Escape), then flushed; false when it cannot be written (the reason already on standard
+// error).
+bool recordFlightFrame(FlightWriter& writer, const FrameLog& log, uint8_t endKeys);
 
-// The frame as the simulation and the output read it (its keys, Shift, F12 and Escape), then
-// flushed; false when it cannot be written (the reason already on standard error).
-bool recordFlightFrame(FlightWriter& writer, const FrameLog& log);
+// Where the camera ended, as a --camera value; false when standard output cannot be written.
+bool printEndCamera(const Camera& camera);
 
-// Ends the recording (false if it could not be written) and, for a recorded or replayed
-// flight, prints where the camera ended, as a --camera value.
-bool finishFlights(FlightWriter& writer, bool replayed, const Camera& camera);
-
-// A replay in a window keeps the recorded pace on the wall clock.
+// A replay in a window keeps the recorded pace on the wall clock; any other run has no pace.
 struct ReplayPacer {
-    double wallStart = -1; // seconds, when the first frame was due
+    const Flight* flight = nullptr; // null: no frame waits
+    double pace = 0;                // times the recorded pace
+    double wallStart = -1;          // seconds, when the first frame was due
 };
 
 // Milliseconds after the first frame's reading at which the frame with this tick reading is
 // due, at speed times the recorded pace.
 double replayDueMs(uint32_t firstTicks, uint32_t ticks, double speed);
 
-// Waits until recorded frame n (from 1) is due at pace times the recorded pace.
-void waitForRecordedFrame(ReplayPacer& pacer, const Flight& flight, long frame, double pace);
+// Waits until frame n (from 1) is due; at once without a pace.
+void waitForFrame(ReplayPacer& pacer, long frame);
 
 // How many frames of a --video at fps recorded frame n (from 1) makes: 1, except in a replay,
 // whose frames came at the recorded times while the video's come at a steady rate.

@@ -1,4 +1,5 @@
-// main.cpp: the program from the command line on: parse, plan, check the outputs, start, loop.
+// main.cpp: the program from the command line on: parse, plan, check the outputs, then a run
+// started, stepped until it ends, and finished.
 // The platform's entry point (main, or WinMain) calls cragfieldMain.
 #include <cstdio>
 #include <cstdlib>
@@ -8,9 +9,9 @@
 
 #include "app/core/run_plan.h"
 #include "app/flight_run.h"
-#include "app/frame_loop.h"
 #include "app/io/video.h"
 #include "app/main.h"
+#include "app/run.h"
 #include "platform/output_file.h"
 #include "platform/platform.h"
 
@@ -78,6 +79,9 @@ int cragfieldMain(int argc, const char* const* argv) {
 
     if (!openOutputs(app, options, plan)) return 1;
     configurePlatform(platformConfigFor(plan));
-    if (!startUp(app, plan)) exitProcess(1);
-    exitProcess(runFrameLoop(app, plan));
+    static Run run;
+    if (!startRun(run, app, plan)) exitProcess(1);
+    while (stepRun(run)) {
+    }
+    exitProcess(finishRun(run));
 }

@@ -22,7 +22,7 @@
 #include <stb/stb_image.h>
 
 #include "app/core/camera.h"
-#include "app/frame_loop.h"
+#include "app/run.h"
 #include "bench/shading_reference.h"
 #include "platform/gl.h"
 #include "platform/platform.h"

@@ -150,6 +150,7 @@ void releaseRenderer(Renderer& renderer);
 struct PassTimes {
     double frameStart, terrainStart, terrainEnd, shadingEnd;
     double filterEnd; // the scaled picture filtered into the window; shadingEnd when unscaled
+    double presentStart, presentEnd; // presenting every view, to the GL's finish
 };
 
 // The frame's passes for a view: terrain, shading and, when scaled, the filter into the

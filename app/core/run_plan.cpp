@@ -154,3 +154,36 @@ RunEnd checkRunEnd(const PlanEnd& end, const InputState& machine, CursorPoint re
     result.ends = last || result.early;
     return result;
 }
+
+bool SinkChoice::has(SinkKind kind) const {
+    for (int i = 0; i < count; i++)
+        if (kinds[i] == kind) return true;
+    return false;
+}
+
+SinkChoice chooseSinks(const RunPlan& plan) {
+    const PlanOutputs& out = plan.outputs;
+    const struct {
+        SinkKind kind;
+        bool chosen;
+    } sinks[sinkKinds] = {
+        {SinkKind::screenshot, !out.screenshot.empty()},
+        {SinkKind::record, !out.recordDir.empty()},
+        {SinkKind::video, !out.video.empty()},
+        // Headless there is no key to press.
+        {SinkKind::screenshotKey, plan.surface != Surface::headless},
+        {SinkKind::flightFile, !out.recordFlight.empty()},
+        {SinkKind::endCamera,
+         !out.recordFlight.empty() || plan.input.source == InputSource::replay},
+        {SinkKind::benchmark, out.benchmark},
+        {SinkKind::fpsLine, out.fpsLine},
+        {SinkKind::frameRateHold, plan.targetFps > 0},
+        // Only a window: the designed program, full screen, stays as it always was.
+        {SinkKind::paceWatch, plan.targetFps == 0 && plan.clock.kind == ClockKind::wall &&
+                                  plan.surface == Surface::window},
+    };
+    SinkChoice choice;
+    for (const auto& sink : sinks)
+        if (sink.chosen) choice.kinds[choice.count++] = sink.kind;
+    return choice;
+}

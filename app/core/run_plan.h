@@ -128,3 +128,27 @@ struct RunEnd {
 // rest: where the cursor rested at the start (a screensaver's stir is measured from there).
 RunEnd checkRunEnd(const PlanEnd& end, const InputState& machine, CursorPoint rest, long frame,
                    int signal);
+
+// The outputs a run's frames reach, chosen once from the plan, in the order each frame reaches
+// them and the run's end reaches them: the pixels' sinks first (one read-back serves them all),
+// the files closed before the reports are printed.
+enum class SinkKind : uint8_t {
+    screenshot,    // the last frame
+    record,        // every frame as a PNG
+    video,         // every frame into ffmpeg
+    screenshotKey, // F12: the frame as a PNG under a new name
+    flightFile,    // --record-flight: what each frame read
+    endCamera,     // a recorded or replayed flight: where the camera ended
+    benchmark,     // every frame's times, reported at the end; a progress line on the way
+    fpsLine,       // the frame rate once a second
+    frameRateHold, // --target-fps: the scale and the level follow the frame time
+    paceWatch,     // a window with no hold: one word on frames too slow to fly by
+};
+constexpr int sinkKinds = 10;
+
+struct SinkChoice {
+    SinkKind kinds[sinkKinds];
+    int count = 0;
+    bool has(SinkKind kind) const;
+};
+SinkChoice chooseSinks(const RunPlan& plan);

@@ -22,10 +22,6 @@ uint32_t simulationStartTicks(const Simulation& sim) {
     return sim.steps.lastTick;
 }
 
-CursorPoint simulationStartCursor(const Simulation& sim, CursorPoint machine) {
-    return sim.flight ? sim.flight->startCursor : machine;
-}
-
 // The frame's input state from its producer.
 static void produceFrameInput(Simulation& sim, const RunPlan& plan, const InputState& machine,
                               long frame) {
@@ -121,5 +117,7 @@ SimulatedFrame simulateFrame(Simulation& sim, const RunPlan& plan, const InputSt
     out.view = buildFrameView(camera.position, camera.rotation, aspectRatio);
     out.lines = sim.input.state.held(Key::Shift);
     if (out.lines) sim.log.keys |= flightShift;
+    out.screenshotKey = sim.input.state.held(Key::F12);
+    if (out.screenshotKey) sim.log.keys |= flightF12;
     return out;
 }

@@ -41,13 +41,13 @@ struct Simulation {
 void startSimulation(Simulation& sim, const RunPlan& plan, const Flight* flight, const World& world,
                      uint32_t wallTicks, CursorPoint cursor);
 
-// The start's clock reading and cursor: the flight's in a replay.
+// The start's clock reading: the flight's in a replay.
 uint32_t simulationStartTicks(const Simulation& sim);
-CursorPoint simulationStartCursor(const Simulation& sim, CursorPoint machine);
 
 struct SimulatedFrame {
-    uint32_t ticks = 0; // drives the water and the clouds
-    bool lines = false; // Shift: the mesh view
+    uint32_t ticks = 0;         // drives the water and the clouds
+    bool lines = false;         // Shift: the mesh view
+    bool screenshotKey = false; // F12: the frame is saved
     FrameView view;
     bool moveCursor = false; // the machine's cursor goes to cursor
     CursorPoint cursor;

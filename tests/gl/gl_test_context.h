@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/frame_loop.h"
+#include "app/run.h"
 #include "render/frame_view.h"
 
 constexpr int glTestWidth = 320;

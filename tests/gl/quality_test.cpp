@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/frame_loop.h"
+#include "app/run.h"
 #include "bench/shading_reference.h"
 #include "render/quality.h"
 #include "terrain/world.h"

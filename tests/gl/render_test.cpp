@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/core/camera.h"
-#include "app/frame_loop.h"
+#include "app/run.h"
 #include "bench/shading_reference.h"
 #include "platform/platform.h"
 #include "terrain/noise.h"

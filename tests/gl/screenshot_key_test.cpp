@@ -10,7 +10,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/frame_loop.h"
+#include "app/run.h"
 #include "platform/platform.h"
 #include "tests/gl/gl_test_context.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/core/autopilot.h"
-#include "app/frame_loop.h"
+#include "app/run.h"
 #include "platform/platform.h"
 #include "terrain/world.h"
 

@@ -32,7 +32,7 @@ Camera fly(Simulation& sim, const World& world, const RunPlan& plan, const Fligh
     for (long frame = 1; frame <= kFrames; frame++) {
         simulateFrame(sim, plan, machine, frame, 0, float(kWidth) / kHeight);
         if (recording) {
-            EXPECT_TRUE(recordFlightFrame(*recording, sim.log));
+            EXPECT_TRUE(recordFlightFrame(*recording, sim.log, 0));
         }
         pumpEvents(machine);
     }

@@ -38,13 +38,11 @@ static bool openOutputs(App& app, const Options& options, const RunPlan& plan) {
            openFlightWriter(app.recording, plan.outputs.recordFlight);
 }
 
-int cragfieldMain(int argc, const char* const* argv) {
+int prepareRun(int argc, const char* const* argv, App& app, RunPlan* out) {
     Options options;
-    int status = parseOptions(argc, argv, &options);
+    const int status = parseOptions(argc, argv, &options);
     if (status >= 0) return flushStandardOutput() ? status : 1;
 
-    // The whole program's state: the renderer's objects are large, and live until exit.
-    static App app;
     if (!options.replay.empty() && !readReplayedFlight(options.replay, &app.flight)) return 2;
     RunEnvironment environment;
     environment.noErrorBoxes = std::getenv("CRAGFIELD_NO_ERROR_BOXES") != nullptr;
@@ -52,7 +50,7 @@ int cragfieldMain(int argc, const char* const* argv) {
     if (wantsRandomSeed(options)) environment.randomSeed = uint32_t(std::random_device{}());
     // In hundredths: the hour printed is the hour drawn, so the line repeats the light.
     if (options.timeOfDayRandom) environment.randomHour = (std::random_device{}() % 2400) / 100.0;
-    const RunPlan plan = planRun(options, environment);
+    const RunPlan& plan = *out = planRun(options, environment);
     // Asked for: said. A screensaver's own pick goes nowhere: it has no one to tell.
     if (options.seedRandom) {
         std::printf("Seed: %u\n", unsigned(plan.seed));
@@ -79,6 +77,15 @@ int cragfieldMain(int argc, const char* const* argv) {
 
     if (!openOutputs(app, options, plan)) return 1;
     configurePlatform(platformConfigFor(plan));
+    return -1;
+}
+
+int cragfieldMain(int argc, const char* const* argv) {
+    // The whole program's state: the renderer's objects are large, and live until exit.
+    static App app;
+    static RunPlan plan;
+    const int status = prepareRun(argc, argv, app, &plan);
+    if (status >= 0) return status;
     static Run run;
     if (!startRun(run, app, plan)) exitProcess(1);
     while (stepRun(run)) {

@@ -169,3 +169,44 @@ TEST(RunPlan, ARunEndsAtItsCountOrEarlyOnEscapeAStirTheCloseButtonOrASignal) {
 }
 
 } // namespace
+
+// The outputs as the plan chooses them, once, in the order a frame reaches them.
+TEST(RunPlan, EachOutputIsASinkChosenOnceFromThePlan) {
+    const struct {
+        std::vector<const char*> args;
+        const char* sinks;
+    } cases[] = {
+        // The designed program: only F12 listens.
+        {{}, "f12"},
+        {{"--headless", "--screenshot", "a.png"}, "screenshot"},
+        {{"--headless", "--record", "d", "--video", "a.webm", "--screenshot", "a.png", "--frames",
+          "3"},
+         "screenshot record video"},
+        {{"--headless", "--frames", "2"}, ""},
+        // A window on the wall clock is watched for a pace too slow to fly by; a hold
+        // replaces the watch.
+        {{"--window", "64x64", "--fps"}, "f12 fps watch"},
+        {{"--window", "64x64", "--target-fps", "15"}, "f12 hold"},
+        {{"--window", "64x64", "--frame-ms", "16"}, "f12"},
+        {{"--window", "64x64", "--record-flight", "f.flight"}, "f12 flight camera watch"},
+        {{"--benchmark", "--benchmark-json", "b.json"}, "f12 benchmark"},
+        {{"--headless", "--replay", "x.flight", "--benchmark"}, "camera benchmark"},
+        {{"--screensaver"}, "f12"},
+    };
+    const char* const names[sinkKinds] = {"screenshot", "record",    "video", "f12",  "flight",
+                                          "camera",     "benchmark", "fps",   "hold", "watch"};
+    Flight recorded;
+    recorded.frames.resize(2);
+    RunEnvironment environment;
+    environment.flight = &recorded;
+    for (const auto& c : cases) {
+        std::string line;
+        for (const char* a : c.args) line += std::string(" ") + a;
+        SCOPED_TRACE("cragfield" + line);
+        const SinkChoice choice = chooseSinks(planOf(c.args, environment));
+        std::string chosen;
+        for (int i = 0; i < choice.count; i++)
+            chosen += (i ? " " : "") + std::string(names[int(choice.kinds[i])]);
+        EXPECT_EQ(chosen, c.sinks);
+    }
+}

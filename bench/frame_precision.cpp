@@ -23,7 +23,7 @@
 
 #include "app/core/camera.h"
 #include "app/run.h"
-#include "bench/shading_reference.h"
+#include "tests/reference/shading_reference.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
 #include "render/frame_view.h"

@@ -13,7 +13,7 @@ export CRAGFIELD_NO_ERROR_BOXES=1
 
 bash scripts/build.sh --target cragfield frame_compare >/dev/null
 new=build/cragfield
-compare=build/bench/frame_compare
+compare=build/tools/frame_compare
 
 # REV's program, built once per revision from an exported copy of its tree.
 hash=$(git rev-parse --short "$rev")

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 rounds=${1:-3}
 bash scripts/build.sh --target cragfield frame_compare >/dev/null
 bin=build/cragfield
-compare=build/bench/frame_compare
+compare=build/tools/frame_compare
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -1,6 +1,6 @@
 // daylight_test.cpp: the shading pass's daylight variant on the headless context: sky and
 // terrain pixels at suns from night to noon against the exact evaluation of the same formulas
-// (bench/shading_reference.*), and the sun's disc where its direction projects.
+// (tests/reference/shading_reference.*), and the sun's disc where its direction projects.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/core/camera.h"
-#include "bench/shading_reference.h"
+#include "tests/reference/shading_reference.h"
 #include "platform/gl.h"
 #include "render/renderer.h"
 #include "render/sky_model.h"

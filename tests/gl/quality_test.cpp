@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/run.h"
-#include "bench/shading_reference.h"
+#include "tests/reference/shading_reference.h"
 #include "render/quality.h"
 #include "terrain/world.h"
 #include "tests/gl/gl_test_context.h"

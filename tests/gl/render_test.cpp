@@ -11,7 +11,7 @@
 
 #include "app/core/camera.h"
 #include "app/run.h"
-#include "bench/shading_reference.h"
+#include "tests/reference/shading_reference.h"
 #include "platform/platform.h"
 #include "terrain/noise.h"
 #include "terrain/patch_grid.h"

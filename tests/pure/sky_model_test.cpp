@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "bench/shading_reference.h"
+#include "tests/reference/shading_reference.h"
 #include "render/sky_model.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // well as the sky does; every other pixel shows terrain or water. The frames are PNGs the
 // program wrote (--record), each knowing its world and camera from its redraw text.
 //
-//   build/bench/view_check FOLDER [LEAST_PERCENT]
+//   build/tools/view_check FOLDER [LEAST_PERCENT]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,7 +17,7 @@
 #include <stb/stb_image.h>
 
 #include "app/core/camera.h"
-#include "bench/shading_reference.h"
+#include "tests/reference/shading_reference.h"
 #include "render/png_text.h"
 #include "terrain/noise.h"
 #include "terrain/world.h"

@@ -4,7 +4,7 @@
 // the keys the way a hand would, through the camera's own steps, and the result is written as
 // the frame loop would have recorded it, 25 frames a second at 1280x720.
 //
-//   build/bench/make_tour > bench/flights/tour.flight
+//   build/tools/make_tour > bench/flights/tour.flight
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -49,7 +49,7 @@ int main() {
     Camera camera = resetCamera(start, cursor);
     const uint32_t startTicks = 1000;
     StepClock clock{startTicks, 0};
-    std::printf("# A minute's tour for --benchmark, written by bench/make_tour.cpp.\n");
+    std::printf("# A minute's tour for --benchmark, written by tools/make_tour.cpp.\n");
     writeFlightHeader(writer, latticeSeed, width, height, start, startTicks, cursor);
 
     float pendingX = 0, pendingY = 0; // fractions of a pixel not yet moved

@@ -1,7 +1,7 @@
 // shading_reference.cpp: the shading and terrain stages evaluated on the CPU in double
 // precision, written from the algorithm's description rather than from the shader texts. The
 // float-suffixed constants are the shaders' float values, promoted; everything else is double.
-#include "bench/shading_reference.h"
+#include "tests/reference/shading_reference.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 // What the frames show is judged on the CPU: rays through a grid of the picture's pixels are
 // marched against the terrain height out to the edge of the patch grid.
 //
-//   build/bench/flight_check flight.json
-//   build/bench/flight_check --simulate 2323 15000 64x36 40
+//   build/tools/flight_check flight.json
+//   build/tools/flight_check --simulate 2323 15000 64x36 40
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

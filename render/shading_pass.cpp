@@ -63,6 +63,10 @@ static void setDaylightUniforms(GLuint program, const SkyState& sky) {
     vec3("sunLight", sky.sunLight);
     vec3("moonLight", sky.moonLight);
     vec3("ambientLight", sky.ambient);
+    vec3("skyLightMean", sky.skyLightMean);
+    vec3("skyLightX", sky.skyLightAxes[0]);
+    vec3("skyLightY", sky.skyLightAxes[1]);
+    vec3("skyLightZ", sky.skyLightAxes[2]);
     vec3("cloudColour", sky.cloud);
     glUniform2f(glGetUniformLocation(program, "cloudCover"), sky.cloudCover[0], sky.cloudCover[1]);
     glUniform1f(glGetUniformLocation(program, "fogDensity"), sky.fogDensity);

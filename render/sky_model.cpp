@@ -81,7 +81,7 @@ void put(float out[3], double r, double g, double b) {
 
 SkyDirection sunFromAngles(double elevationDeg, double azimuthDeg) {
     const double e = elevationDeg * degree, a = azimuthDeg * degree;
-    return {std::cos(e) * std::sin(a), std::sin(e), -std::cos(e) * std::cos(a)};
+    return {-std::cos(e) * std::sin(a), std::sin(e), -std::cos(e) * std::cos(a)};
 }
 
 SkyDirection sunOnDayPath(double hour) {
@@ -104,6 +104,72 @@ double dayHourAt(const DaylightSettings& settings, uint32_t ticks, uint32_t star
 SkyDirection sunAt(const DaylightSettings& settings, uint32_t ticks, uint32_t startTicks) {
     if (settings.fixedSun) return sunFromAngles(settings.elevation, settings.azimuth);
     return sunOnDayPath(dayHourAt(settings, ticks, startTicks));
+}
+
+// The sky's linear light along a direction above the horizon, between the table's entries as
+// the shader reads them.
+static void skyRadiance(const double table[skyTableRows][skyTableColumns][3], double y,
+                        double cosGamma, double out[3]) {
+    const double u = std::sqrt(std::max(0.5 - 0.5 * cosGamma, 0.0)) * (skyTableColumns - 1);
+    const double v = std::sqrt(std::max(y, 0.0)) * (skyTableRows - 1);
+    const int k = std::min(int(u), skyTableColumns - 2), r = std::min(int(v), skyTableRows - 2);
+    const double fu = u - k, fv = v - r;
+    for (int c = 0; c < 3; c++)
+        out[c] = (table[r][k][c] * (1 - fu) + table[r][k + 1][c] * fu) * (1 - fv) +
+                 (table[r + 1][k][c] * (1 - fu) + table[r + 1][k + 1][c] * fu) * fv;
+}
+
+// The land is drawn without the sky's tone curve, which lifts the dark: its sky light is taken
+// half again as strong, so that a slope in the shade keeps the designed picture's balance with
+// the sky above it.
+constexpr double skyLightGain = 1.5;
+
+// The light a surface facing n gets from the whole sky, over pi, is sum L(w) max(n.w, 0) dw /
+// pi; to its first order in n (the two lowest bands of spherical harmonics, the clamped cosine
+// convolved) that is mean + n . axes with mean = (1 / 4 pi) sum L dw and axes = (1 / 2 pi)
+// sum L w dw over the whole sphere. Below the horizon the ground sends back a quarter of the
+// sky's light on it. Under a closed cover the sky is one even grey, a little brighter than the
+// clear sky's light on the ground, plus scattered, what the clouds scatter down of the sun's.
+// Returns the cover's radiance.
+static double setSkyLight(SkyState& s, const double table[skyTableRows][skyTableColumns][3],
+                          SkyDirection sun, double scattered) {
+    constexpr int rings = 16, sectors = 32;
+    constexpr double cell = 2 * pi / (rings * sectors); // equal areas: rings even in sin(e)
+    double sum[3] = {}, moment[3][3] = {};
+    for (int i = 0; i < rings; i++) {
+        const double y = (i + 0.5) / rings, across = std::sqrt(1 - y * y);
+        for (int j = 0; j < sectors; j++) {
+            const double a = 2 * pi * (j + 0.5) / sectors;
+            const double w[3] = {across * std::sin(a), y, across * std::cos(a)};
+            double radiance[3];
+            skyRadiance(table, y, w[0] * sun.x + w[1] * sun.y + w[2] * sun.z, radiance);
+            for (int c = 0; c < 3; c++) {
+                sum[c] += radiance[c] * cell;
+                for (int axis = 0; axis < 3; axis++)
+                    moment[axis][c] += radiance[c] * w[axis] * cell;
+            }
+        }
+    }
+    const double overcast = s.overcast;
+    double onGround[3], grey = 0;
+    for (int c = 0; c < 3; c++) {
+        onGround[c] = moment[1][c] / pi;
+        grey += (c == 1 ? 0.7152 : c == 0 ? 0.2126 : 0.0722) * onGround[c];
+    }
+    // An even sky of radiance L: sum = 2 pi L, moment = (0, pi L, 0).
+    const double cover = grey + scattered;
+    for (int c = 0; c < 3; c++) {
+        const double skySum = sum[c] + (2 * pi * cover - sum[c]) * overcast;
+        const double ground = 0.25 * (onGround[c] + (cover - onGround[c]) * overcast);
+        s.skyLightMean[c] = float(skyLightGain * (skySum + 2 * pi * ground) / (4 * pi));
+        for (int axis = 0; axis < 3; axis++) {
+            const double even = axis == 1 ? pi * cover : 0;
+            const double skyMoment = moment[axis][c] + (even - moment[axis][c]) * overcast;
+            const double groundMoment = axis == 1 ? -pi * ground : 0;
+            s.skyLightAxes[axis][c] = float(skyLightGain * (skyMoment + groundMoment) / (2 * pi));
+        }
+    }
+    return cover;
 }
 
 SkyState skyStateFor(SkyDirection sun, double haze, double clouds) {
@@ -176,10 +242,16 @@ SkyState skyStateFor(SkyDirection sun, double haze, double clouds) {
     const double adaptation = exposure / exposureFor(8);
     const double sunVisible = smoothstep(-1, 1, elevation);
     const double strength = sunVisible * std::min(1.0, std::pow(brightest * adaptation, 0.3));
-    double colour[3];
-    for (int c = 0; c < 3; c++) colour[c] = relative[c] / brightest;
-    put(s.sunLight, 0.88 * strength * colour[0], 0.88 * strength * colour[1],
-        0.88 * strength * colour[2]);
+    double colour[3], clearSun[3];
+    for (int c = 0; c < 3; c++) {
+        colour[c] = relative[c] / brightest;
+        clearSun[c] = 0.88 * strength * colour[c];
+    }
+    // Above the designed cover the clouds close over the sun: a cover of 1 lets a fifth through
+    // to the ground, and scatters the rest into the sky's light (setSkyLight).
+    s.overcast = float(std::clamp((clouds - designedClouds) * 2, 0.0, 1.0));
+    const double passed = 1 - 0.8 * double(s.overcast);
+    put(s.sunLight, clearSun[0] * passed, clearSun[1] * passed, clearSun[2] * passed);
     const double disc = sunVisible * (4 + 20 * strength);
     put(s.sunDisc, disc * colour[0], disc * colour[1], disc * colour[2]);
 
@@ -203,10 +275,11 @@ SkyState skyStateFor(SkyDirection sun, double haze, double clouds) {
 
     // Clouds lit by the sun and the sky; an overcast sky's are greyer. The designed cover, 0.5,
     // keeps the designed threshold and density; 0 lifts the threshold above any density.
-    const double overcast = std::max(clouds - designedClouds, 0.0) * 2;
+    const double overcast = s.overcast;
+    // Their tops see the sun whatever the cover.
     for (int c = 0; c < 3; c++)
         s.cloud[c] = float(
-            std::clamp(0.95 * s.sunLight[c] + 1.2 * s.ambient[c] + 2 * s.moonLight[c], 0.0, 1.0) *
+            std::clamp(0.95 * clearSun[c] + 1.2 * s.ambient[c] + 2 * s.moonLight[c], 0.0, 1.0) *
             (1 - 0.4 * overcast));
     s.cloudCover[0] = float((designedClouds - clouds) * 3.6);
     s.cloudCover[1] = float(1 + 6 * std::max(clouds - designedClouds, 0.0));
@@ -230,6 +303,7 @@ SkyState skyStateFor(SkyDirection sun, double haze, double clouds) {
             bySun[k][c] = 1 + double(s.perez[2][c]) * std::exp(double(s.perez[3][c]) * gamma) +
                           double(s.perez[4][c]) * cosGamma * cosGamma;
     }
+    double linearSky[skyTableRows][skyTableColumns][3];
     for (int r = 0; r < skyTableRows; r++) {
         const double root = double(r) / (skyTableRows - 1);
         const double v = 1 - root * root;
@@ -246,11 +320,20 @@ SkyState skyStateFor(SkyDirection sun, double haze, double clouds) {
                 const double linear =
                     std::max(rgb[c], 0.0) * (1 + (double(s.horizonTint[c]) - 1) * toward) +
                     s.nightSky[c];
+                linearSky[r][k][c] = linear;
                 texel[c] = uint8_t(std::lround(std::sqrt(linear / (1 + linear)) * 255));
             }
             texel[3] = 255;
         }
     }
+    // Some of the sunlight the clouds hold back comes down as the cover's own light.
+    const double held =
+        (1 - passed) * (0.2126 * clearSun[0] + 0.7152 * clearSun[1] + 0.0722 * clearSun[2]);
+    const double cover = setSkyLight(s, linearSky, sun, 0.3 * held * std::max(sun.y, 0.0));
+    // A closing cover's underside is the cover's own light, as the tone curve shows it.
+    const double underside = 0.7 * std::sqrt(cover / (1 + cover));
+    for (int c = 0; c < 3; c++)
+        s.cloud[c] = float(s.cloud[c] + (underside - s.cloud[c]) * double(s.overcast));
     return s;
 }
 

@@ -14,7 +14,7 @@
 // The sun's direction without any light options, normalize(0.3, 0.3, -0.3), as an elevation
 // and an azimuth: asin(1 / sqrt(3)) above the horizon, halfway from -z to +x.
 constexpr double designedSunElevation = 35.264389682754654;
-constexpr double designedSunAzimuth = 45;
+constexpr double designedSunAzimuth = 315;
 constexpr double minSunElevation = -20, maxSunElevation = 90;
 // The designed fog is haze 0.5 exactly, the designed cloud cover clouds 0.5 exactly.
 constexpr double designedHaze = 0.5, designedClouds = 0.5;
@@ -43,12 +43,13 @@ struct SkyDirection {
     double x = 0, y = 0, z = 0;
 };
 
-// Azimuth 0 looks along -z and grows towards +x (clockwise seen from above); elevation is
+// The azimuth is the camera's bearing: a camera at yaw A looks towards a sun at azimuth A. 0
+// looks along -z, and both grow towards -x (counter-clockwise seen from above); elevation is
 // above the horizon.
 SkyDirection sunFromAngles(double elevationDeg, double azimuthDeg);
 
-// The day's path: the sun rises at azimuth 90 (+x) at 6, stands 55 degrees high at azimuth 180
-// (+z) at 12, sets at azimuth 270 (-x) at 18 and is 55 degrees below the horizon at 0.
+// The day's path: the sun rises at azimuth 270 (+x) at 6, stands 55 degrees high at azimuth
+// 180 (+z) at 12, sets at azimuth 90 (-x) at 18 and is 55 degrees below the horizon at 0.
 SkyDirection sunOnDayPath(double hour);
 
 // The hour a frame shows: the settings' hour, moved on by the frames' clock since the run's
@@ -70,10 +71,16 @@ struct SkyState {
     float starLevel;               // linear: a star's brightness, 0 by day
     float sunLight[3];             // the direct sunlight on a surface facing it
     float moonLight[3];
-    float ambient[3];     // the sky's light on the ground, added
+    float ambient[3]; // the sky's light on the snow, the deep water and the clouds
+    // The sky's light on a surface facing n, the picture's units before the material: the
+    // whole sky (and the ground below the horizon) seen through the cosine of each direction,
+    // to its first order in n: skyLightMean + n.x skyLightAxes[0] + n.y [1] + n.z [2].
+    float skyLightMean[3];
+    float skyLightAxes[3][3];
     float horizonTint[3]; // the sky near a low sun is multiplied by this at the horizon
     float cloud[3];       // a cloud's colour
     float cloudCover[2];  // added to the cover threshold, and the density's gain
+    float overcast;       // 0 at the designed cover and below, 1 at a cover of 1
     float fogDensity;     // the designed height fog's density times this
     // The sky without discs and stars, tone-mapped, in the picture's 8 bits a channel: entry
     // [r][c] looks sqrt(rd.y) = r / (skyTableRows - 1) up and sin(gamma / 2) = c /

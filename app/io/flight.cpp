@@ -152,6 +152,7 @@ bool parseFlight(std::string_view text, const std::string& name, Flight* flight,
     flight->steps.reserve(stepLines);
 
     enum Expect { magic, seed, screen, camera, start, body, after } expect = magic;
+    long long version = 0;
     int width = 0, height = 0; // what the following steps read
     StepClock clock;
     uint32_t stepsDue = 0;
@@ -175,17 +176,17 @@ bool parseFlight(std::string_view text, const std::string& name, Flight* flight,
         if (expect == after) return p.fail("text after the end line");
 
         if (expect == magic) {
-            long long version;
+            const std::string versions = "1 to " + std::to_string(flightFormatVersion);
             if (tag != "cragfield-flight")
-                return p.fail("not a flight file: it does not begin with \"cragfield-flight " +
-                              std::to_string(flightFormatVersion) + "\"");
+                return p.fail("not a flight file: it does not begin with \"cragfield-flight\" "
+                              "and its format version (" +
+                              versions + ")");
             if (!in.integer(0, 1000000, &version) || !in.done())
                 return p.fail("cannot read the format version");
             // Version 1 files were flown in the designed world and have no seed line.
-            if (version != flightFormatVersion && version != 1)
+            if (version < 1 || version > flightFormatVersion)
                 return p.fail("format version " + std::to_string(version) +
-                              " is not known (this program reads versions 1 and " +
-                              std::to_string(flightFormatVersion) + ")");
+                              " is not known (this program reads versions " + versions + ")");
             expect = version == 1 ? screen : seed;
         } else if (expect == seed) {
             long long value;
@@ -225,6 +226,7 @@ bool parseFlight(std::string_view text, const std::string& name, Flight* flight,
             if (!parseLight(in, &flight->light))
                 return p.fail("expected \"light day HOUR MINUTES HAZE CLOUDS\" or \"light sun "
                               "ELEVATION AZIMUTH HAZE CLOUDS\" in their ranges");
+            if (version == 2) flight->light.azimuth = -flight->light.azimuth;
         } else if (tag == "f" && expect == body) {
             if (!checkSteps()) return false;
             FlightFrame f;

@@ -31,7 +31,9 @@
 #include "render/sky_model.h"
 #include "terrain/noise.h"
 
-constexpr int flightFormatVersion = 2;
+// Version 3: a placed sun's azimuth is the camera's bearing; version 2 wrote it mirrored
+// (clockwise seen from above), and is read so; version 1 has no seed and no light.
+constexpr int flightFormatVersion = 3;
 
 enum FlightKey : uint8_t {
     flightShift = 1,

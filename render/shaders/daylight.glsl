@@ -13,6 +13,8 @@ uniform sampler2D skyTable;
 uniform vec3 sunDisc, moonDisc; // linear, before the tone curve
 uniform float starLevel;
 uniform vec3 sunLight, moonLight, ambientLight;
+// The sky's light on a surface, to first order in its normal (the sky model's setSkyLight).
+uniform vec3 skyLightMean, skyLightX, skyLightY, skyLightZ;
 uniform vec3 cloudColour;
 uniform vec2 cloudCover; // added to the threshold; the density's gain
 uniform float fogDensity;
@@ -29,12 +31,13 @@ vec3 skyTableAt(float root, float cosGamma) {
 }
 
 // The sky along rd without clouds, in the picture's colours. Directions below the horizon
-// see the horizon's sky. Only the sky's own pixels show the discs and the stars (lights): the
-// fog and the water's reflection, computed for every terrain pixel, leave them out.
-vec3 daylightSky(vec3 rd, bool lights) {
+// see the horizon's sky. Only the sky's own pixels show the discs and the stars, times lights
+// (what the clouds let through): the fog and the water's reflection, computed for every
+// terrain pixel, leave them out with lights 0.
+vec3 daylightSky(vec3 rd, float lights) {
     float cosGamma = clamp(dot(rd, light), -1.0, 1.0);
     vec3 sky = skyTableAt(sqrt(max(rd.y, 0.0)), cosGamma);
-    if (!lights) {
+    if (lights < 0.001) {
         return sky;
     }
     // Each light only while it is up: a uniform test, which every pixel passes or fails alike,
@@ -53,6 +56,7 @@ vec3 daylightSky(vec3 rd, bool lights) {
     }
     // The lights add before the tone curve, x / (1 + x) then a gamma of 2: back through it
     // where one shines, which only a few pixels of a frame do.
+    glow *= lights;
     if (glow.x + glow.y + glow.z > 0.0) {
         vec3 toned = min(sky * sky, 0.99999);
         vec3 x = toned / (1.0 - toned) + glow;
@@ -65,6 +69,11 @@ vec3 daylightSky(vec3 rd, bool lights) {
 // the sun: the table's first row. The fog of most terrain pixels needs only this.
 vec3 horizonSkyAt(float cosGamma) {
     return skyTableAt(0.0, cosGamma);
+}
+
+// The sky's light on a surface facing nor, before its material.
+vec3 skyLightOn(vec3 nor) {
+    return max(skyLightMean + nor.x * skyLightX + nor.y * skyLightY + nor.z * skyLightZ, 0.0);
 }
 
 // The deep water's own colour, in the light there is.

@@ -224,6 +224,52 @@ float fogShare(float dis, vec3 o, vec3 rd) {
 }
 #endif
 
+#ifdef DAYLIGHT
+// The clouds' density along rd on the plane y = 2500, sampled a tenth of the way there so they
+// drift slowly with the camera: 0 where there are none. The cover moves the threshold and the
+// density's gain. o is grid-local in x and z.
+float cloudDensity(vec3 rd, vec3 o) {
+    if (rd.y <= 0.05) {
+        return 0.0;
+    }
+    float v = (2500.0 - o.y) / rd.y;
+    vec3 c = (o + rd * v * 0.1) * 0.01;
+    float a = SmoothNoiseSimple(surfaceOffsets[cloudCoverageSlot], c.xz * 0.06) * 1.5 + 0.2; // coverage
+    a += cloudCover.x;
+    float f = 0.0;
+    float w = 1.0;
+    vec2 q = c.xz;
+    for (int octave = 0; octave < CLOUD_OCTAVES; octave++) {
+        f += w * SmoothNoiseSimple(surfaceOffsets[firstCloudSlot + octave], q);
+        w *= 0.52;
+        q *= 3.8;
+    }
+    return max(f - a, 0.0) * 0.25 * cloudCover.y;
+}
+
+// The sky behind clouds of density d. Only a closing cover passes 1, and there the thicker
+// cloud is greyer underneath: an overcast sky still shows its clouds.
+vec3 underClouds(vec3 sky, float d) {
+    return mix(sky, cloudColour * (1.0 - 0.4 * clamp(d - 1.0, 0.0, 1.0)), min(d, 1.0));
+}
+
+vec3 getClouds(vec3 rd, vec3 sky, vec3 o) {
+    return underClouds(sky, cloudDensity(rd, o));
+}
+
+vec3 getSky(vec3 rd, vec3 o) {
+    // A cloud hides the lights behind it (the discs, the stars) far more than it dims the sky:
+    // even a thin one puts the stars out.
+    float d = cloudDensity(rd, o);
+    return underClouds(daylightSky(rd, exp(-12.0 * d)), d);
+}
+
+// getSky already holds the clouds; laying them on again whitens them for the reflection.
+vec3 getSkyRefection(vec3 rd, vec3 o) {
+    float d = cloudDensity(rd, o);
+    return underClouds(underClouds(daylightSky(rd, 0.0), d), d) * vec3(0.7, 0.7, 0.75);
+}
+#else
 // Clouds on the plane y = 2500, sampled a tenth of the way there so they drift slowly with
 // the camera. o is grid-local in x and z.
 vec3 getClouds(vec3 rd, vec3 sky, vec3 o) {
@@ -233,9 +279,6 @@ vec3 getClouds(vec3 rd, vec3 sky, vec3 o) {
     float v = (2500.0 - o.y) / rd.y;
     vec3 c = (o + rd * v * 0.1) * 0.01;
     float a = SmoothNoiseSimple(surfaceOffsets[cloudCoverageSlot], c.xz * 0.06) * 1.5 + 0.2; // coverage
-#ifdef DAYLIGHT
-    a += cloudCover.x;
-#endif
     float f = 0.0;
     float w = 1.0;
     vec2 q = c.xz;
@@ -245,19 +288,12 @@ vec3 getClouds(vec3 rd, vec3 sky, vec3 o) {
         q *= 3.8;
     }
     if (f > a) {
-#ifdef DAYLIGHT
-        return mix(sky, cloudColour, clamp((f - a) * 0.25 * cloudCover.y, 0.0, 1.0));
-#else
         return mix(sky, vec3(1.0), clamp((f - a) * 0.25, 0.0, 1.0));
-#endif
     }
     return sky;
 }
 
 vec3 getSky(vec3 rd, vec3 o) {
-#ifdef DAYLIGHT
-    return getClouds(rd, daylightSky(rd, true), o);
-#endif
     float s = max(dot(rd, light), 0.0);
     float v = 1.0 - max(rd.y, 0.0);
     v = v * v * v;
@@ -269,11 +305,9 @@ vec3 getSky(vec3 rd, vec3 o) {
 
 // getSky already holds the clouds; laying them on again whitens them for the reflection.
 vec3 getSkyRefection(vec3 rd, vec3 o) {
-#ifdef DAYLIGHT
-    return getClouds(rd, getClouds(rd, daylightSky(rd, false), o), o) * vec3(0.7, 0.7, 0.75);
-#endif
     return getClouds(rd, getSky(rd, o), o) * vec3(0.7, 0.7, 0.75);
 }
+#endif
 
 // Height fog, thinner as the camera climbs, plus a fade to the sky that is complete at
 // fogEndDistanceSq, hiding the edge of the patch grid.
@@ -293,7 +327,7 @@ vec3 applyFog(vec3 rgb, float dis, vec3 o, vec3 rd) {
 #ifdef DAYLIGHT
     vec3 sky;
     if (rd.y > 0.0) {
-        sky = getClouds(rd, daylightSky(rd, false), o);
+        sky = getClouds(rd, daylightSky(rd, 0.0), o);
     } else {
         sky = horizonSkyAt(dot(rd, light));
     }
@@ -358,7 +392,7 @@ vec3 shadeTerrain(vec3 pos) {
         }
 #ifdef DAYLIGHT
         float moonLit = clamp(dot(moonDirection, nor), 0.0, 1.0);
-        mat = mat * (sunLight * l + moonLight * moonLit) + ambientLight;
+        mat = mat * (sunLight * l + moonLight * moonLit + skyLightOn(nor));
 #else
         mat = mat * 0.88 * l + 0.12;
 #endif

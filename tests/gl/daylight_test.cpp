@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/core/camera.h"
-#include "tests/reference/shading_reference.h"
 #include "platform/gl.h"
 #include "render/renderer.h"
 #include "render/sky_model.h"
 #include "tests/gl/gl_test_context.h"
+#include "tests/reference/shading_reference.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ bool nearSkyStep(V3 r) {
 
 TEST(Daylight, SkyAndTerrainMatchTheReferenceFromNightToNoon) {
     ASSERT_TRUE(daylightRenderer().built);
-    // The start view looks towards azimuth 290: the low suns stand in the picture, over the
+    // The start view looks towards azimuth 70: the low suns stand in the picture, over the
     // lake. The second view: a 21-unit peak with rock and snow, from its west side.
     const double elevations[] = {-30, -8, -2, 4, 20, 60};
     CameraStart peak;
@@ -124,7 +124,7 @@ TEST(Daylight, SkyAndTerrainMatchTheReferenceFromNightToNoon) {
         for (double elevation : elevations) {
             SCOPED_TRACE(testing::Message()
                          << "sun elevation " << elevation << ", camera x " << view.position.x);
-            const Frame f = renderWithLight(sunAtAngles(elevation, 280), view);
+            const Frame f = renderWithLight(sunAtAngles(elevation, 80), view);
             int sky = 0, terrain = 0, skyFailures = 0, terrainFailures = 0;
             for (int y = 0; y < H; ++y) {
                 for (int x = 0; x < W; ++x) {
@@ -169,9 +169,10 @@ TEST(Daylight, TheBrightestSkyPixelIsWhereTheSunProjects) {
         double elevation, azimuth;
         float yaw, pitch;
     } cases[] = {
-        {10, 290, 70, 5},   // low, ahead of the start view
-        {40, 250, 100, 30}, // high, to the left of the picture's centre
-        {25, 330, 45, 10},  // to the right
+        // The sun's azimuth is the camera's bearing: at the camera's yaw, it is ahead.
+        {10, 70, 70, 5},    // low, ahead of the start view
+        {40, 110, 100, 30}, // high, to the left of the picture's centre
+        {25, 30, 45, 10},   // to the right
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "sun at " << c.elevation << ", " << c.azimuth);
@@ -216,4 +217,68 @@ TEST(Daylight, TheBrightestSkyPixelIsWhereTheSunProjects) {
         EXPECT_NEAR(sumY / count, py, 1.0);
         EXPECT_LE(count, 12);
     }
+}
+
+// Over the land of the lower half of the start view: the mean and the mean difference from one
+// pixel to the next, in 1/255 of the channels' mean, and the same over the sky.
+struct PictureFigures {
+    double land = 0, landRelief = 0, skyRelief = 0;
+};
+
+PictureFigures figuresOf(const std::vector<unsigned char>& colours,
+                         const std::vector<float>& positions) {
+    auto grey = [&](int x, int y) {
+        const unsigned char* p = &colours[(size_t(y) * W + x) * 4];
+        return (p[0] + p[1] + p[2]) / 3.0;
+    };
+    auto covered = [&](int x, int y) { return positions[(size_t(y) * W + x) * 4 + 3] > 0.0f; };
+    PictureFigures f;
+    double land = 0, landSteps = 0, skySteps = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 1; x < W; ++x) {
+            const double step = std::fabs(grey(x, y) - grey(x - 1, y));
+            if (!covered(x, y) && !covered(x - 1, y)) {
+                f.skyRelief += step;
+                skySteps++;
+            } else if (y < H / 2 && covered(x, y) && covered(x - 1, y)) {
+                f.land += grey(x, y);
+                f.landRelief += step;
+                landSteps++;
+                land++;
+            }
+        }
+    f.land /= land;
+    f.landRelief /= landSteps;
+    f.skyRelief /= skySteps;
+    return f;
+}
+
+// The land is lit by the sky as well as by the sun: at dusk, with the sun down, its relief and
+// its materials still read, and a closing cover dims and softens the sun's light and shows its
+// clouds; the night stays dark. Measured against the designed picture of the same view.
+TEST(Daylight, TheSkyLightsTheLandAtEveryHourAndACoverDimsIt) {
+    ASSERT_TRUE(daylightRenderer().built);
+    glTestApp().renderer.skyReady = false;
+    drawFrameFrom(CameraStart{}.position, CameraStart{}.yaw, CameraStart{}.pitch);
+    const PictureFigures designed = figuresOf(readColours(), readPositions());
+    auto at = [](double hour, double clouds) {
+        DaylightSettings light;
+        light.on = true;
+        light.hour = hour;
+        light.clouds = clouds;
+        const Frame f = renderWithLight(light, CameraStart{});
+        return figuresOf(f.colours, f.positions);
+    };
+    const PictureFigures noon = at(12, designedClouds), overcast = at(12, 1);
+    const PictureFigures dusk = at(18.05, designedClouds), night = at(22, designedClouds);
+    // Before the sky lit the land, dusk's land was one flat colour: 0.1 from pixel to pixel.
+    EXPECT_GT(dusk.landRelief, designed.landRelief / 4);
+    EXPECT_LT(dusk.land, noon.land);
+    EXPECT_LT(night.land, noon.land / 4);
+    EXPECT_LT(night.land, dusk.land);
+    // Cover: the land dimmer and its shading softer than under a clear sky; the sky not one
+    // flat colour, as it was before the clouds kept their shape.
+    EXPECT_LT(overcast.land, noon.land * 0.95);
+    EXPECT_LT(overcast.landRelief, noon.landRelief * 0.9);
+    EXPECT_GT(overcast.skyRelief, noon.skyRelief / 4);
 }

@@ -88,6 +88,27 @@ TEST(Flight, TheSeedLineIsReadAndAFirstVersionFileHasTheDesignedSeed) {
     }
 }
 
+// A placed sun's azimuth is the camera's bearing from version 3 on; a version 2 file wrote it
+// mirrored, so its flights replay under the sun they were recorded under.
+TEST(Flight, AVersionTwoSunIsReadInTheCamerasBearing) {
+    const std::string body = std::string(goodFlight + 19);
+    const struct {
+        int version;
+        double azimuth;
+    } cases[] = {{2, -290}, {3, 290}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        const std::string text = "cragfield-flight " + std::to_string(c.version) + "\nseed 1\n" +
+                                 body.substr(0, body.find("f 1030")) +
+                                 "light sun 10 290 0.5 0.5\n" + body.substr(body.find("f 1030"));
+        Flight f;
+        std::string error;
+        ASSERT_TRUE(parseFlight(text, "lit", &f, &error)) << error;
+        EXPECT_TRUE(f.light.on);
+        EXPECT_EQ(f.light.azimuth, c.azimuth);
+    }
+}
+
 TEST(Flight, WhatTheWriterWritesReadsBackExactly) {
     Flight original;
     std::string error;
@@ -148,7 +169,8 @@ TEST(Flight, RefusesEveryKindOfBadFileAtItsLine) {
     } cases[] = {
         {"", "bad:1: ", "empty"},
         {"hello\n", "bad:1: ", "not a flight file"},
-        {"cragfield-flight 3\n", "bad:1: ", "format version 3 is not known"},
+        {"cragfield-flight 4\n",
+         "bad:1: ", "format version 4 is not known (this program reads versions 1 to 3)"},
         {"cragfield-flight 2\nscreen 640 400\n", "bad:2: ", "expected \"seed N\""},
         {"cragfield-flight 2\nseed -1\n", "bad:2: ", "from 0 to 4294967295"},
         {"cragfield-flight 2\nseed 4294967296\n", "bad:2: ", "from 0 to 4294967295"},

@@ -390,18 +390,18 @@ TEST(Options, TheLightOptionsAreTakenAndPlanned) {
          0,
          0,
          1},
-        {{"--time-of-day", "dusk"}, false, designedSunElevation, 45, 18.05, 0, 0.5, 0.5},
+        {{"--time-of-day", "dusk"}, false, designedSunElevation, designedSunAzimuth, 18.05, 0, 0.5, 0.5},
         {{"--time-of-day", "17.25", "--day-length", "10"},
          false,
          designedSunElevation,
-         45,
+         designedSunAzimuth,
          17.25,
          10,
          0.5,
          0.5},
         // A moving day starts at dawn; haze alone lights the designed sun by the daylight sky.
-        {{"--day-length", "0.5"}, false, designedSunElevation, 45, 6.2, 0.5, 0.5, 0.5},
-        {{"--haze", "1"}, true, designedSunElevation, 45, 6.2, 0, 1, 0.5},
+        {{"--day-length", "0.5"}, false, designedSunElevation, designedSunAzimuth, 6.2, 0.5, 0.5, 0.5},
+        {{"--haze", "1"}, true, designedSunElevation, designedSunAzimuth, 6.2, 0, 1, 0.5},
     };
     for (const auto& c : cases) {
         Options options;

@@ -5,8 +5,10 @@
 
 #include <cmath>
 
-#include "tests/reference/shading_reference.h"
+#include "app/core/camera.h"
+#include "math/matrix.h"
 #include "render/sky_model.h"
+#include "tests/reference/shading_reference.h"
 
 namespace {
 
@@ -163,4 +165,69 @@ TEST(SkyModel, TheRedrawOptionsNameTheLightOfTheFrame) {
     light.azimuth = 300;
     lightOptions(text, sizeof text, light, 7.125);
     EXPECT_STREQ(text, " --sun -12.5,300 --haze 0.25 --clouds 1");
+}
+
+// One bearing for both: a camera at yaw A looks towards a sun standing at azimuth A.
+TEST(SkyModel, TheSunsAzimuthIsTheCamerasBearing) {
+    for (float yaw : {0.0f, 70.0f, -45.0f, 180.0f, 290.0f, 3600.5f}) {
+        SCOPED_TRACE(yaw);
+        Camera camera;
+        camera.yaw = yaw;
+        rebuildCameraMatrix(camera);
+        const Vec4 ahead = cameraToWorld(camera.rotation, Vec4{0, 0, -1, 0});
+        const SkyDirection sun = sunFromAngles(0, yaw);
+        EXPECT_NEAR(ahead.x, sun.x, 1e-5);
+        EXPECT_NEAR(ahead.y, sun.y, 1e-5);
+        EXPECT_NEAR(ahead.z, sun.z, 1e-5);
+    }
+    // The day's path keeps its compass: the sun rises at +x, azimuth 270, and sets at 90.
+    const SkyDirection rising = sunFromAngles(0, 270), setting = sunFromAngles(0, 90);
+    EXPECT_NEAR(rising.x, sunOnDayPath(6).x, 1e-12);
+    EXPECT_NEAR(setting.x, sunOnDayPath(18).x, 1e-12);
+}
+
+namespace {
+
+// The sky's light on a surface facing n, as the shading pass takes it.
+V3 skyLightOn(const SkyState& s, V3 n) {
+    V3 e{};
+    for (int c = 0; c < 3; c++) {
+        const double v = s.skyLightMean[c] + n.x * s.skyLightAxes[0][c] +
+                         n.y * s.skyLightAxes[1][c] + n.z * s.skyLightAxes[2][c];
+        (c == 0 ? e.x : c == 1 ? e.y : e.z) = std::max(v, 0.0);
+    }
+    return e;
+}
+
+} // namespace
+
+// The land takes the sky's light by its normal: more facing up than down, more facing the
+// afterglow than away from it at dusk, evenly under a closed cover, which lets little of the
+// sun through; at night almost none.
+TEST(SkyModel, TheSkyLightsTheLandByItsNormal) {
+    const V3 up{0, 1, 0}, down{0, -1, 0};
+    const SkyState noon = skyStateFor(sunOnDayPath(12), designedHaze, designedClouds);
+    EXPECT_GT(luminance(skyLightOn(noon, up)), 2 * luminance(skyLightOn(noon, down)));
+    // Noon's sky is blue: so is its light on a roof.
+    EXPECT_GT(skyLightOn(noon, up).z, skyLightOn(noon, up).x);
+
+    const SkyDirection dusk = sunOnDayPath(18.05);
+    const SkyState evening = skyStateFor(dusk, designedHaze, designedClouds);
+    const double across = std::hypot(dusk.x, dusk.z);
+    const V3 towards{dusk.x / across, 0, dusk.z / across}, away{-towards.x, 0, -towards.z};
+    EXPECT_LT(evening.sunLight[1], 0.01f); // the sun is down: only the sky lights the land
+    EXPECT_GT(luminance(skyLightOn(evening, up)), luminance(skyLightOn(noon, up)) / 4);
+    EXPECT_GT(luminance(skyLightOn(evening, towards)), 1.2 * luminance(skyLightOn(evening, away)));
+
+    const SkyState closed = skyStateFor(sunOnDayPath(12), designedHaze, 1);
+    for (int c = 0; c < 3; c++) {
+        EXPECT_NEAR(closed.sunLight[c], noon.sunLight[c] / 5, 1e-6);
+        EXPECT_NEAR(closed.skyLightAxes[0][c], 0, 1e-6);
+        EXPECT_NEAR(closed.skyLightAxes[2][c], 0, 1e-6);
+    }
+    // What the cover holds back of the sun it partly gives back as its own light.
+    EXPECT_GT(luminance(skyLightOn(closed, up)), luminance(skyLightOn(noon, up)));
+
+    const SkyState night = skyStateFor(sunOnDayPath(22), designedHaze, designedClouds);
+    EXPECT_LT(luminance(skyLightOn(night, up)), luminance(skyLightOn(noon, up)) / 10);
 }

@@ -149,10 +149,10 @@ double Terrain(V2 q, double dis, double* m) {
     return fractal(q, 12, dis, m);
 }
 
-// With a daylight state, the cover moves the threshold and the density's gain, and the
-// clouds take its colour.
-static V3 cloudsOver(V3 rd, V3 sky, V3 o, const SkyState* light, int cloudOctaves) {
-    if (rd.y <= 0.05f) return sky;
+// The clouds' density along rd: with a daylight state, the cover moves the threshold and the
+// density's gain. 0 where there are none.
+static double cloudDensity(V3 rd, V3 o, const SkyState* light, int cloudOctaves) {
+    if (rd.y <= 0.05f) return 0.0;
     double toLayer = (2500.0 - o.y) / rd.y;
     V3 c = (o + rd * toLayer * 0.1f) * 0.01f;
     double threshold = SmoothNoiseSimple({c.x * 0.06f, c.z * 0.06f}) * 1.5 + 0.2f;
@@ -165,11 +165,17 @@ static V3 cloudsOver(V3 rd, V3 sky, V3 o, const SkyState* light, int cloudOctave
         weight *= 0.52f;
         q = {q.x * 3.8f, q.y * 3.8f};
     }
-    if (density <= threshold) return sky;
-    if (light)
-        return mix(sky, vec(light->cloud),
-                   clampd((density - threshold) * 0.25 * light->cloudCover[1], 0.0, 1.0));
-    return mix(sky, {1.0, 1.0, 1.0}, clampd((density - threshold) * 0.25, 0.0, 1.0));
+    return std::max(density - threshold, 0.0) * 0.25 * (light ? light->cloudCover[1] : 1.0f);
+}
+
+// The sky behind clouds of density d: the daylight's thicker clouds (a closing cover's) greyer.
+static V3 underClouds(V3 sky, double d, const SkyState* light) {
+    if (!light) return mix(sky, {1.0, 1.0, 1.0}, std::min(d, 1.0));
+    return mix(sky, vec(light->cloud) * (1.0 - 0.4 * clampd(d - 1.0, 0.0, 1.0)), std::min(d, 1.0));
+}
+
+static V3 cloudsOver(V3 rd, V3 sky, V3 o, const SkyState* light, int cloudOctaves) {
+    return underClouds(sky, cloudDensity(rd, o, light, cloudOctaves), light);
 }
 
 V3 getClouds(V3 rd, V3 sky, V3 o, int cloudOctaves) {
@@ -221,10 +227,10 @@ static V3 skyFromTable(double root, double cosGamma, const SkyState& s) {
                mix(skyTableEntry(r + 1, k, s), skyTableEntry(r + 1, k + 1, s), fu), fw);
 }
 
-V3 daylightSky(V3 rd, const SkyState& s, bool lights) {
+V3 daylightSky(V3 rd, const SkyState& s, double lights) {
     const double cosGamma = clampd(dot(rd, vec(s.sun)), -1.0, 1.0);
     V3 sky = skyFromTable(std::sqrt(std::max(rd.y, 0.0)), cosGamma, s);
-    if (!lights) return sky;
+    if (lights < 0.001) return sky;
     const double outer = 0.99996916f, inner = 0.99998629f;
     V3 glow = vec(s.sunDisc) * smoothstepd(outer, inner, cosGamma) +
               vec(s.moonDisc) * smoothstepd(outer, inner, dot(rd, vec(s.moon)));
@@ -233,6 +239,7 @@ V3 daylightSky(V3 rd, const SkyState& s, bool lights) {
         Vec4 cell = latticeCell(std::floor(rd.x * k), std::floor(rd.z * k));
         if (cell.x >= 0.998f) glow = glow + V3{1.0, 1.0, 1.0} * (double(s.starLevel) * cell.y);
     }
+    glow = glow * lights;
     if (glow.x + glow.y + glow.z <= 0.0) return sky;
     // The lights add before the tone curve: back through it, add, and on again.
     auto untoned = [](double c) {
@@ -249,7 +256,11 @@ V3 getSky(V3 rd, V3 o, int cloudOctaves) {
 }
 
 static V3 skyAlong(V3 rd, V3 o, const SkyState* light, int cloudOctaves) {
-    if (light) return cloudsOver(rd, daylightSky(rd, *light, true), o, light, cloudOctaves);
+    if (light) {
+        // A cloud hides the lights behind it far more than it dims the sky.
+        const double d = cloudDensity(rd, o, light, cloudOctaves);
+        return underClouds(daylightSky(rd, *light, std::exp(-12.0 * d)), d, light);
+    }
     double sun = std::max(dot(rd, sunDirection), 0.0);
     double v = 1.0 - std::max(rd.y, 0.0);
     v = v * v * v;
@@ -261,7 +272,7 @@ static V3 skyAlong(V3 rd, V3 o, const SkyState* light, int cloudOctaves) {
 
 static V3 reflectedSky(V3 rd, V3 o, const SkyState* light, int cloudOctaves) {
     // The daylight's water reflects no discs and no stars.
-    V3 sky = light ? cloudsOver(rd, daylightSky(rd, *light, false), o, light, cloudOctaves)
+    V3 sky = light ? cloudsOver(rd, daylightSky(rd, *light, 0.0), o, light, cloudOctaves)
                    : skyAlong(rd, o, light, cloudOctaves);
     V3 c = cloudsOver(rd, sky, o, light, cloudOctaves);
     return {c.x * 0.7f, c.y * 0.7f, c.z * 0.75};
@@ -294,7 +305,7 @@ static V3 fogged(V3 rgb, double dis, V3 o, V3 rd, const SkyState* light, int clo
     if (light && rd.y <= 0.0)
         return mix(rgb, skyFromTable(0.0, clampd(dot(rd, sunOf(light)), -1.0, 1.0), *light), a);
     if (light)
-        return mix(rgb, cloudsOver(rd, daylightSky(rd, *light, false), o, light, cloudOctaves), a);
+        return mix(rgb, cloudsOver(rd, daylightSky(rd, *light, 0.0), o, light, cloudOctaves), a);
     return mix(rgb, skyAlong(rd, o, light, cloudOctaves), a);
 }
 
@@ -521,8 +532,12 @@ static V3 terrainColour(V3 pos, V3 camera, double time, double resolutionX, cons
         }
         if (light) {
             double moonLit = clampd(dot(vec(light->moon), nor), 0.0, 1.0);
-            mat = times(mat, vec(light->sunLight) * diffuse + vec(light->moonLight) * moonLit) +
-                  vec(light->ambient);
+            // The sky's light to its first order in the normal, as the model gives it.
+            V3 sky = vec(light->skyLightMean) + vec(light->skyLightAxes[0]) * nor.x +
+                     vec(light->skyLightAxes[1]) * nor.y + vec(light->skyLightAxes[2]) * nor.z;
+            sky = {std::max(sky.x, 0.0), std::max(sky.y, 0.0), std::max(sky.z, 0.0)};
+            mat =
+                times(mat, vec(light->sunLight) * diffuse + vec(light->moonLight) * moonLit + sky);
         } else {
             mat = mat * (0.88f * diffuse) + V3{0.12f, 0.12f, 0.12f};
         }

@@ -41,7 +41,7 @@ double fogShare(double dis, V3 o, V3 rd);
 
 // The daylight sky along rd for a sky state, without clouds, in the picture's colours; with
 // lights, the sun's and the moon's discs and the stars (only the sky's own pixels show them).
-V3 daylightSky(V3 rd, const SkyState& sky, bool lights = true);
+V3 daylightSky(V3 rd, const SkyState& sky, double lights = 1.0);
 
 } // namespace reference
 

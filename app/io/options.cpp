@@ -22,7 +22,6 @@
 #include "platform/output_file.h"
 #include "platform/platform.h"
 #include "render/png_text.h"
-#include "render/quality.h"
 
 // A render farm's frame range: A-B, 1-based and inclusive, or A- for "to the end" (last 0).
 static std::string parseFrameRange(const std::string& text, long long max, long long* first,
@@ -270,6 +269,7 @@ static void fillHelpNumbers(OptionEntry& entry) {
             entry.help.replace(at, std::strlen(number.mark), helpNumber(number.value));
 }
 
+// What one option's text gave, as its kind reads it; a take reads it whole.
 struct OptionValue {
     bool given = false;
     std::string text;

@@ -129,12 +129,11 @@ struct OptionValue;
 
 // The member of Options a given option's value goes into, of the type its kind reads: a size
 // fills a width and a height, a frame range its first and last frame.
-using OptionField =
-    std::variant<std::monostate, bool Options::*, int Options::*, long Options::*,
-                 uint32_t Options::*, uint64_t Options::*, float Options::*, double Options::*,
-                 MonitorUse Options::*, std::string Options::*, CameraStart Options::*,
-                 std::pair<int Options::*, int Options::*>,
-                 std::pair<long Options::*, long Options::*>>;
+using OptionField = std::variant<std::monostate, bool Options::*, int Options::*, long Options::*,
+                                 uint32_t Options::*, uint64_t Options::*, float Options::*,
+                                 double Options::*, MonitorUse Options::*, std::string Options::*,
+                                 CameraStart Options::*, std::pair<int Options::*, int Options::*>,
+                                 std::pair<long Options::*, long Options::*>>;
 
 // One option: its name, its value's name (null for a flag; "[...]" when it may be left out),
 // what it does, and the rules its value and its company keep. The one table below is the
@@ -167,8 +166,8 @@ struct OptionEntry {
 };
 const std::vector<OptionEntry>& optionTable();
 
-// Whether the entry's field is of a type its kind reads into, and a valueless entry has a
-// given or a take: what parsing would store it through.
+// Whether parsing can store what the entry is given: a flag through given alone, a value into
+// a field of a type its kind reads into, or through take.
 bool optionFieldFits(const OptionEntry& entry);
 
 // The man page's OPTIONS section in roff, --help and --version last (packaging/man_options.cpp

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "app/core/numbers.h"
@@ -20,7 +22,6 @@
 #include "platform/output_file.h"
 #include "platform/platform.h"
 #include "render/png_text.h"
-#include "render/quality.h"
 
 // A render farm's frame range: A-B, 1-based and inclusive, or A- for "to the end" (last 0).
 static std::string parseFrameRange(const std::string& text, long long max, long long* first,
@@ -162,11 +163,6 @@ static const OptionEntry* findOption(std::string_view name) {
     return nullptr;
 }
 
-// Where a name known to be in the table stands in it.
-static size_t optionIndex(std::string_view name) {
-    return size_t(findOption(name) - optionTable().data());
-}
-
 // CLI11 would read "-536.35,..." after --camera as an unknown short option; glue such values
 // to their option so that negative numbers work as written (and are refused by our own
 // checks, with our own words, where they do not belong). A screensaver's single-dash
@@ -273,6 +269,59 @@ static void fillHelpNumbers(OptionEntry& entry) {
             entry.help.replace(at, std::strlen(number.mark), helpNumber(number.value));
 }
 
+// What one option's text gave, as its kind reads it; a take reads it whole.
+struct OptionValue {
+    bool given = false;
+    std::string text;
+    long long whole = 0;
+    double real = 0;
+    int width = 0, height = 0;
+    CameraStart camera;
+    uint64_t id = 0;
+    long long last = 0; // a frame range's end; whole is its start
+    double second = 0;  // a sun's azimuth; real is its elevation
+};
+
+// --benchmark FILE is --benchmark --replay FILE.
+static void takeBenchmarkFlight(const OptionValue& value, Options* options) {
+    if (!value.text.empty()) options->replay = installedFlight(value.text);
+}
+
+static void takeSeedRandom(const OptionValue& value, Options* options) {
+    options->seedRandom = value.text == "random";
+}
+
+// Each light option turns the light on. The sun stands still unless --time-of-day or
+// --day-length puts it on the day's path (parseOptions starts it standing, the day at dawn).
+static void takeSun(const OptionValue& value, Options* options) {
+    options->light.on = options->light.fixedSun = true;
+    options->light.elevation = value.real;
+    options->light.azimuth = value.second;
+}
+
+static void takeTimeOfDay(const OptionValue& value, Options* options) {
+    options->light.on = true;
+    options->light.fixedSun = false;
+    options->light.hour = value.real; // random: the caller's hour replaces it
+    options->timeOfDayRandom = value.text == "random";
+}
+
+static void takeDayLength(const OptionValue& value, Options* options) {
+    options->light.on = true;
+    options->light.fixedSun = false;
+    options->light.dayLengthMin = value.real;
+}
+
+static void takeHaze(const OptionValue& value, Options* options) {
+    options->light.on = true;
+    options->light.haze = value.real;
+}
+
+static void takeClouds(const OptionValue& value, Options* options) {
+    options->light.on = true;
+    options->light.clouds = value.real;
+}
+
 const std::vector<OptionEntry>& optionTable() {
     using enum OptionKind;
     using enum OptionRule::How;
@@ -289,18 +338,22 @@ const std::vector<OptionEntry>& optionTable() {
              .value = "WxH",
              .help = "An ordinary window of this client size instead of full screen",
              .kind = size,
+             .field = std::pair{&Options::windowWidth, &Options::windowHeight},
              .min = 1,
              .max = maxImageSide,
              .rules = {{excludes, {"--headless"}, "--window and --headless exclude each other"}}},
             {.name = "--headless",
              .value = nullptr,
              .help = "Draw off-screen (EGL): no display, no input. It needs an end: --frames, "
-                     "--screenshot alone (one frame), --replay or --benchmark"},
+                     "--screenshot alone (one frame), --replay or --benchmark",
+             .given = &Options::headless},
             {.name = "--size",
              .value = "WxH",
              .help = "Size of the off-screen image (default " + helpNumber(defaultImageWidth) +
                      "x" + helpNumber(defaultImageHeight) + "), each side from 1 to {max}",
              .kind = size,
+             .field = std::pair{&Options::width, &Options::height},
+             .given = &Options::hasSize,
              .min = 1,
              .max = maxImageSide},
             {.name = "--frames",
@@ -308,6 +361,7 @@ const std::vector<OptionEntry>& optionTable() {
              .help = "End after N frames, from {min} to {max} (with --benchmark at most "
                      "{narrowedMax})",
              .kind = whole,
+             .field = &Options::frames,
              .min = 1,
              .max = maxFrames,
              .narrowedBy = "--benchmark",
@@ -315,7 +369,9 @@ const std::vector<OptionEntry>& optionTable() {
             {.name = "--screenshot",
              .value = "FILE",
              .help = "Write the last frame to FILE as an 8-bit RGB PNG",
-             .kind = text},
+             .kind = text,
+             .field = &Options::screenshot,
+             .writes = true},
             {.name = "--camera",
              .value = "X,Y,Z,YAW,PITCH[,ROLL]",
              .help =
@@ -324,6 +380,8 @@ const std::vector<OptionEntry>& optionTable() {
                             -maxCameraCoordinate, maxCameraCoordinate, -maxCameraTurnDegrees,
                             maxCameraTurnDegrees, -maxCameraPitchDegrees, maxCameraPitchDegrees),
              .kind = camera,
+             .field = &Options::camera,
+             .given = &Options::hasCamera,
              .rules = {{excludes,
                         {"--replay", "--benchmark FILE"},
                         "--camera and --replay exclude each other: the flight starts where it "
@@ -332,6 +390,8 @@ const std::vector<OptionEntry>& optionTable() {
              .value = "MS",
              .help = "Virtual clock: first reading, ms, from {min} to {max}",
              .kind = whole,
+             .field = &Options::ticks,
+             .given = &Options::hasTicks,
              .min = 0,
              .max = UINT32_MAX},
             {.name = "--frame-ms",
@@ -339,6 +399,8 @@ const std::vector<OptionEntry>& optionTable() {
              .help = "Virtual clock: ms from frame to frame, from {min} (a clock that stands "
                      "still) to {max}; headless runs always use the virtual clock",
              .kind = real,
+             .field = &Options::frameMs,
+             .given = &Options::hasFrameMs,
              .min = 0,
              .max = maxFrameMs,
              .rules = {{excludes,
@@ -348,7 +410,8 @@ const std::vector<OptionEntry>& optionTable() {
             {.name = "--no-error-boxes",
              .value = nullptr,
              .help = "Errors go to standard error only, never to a dialog box (also: "
-                     "CRAGFIELD_NO_ERROR_BOXES=1)"},
+                     "CRAGFIELD_NO_ERROR_BOXES=1)",
+             .given = &Options::noErrorBoxes},
             {.name = "--benchmark",
              .value = "[FILE]",
              .help = "Fly a fixed scripted path on the virtual clock (default " +
@@ -357,24 +420,35 @@ const std::vector<OptionEntry>& optionTable() {
                      " ms a frame), or the recorded flight FILE (a name without a folder, such "
                      "as tour, is also looked for among the installed flights), and report "
                      "frame times",
-             .kind = optionalText},
+             .kind = optionalText,
+             .given = &Options::benchmark,
+             .take = takeBenchmarkFlight},
             {.name = "--benchmark-json",
              .value = "FILE",
              .help = "With --benchmark: also write the figures and every frame's times as JSON",
              .kind = text,
+             .field = &Options::benchmarkJson,
+             .writes = true,
              .rules = {{needs, {"--benchmark"}, "--benchmark-json goes with --benchmark"}}},
-            {.name = "--fps", .value = nullptr, .help = "Print the frame rate once a second"},
+            {.name = "--fps",
+             .value = nullptr,
+             .help = "Print the frame rate once a second",
+             .given = &Options::fps},
             {.name = "--record",
              .value = "DIR",
              .help = "Write every frame as DIR/frame-000001.png, ... on the virtual clock "
                      "(default 1000/" +
                      helpNumber(recordDefaultFps) + " ms a frame)",
-             .kind = text},
+             .kind = text,
+             .field = &Options::recordDir,
+             .writes = true},
             {.name = "--record-flight",
              .value = "FILE",
              .help = "In the window: write what the flight reads from the clock, keys and mouse "
                      "into FILE",
              .kind = text,
+             .field = &Options::recordFlight,
+             .writes = true,
              .rules = {{excludes,
                         {"--replay", "--benchmark FILE"},
                         "--record-flight and --replay exclude each other"},
@@ -386,6 +460,7 @@ const std::vector<OptionEntry>& optionTable() {
              .help = "Fly the recorded flight FILE again, in a window or headless (at its "
                      "recorded size unless --size says otherwise)",
              .kind = text,
+             .field = &Options::replay,
              .rules = {{excludes,
                         {"--benchmark FILE"},
                         "--benchmark FILE and --replay FILE exclude each other: both fly a "
@@ -396,6 +471,7 @@ const std::vector<OptionEntry>& optionTable() {
                      "(default {default}): in a window on the wall clock, headless in the "
                      "--video",
              .kind = real,
+             .field = &Options::replaySpeed,
              .min = minReplaySpeed,
              .max = maxReplaySpeed,
              .fallback = defaultReplaySpeed,
@@ -405,11 +481,14 @@ const std::vector<OptionEntry>& optionTable() {
              .value = "FILE",
              .help = "Encode the frames into FILE (.mp4 or .webm) with the ffmpeg program",
              .kind = text,
+             .field = &Options::video,
+             .writes = true,
              .endings = {".mp4", ".webm"}},
             {.name = "--fps-video",
              .value = "N",
              .help = "Frames a second of --video, from {min} to {max} (default {default})",
              .kind = whole,
+             .field = &Options::fpsVideo,
              .min = 1,
              .max = maxFpsVideo,
              .fallback = defaultFpsVideo,
@@ -419,6 +498,9 @@ const std::vector<OptionEntry>& optionTable() {
              .help = "Build the world from seed N ({min} to {max}) instead of the designed one; "
                      "random: pick one and print it",
              .kind = seed,
+             .field = &Options::seed,
+             .given = &Options::hasSeed,
+             .take = takeSeedRandom,
              .min = 0,
              .max = UINT32_MAX,
              .rules = {{excludes,
@@ -428,6 +510,7 @@ const std::vector<OptionEntry>& optionTable() {
             {.name = "--autopilot",
              .value = nullptr,
              .help = "The camera flies itself; a touch of the mouse or a key takes over",
+             .given = &Options::autopilot,
              .rules = {{excludes,
                         {"--replay"},
                         "--autopilot and --replay exclude each other: a replay flies its "
@@ -437,6 +520,7 @@ const std::vector<OptionEntry>& optionTable() {
              .help = "Seconds without a touch before the autopilot flies on, from {min} to {max} "
                      "(default {default})",
              .kind = real,
+             .field = &Options::autopilotIdleS,
              .min = 0,
              .max = maxAutopilotIdleS,
              .fallback = defaultAutopilotIdleS,
@@ -447,6 +531,7 @@ const std::vector<OptionEntry>& optionTable() {
                      "{max} (default {default}); the clouds and the water keep pace, like a film "
                      "run faster",
              .kind = real,
+             .field = &Options::autopilotSpeed,
              .min = minAutopilotSpeed,
              .max = maxAutopilotSpeed,
              .fallback = defaultAutopilotSpeed,
@@ -460,6 +545,7 @@ const std::vector<OptionEntry>& optionTable() {
              .help = "Draw again, headless, the frame a PNG of this program shows (from its "
                      "text chunk); with --screenshot OUT",
              .kind = text,
+             .field = &Options::redraw,
              .rules = {{only,
                         {"--screenshot", "--no-error-boxes"},
                         "--redraw takes only --screenshot OUT (and --no-error-boxes)"},
@@ -471,6 +557,7 @@ const std::vector<OptionEntry>& optionTable() {
              .help = "Draw at S times the window's pixels, from {min} to {max}, and filter to "
                      "the window (above 1: smoother edges, for videos and screenshots)",
              .kind = real,
+             .field = &Options::scale,
              .min = minScale,
              .max = maxScale},
             // The scale follows the frames' wall time: on a virtual clock the same command
@@ -482,6 +569,7 @@ const std::vector<OptionEntry>& optionTable() {
                      "the scale between --scale-min and 1 (or --scale); on the wall clock only: "
                      "not with --headless, --record, --video, --ticks or --frame-ms",
              .kind = whole,
+             .field = &Options::targetFps,
              .min = 1,
              .max = maxTargetFps,
              .rules = {{excludes,
@@ -494,6 +582,7 @@ const std::vector<OptionEntry>& optionTable() {
              .help = "With --target-fps: the lowest scale, from {min} to {max} and at most --scale "
                      "(default {default})",
              .kind = real,
+             .field = &Options::scaleMin,
              .min = minScale,
              .max = maxScale,
              .fallback = minScale,
@@ -503,11 +592,14 @@ const std::vector<OptionEntry>& optionTable() {
              .help = "The picture's level (default designed): each lower one draws a little "
                      "differently, and faster; with --target-fps the lowest it may step down to "
                      "before the scale",
-             .kind = choice},
+             .kind = choice,
+             .field = &Options::quality},
             {.name = "--vsync",
              .value = "on|off",
              .help = "on: wait for the display's refresh to present (default off)",
-             .kind = onOff},
+             .kind = onOff,
+             .field = &Options::vsync,
+             .given = &Options::hasVsync},
             {.name = "--sun",
              .value = "ELEVATION,AZIMUTH",
              .help = "Light the world by a sun that stands ELEVATION degrees above the horizon "
@@ -516,6 +608,7 @@ const std::vector<OptionEntry>& optionTable() {
                      "seen from above, 90 along +x (east). The designed sun is 35.2643897,45 "
                      "(under the daylight sky)",
              .kind = sun,
+             .take = takeSun,
              .min = minSunElevation,
              .max = maxSunElevation,
              .rules = {{excludes,
@@ -529,12 +622,14 @@ const std::vector<OptionEntry>& optionTable() {
                      "night, an hour from 0 to 24 (it rises in the east, +x, at 6 and sets in "
                      "the west, -x, at 18), or random: pick an hour and print it",
              .kind = timeOfDay,
+             .take = takeTimeOfDay,
              .rules = {{excludes, {"--replay"}, lightReplayRefusal}}},
             {.name = "--day-length",
              .value = "MINUTES",
              .help = "The sun runs through a whole day in MINUTES ({min} to {max}) of the "
                      "frames' clock, from --time-of-day (default dawn)",
              .kind = real,
+             .take = takeDayLength,
              .min = 0.01,
              .max = maxDayLengthMinutes,
              .rules = {{excludes, {"--replay"}, lightReplayRefusal}}},
@@ -543,6 +638,7 @@ const std::vector<OptionEntry>& optionTable() {
              .help = "Haze from {min} (clear air, thin fog) to {max} (a hazy day, thick fog); "
                      "the designed fog is 0.5, each 0.25 doubles it",
              .kind = real,
+             .take = takeHaze,
              .min = 0,
              .max = 1,
              .rules = {{excludes, {"--replay"}, lightReplayRefusal}}},
@@ -551,6 +647,7 @@ const std::vector<OptionEntry>& optionTable() {
              .help = "Cloud cover from {min} (clear) to {max} (overcast); the designed cover "
                      "is 0.5",
              .kind = real,
+             .take = takeClouds,
              .min = 0,
              .max = 1,
              .rules = {{excludes, {"--replay"}, lightReplayRefusal}}},
@@ -561,6 +658,7 @@ const std::vector<OptionEntry>& optionTable() {
                      "in --record DIR is not drawn again, and a --video chunk that exists is "
                      "complete: a render farm's task",
              .kind = frameRange,
+             .field = std::pair{&Options::rangeFirst, &Options::rangeLast},
              .min = 1,
              .max = maxFrames,
              .rules = {{needs,
@@ -570,6 +668,7 @@ const std::vector<OptionEntry>& optionTable() {
              .value = nullptr,
              .help = "Full screen, the cursor hidden, until a key, a mouse button or a mouse "
                      "movement of more than a few pixels ends it with status 0",
+             .given = &Options::screensaver,
              .rules = {{excludes,
                         {"--headless", "--window", "--root", "--window-id", "--benchmark",
                          "--replay", "--record-flight"},
@@ -582,17 +681,21 @@ const std::vector<OptionEntry>& optionTable() {
                  "With --screensaver: each monitor shows the landscape at its own size "
                  "(default), the primary only with the others black, or one view spans them all",
              .kind = choice,
+             .field = &Options::monitors,
              .rules = {{needs, {"--screensaver"}, "--monitors goes with --screensaver"}}},
             {.name = "--root",
              .value = nullptr,
              .help = "Draw into the window a screensaver hands over (XSCREENSAVER_WINDOW), else "
                      "into the root window: xscreensaver's hack (also -root)",
+             .given = &Options::hostRoot,
              .rules = {{excludes, {"--headless", "--window"}, hostRefusal}}},
             {.name = "--window-id",
              .value = "ID",
              .help = "Draw into the X window ID, decimal or 0x hex, that a screensaver hands "
                      "over (also -window-id)",
              .kind = windowId,
+             .field = &Options::hostWindow,
+             .environment = "XSCREENSAVER_WINDOW",
              .rules = {{excludes, {"--headless", "--window"}, hostRefusal}}},
         };
         for (OptionEntry& entry : entries) fillHelpNumbers(entry);
@@ -631,20 +734,6 @@ std::string manPageOptions() {
     return page;
 }
 
-// What one option's text gave, as its kind reads it.
-struct OptionValue {
-    bool given = false;
-    std::string text;
-    long long whole = 0;
-    double real = 0;
-    int width = 0, height = 0;
-    CameraStart camera;
-    uint64_t id = 0;
-    long long last = 0; // a frame range's end; whole is its start
-    double second = 0;  // a sun's azimuth; real is its elevation
-};
-
-// A file name that ends in one of endings (any name, when there are none).
 // The place of word among the words of choices ("a|b|c"), or -1.
 static int choiceIndex(std::string_view choices, std::string_view word) {
     for (int index = 0;; index++) {
@@ -663,6 +752,7 @@ static std::string choiceList(std::string_view choices) {
     return list;
 }
 
+// A file name that ends in one of endings (any name, when there are none).
 static std::string checkEnding(const std::string& text, const std::vector<const char*>& endings) {
     std::string list;
     for (size_t i = 0; i < endings.size(); i++) {
@@ -757,80 +847,80 @@ static std::string breakRules(const std::vector<std::string>& given,
     return {};
 }
 
-// The light options into one setting, on when any is given.
-static void takeLight(const OptionValue& sun, const OptionValue& time, const OptionValue& day,
-                      const OptionValue& haze, const OptionValue& clouds, Options* options) {
-    DaylightSettings& light = options->light;
-    light.on = sun.given || time.given || day.given || haze.given || clouds.given;
-    light.fixedSun = sun.given || !(time.given || day.given);
-    if (sun.given) {
-        light.elevation = sun.real;
-        light.azimuth = sun.second;
-    }
-    // A moving day starts at dawn unless told otherwise.
-    light.hour = time.given ? time.real : namedTimes[0].hour;
-    if (day.given) light.dayLengthMin = day.real;
-    if (haze.given) light.haze = haze.real;
-    if (clouds.given) light.clouds = clouds.real;
-    options->timeOfDayRandom = time.given && time.text == "random";
+// The value into the member the entry's field names; false when that member is not of a type
+// the entry's kind reads into.
+static bool storeField(const OptionEntry& entry, const OptionValue& value, Options* options) {
+    using enum OptionKind;
+    const OptionKind kind = entry.kind;
+    Options& o = *options;
+    return std::visit(
+        [&]<class Field>(Field field) {
+            if constexpr (std::is_same_v<Field, std::monostate>) {
+                return true;
+            } else if constexpr (std::is_same_v<Field, bool Options::*>) {
+                if (kind != onOff) return false;
+                o.*field = value.text == "on";
+            } else if constexpr (std::is_same_v<Field, int Options::*>) {
+                if (kind != whole && kind != choice) return false;
+                o.*field = kind == whole ? int(value.whole) : choiceIndex(entry.value, value.text);
+            } else if constexpr (std::is_same_v<Field, long Options::*>) {
+                if (kind != whole) return false;
+                o.*field = long(value.whole);
+            } else if constexpr (std::is_same_v<Field, uint32_t Options::*>) {
+                if (kind != whole && kind != seed) return false;
+                // A random seed is drawn by the caller, into the designed one's place.
+                if (kind != seed || value.text != "random") o.*field = uint32_t(value.whole);
+            } else if constexpr (std::is_same_v<Field, uint64_t Options::*>) {
+                if (kind != windowId) return false;
+                o.*field = value.id;
+            } else if constexpr (std::is_same_v<Field, float Options::*>) {
+                if (kind != real) return false;
+                o.*field = float(value.real);
+            } else if constexpr (std::is_same_v<Field, double Options::*>) {
+                if (kind != real) return false;
+                o.*field = value.real;
+            } else if constexpr (std::is_same_v<Field, MonitorUse Options::*>) {
+                if (kind != choice) return false;
+                o.*field = MonitorUse(choiceIndex(entry.value, value.text));
+            } else if constexpr (std::is_same_v<Field, std::string Options::*>) {
+                if (kind != text && kind != optionalText) return false;
+                o.*field = value.text;
+            } else if constexpr (std::is_same_v<Field, CameraStart Options::*>) {
+                if (kind != camera) return false;
+                o.*field = value.camera;
+            } else if constexpr (std::is_same_v<Field, std::pair<int Options::*, int Options::*>>) {
+                if (kind != size) return false;
+                o.*(field.first) = value.width;
+                o.*(field.second) = value.height;
+            } else {
+                static_assert(std::is_same_v<Field, std::pair<long Options::*, long Options::*>>);
+                if (kind != frameRange) return false;
+                o.*(field.first) = long(value.whole);
+                o.*(field.second) = long(value.last);
+            }
+            return true;
+        },
+        entry.field);
 }
 
-// The values read into options, where each goes.
-static void takeValues(const std::vector<OptionValue>& values, Options* options) {
-    auto value = [&](std::string_view name) -> const OptionValue& {
-        return values[optionIndex(name)];
-    };
-    auto has = [&](std::string_view name) { return value(name).given; };
-    options->headless = has("--headless");
-    if (has("--window")) {
-        options->windowWidth = value("--window").width;
-        options->windowHeight = value("--window").height;
-    }
-    options->hasSize = has("--size");
-    if (options->hasSize) {
-        options->width = value("--size").width;
-        options->height = value("--size").height;
-    }
-    options->screenshot = value("--screenshot").text;
-    options->hasCamera = has("--camera");
-    if (options->hasCamera) options->camera = value("--camera").camera;
-    if (has("--frame-ms")) options->frameMs = value("--frame-ms").real;
-    options->noErrorBoxes = has("--no-error-boxes");
-    options->benchmark = has("--benchmark");
-    // --benchmark FILE is --benchmark --replay FILE.
-    const std::string& benchmarkFlight = value("--benchmark").text;
-    options->replay =
-        benchmarkFlight.empty() ? value("--replay").text : installedFlight(benchmarkFlight);
-    options->benchmarkJson = value("--benchmark-json").text;
-    options->fps = has("--fps");
-    options->recordDir = value("--record").text;
-    options->recordFlight = value("--record-flight").text;
-    if (has("--replay-speed")) options->replaySpeed = value("--replay-speed").real;
-    options->video = value("--video").text;
-    if (has("--fps-video")) options->fpsVideo = int(value("--fps-video").whole);
-    const std::string& seed = value("--seed").text;
-    options->hasSeed = has("--seed");
-    if (options->hasSeed && seed != "random") options->seed = uint32_t(value("--seed").whole);
-    options->autopilot = has("--autopilot");
-    if (has("--autopilot-idle")) options->autopilotIdleS = value("--autopilot-idle").real;
-    if (has("--autopilot-speed")) options->autopilotSpeed = value("--autopilot-speed").real;
-    options->redraw = value("--redraw").text;
-    if (has("--scale")) options->scale = float(value("--scale").real);
-    if (has("--target-fps")) options->targetFps = int(value("--target-fps").whole);
-    if (has("--scale-min")) options->scaleMin = float(value("--scale-min").real);
-    if (has("--quality")) options->quality = std::max(0, qualityLevel(value("--quality").text));
-    options->hasVsync = has("--vsync");
-    options->vsync = value("--vsync").text == "on";
-    options->rangeFirst = long(value("--frame-range").whole);
-    options->rangeLast = long(value("--frame-range").last);
-    options->screensaver = has("--screensaver");
-    if (has("--monitors"))
-        options->monitors = MonitorUse(
-            choiceIndex(optionTable()[optionIndex("--monitors")].value, value("--monitors").text));
-    options->hostRoot = has("--root");
-    options->hostWindow = value("--window-id").id;
-    takeLight(value("--sun"), value("--time-of-day"), value("--day-length"), value("--haze"),
-              value("--clouds"), options);
+bool optionFieldFits(const OptionEntry& entry) {
+    const bool valueless = std::holds_alternative<std::monostate>(entry.field);
+    if (entry.kind == OptionKind::flag) return valueless && entry.given;
+    Options scratch;
+    return valueless ? entry.take != nullptr : storeField(entry, OptionValue{}, &scratch);
+}
+
+// A given option's value, read without trouble, into options where its entry says.
+static void storeOption(const OptionEntry& entry, const OptionValue& value, Options* options) {
+    storeField(entry, value, options);
+    if (entry.given) options->*entry.given = true;
+    if (entry.take) entry.take(value, options);
+}
+
+// How the rules name an option given with the value it may leave out: "--benchmark FILE".
+static std::string withItsValue(const OptionEntry& entry) {
+    const std::string_view value = entry.value; // "[FILE]"
+    return entry.name + (" " + std::string(value.substr(1, value.size() - 2)));
 }
 
 int parseOptions(int argc, const char* const* argv, Options* options) {
@@ -856,7 +946,6 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
             if (entry.value[0] == '[') cliOptions[i]->expected(0, 1);
         }
     }
-    auto value = [&](std::string_view name) -> OptionValue& { return values[optionIndex(name)]; };
 
     std::vector<std::string> args = joinNegativeValues(argc, argv);
     std::string problem = unknownOption(args);
@@ -873,32 +962,48 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
         problem = e.what();
     }
 
-    // Each value as its kind reads it, in the table's order.
-    for (size_t i = 0; i < table.size(); i++) values[i].given = cliOptions[i]->count() > 0;
-    std::vector<std::string> given, typed;
+    // Every parse starts from the defaults: what it gives is the command line's alone. The
+    // light's options stand the sun still unless they put it on its day, which starts at dawn.
+    *options = Options{};
+    options->light.fixedSun = true;
+    options->light.hour = namedTimes[0].hour;
+
+    // given: the names the rules see, typed: those on the command line.
+    std::vector<std::string> typed;
+    for (size_t i = 0; i < table.size(); i++) {
+        values[i].given = cliOptions[i]->count() > 0;
+        if (values[i].given) typed.push_back(table[i].name);
+    }
+    std::vector<std::string> given = typed;
+    // Each value as its kind reads it, in the table's order, stored where its entry says.
     for (size_t i = 0; i < table.size(); i++) {
         const OptionEntry& entry = table[i];
         if (!values[i].given) continue;
-        given.push_back(entry.name);
-        const bool narrowed = entry.narrowedBy && value(entry.narrowedBy).given;
+        const bool narrowed = entry.narrowedBy && std::find(typed.begin(), typed.end(),
+                                                            entry.narrowedBy) != typed.end();
         const std::string trouble =
             readOptionValue(entry, narrowed ? entry.narrowedMax : entry.max, &values[i]);
-        if (problem.empty() && !trouble.empty()) problem = entry.name + (": " + trouble);
+        if (trouble.empty())
+            storeOption(entry, values[i], options);
+        else if (problem.empty())
+            problem = entry.name + (": " + trouble);
+        if (entry.kind == OptionKind::optionalText && !values[i].text.empty())
+            given.push_back(withItsValue(entry));
     }
-    typed = given;
-    if (!value("--benchmark").text.empty()) given.push_back("--benchmark FILE");
-    // The screensaver names its window in the environment of the hack it starts.
-    const char* saverWindow = std::getenv("XSCREENSAVER_WINDOW");
-    OptionValue& hostWindow = value("--window-id");
-    if (!hostWindow.given && saverWindow && *saverWindow) {
-        const std::string trouble = parseWindowId(saverWindow, &hostWindow.id);
-        if (problem.empty() && !trouble.empty()) problem = "XSCREENSAVER_WINDOW: " + trouble;
-        given.push_back("--window-id");
+    // A variable that stands for an option keeps its rules (the screensaver names its window
+    // in the environment of the hack it starts).
+    for (size_t i = 0; i < table.size(); i++) {
+        const OptionEntry& entry = table[i];
+        const char* text = entry.environment ? std::getenv(entry.environment) : nullptr;
+        if (values[i].given || !text || !*text) continue;
+        values[i].text = text;
+        const std::string trouble = readOptionValue(entry, entry.max, &values[i]);
+        if (trouble.empty())
+            storeOption(entry, values[i], options);
+        else if (problem.empty())
+            problem = entry.environment + (": " + trouble);
+        given.push_back(entry.name);
     }
-
-    auto has = [&](std::string_view name) { return value(name).given; };
-    takeValues(values, options);
-    const std::string& seed = value("--seed").text;
 
     if (problem.empty() && options->headless && !platformOffersHeadless())
         problem = "--headless is not offered on this platform: off-screen drawing needs EGL, "
@@ -913,18 +1018,17 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
         problem = limits;
     }
     // Headless there is no Escape: something on the command line must end the run.
-    const bool hasFrames = has("--frames"), hasTicks = has("--ticks");
-    const bool hasFrameMs = has("--frame-ms");
-    const bool ends =
-        hasFrames || options->benchmark || !options->replay.empty() || options->rangeLast > 0;
+    const bool ends = options->frames > 0 || options->benchmark || !options->replay.empty() ||
+                      options->rangeLast > 0;
     if (problem.empty() && options->headless && !ends && options->screenshot.empty())
         problem = "--headless has nothing to end it: give --frames N, --screenshot FILE (one "
                   "frame), --replay FILE or --benchmark";
     // Every range of a flight must fly the same world.
-    if (problem.empty() && has("--frame-range") && seed == "random")
+    const bool range = options->rangeFirst > 0;
+    if (problem.empty() && range && options->seedRandom)
         problem = "--frame-range and --seed random exclude each other: every range must fly the "
                   "same world; give --seed N";
-    if (problem.empty() && has("--frame-range") && value("--time-of-day").text == "random")
+    if (problem.empty() && range && options->timeOfDayRandom)
         problem = "--frame-range and --time-of-day random exclude each other: every range must "
                   "fly in the same light; give --time-of-day HOUR";
     if (problem.empty() && !options->redraw.empty()) {
@@ -954,11 +1058,6 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
                      problem.c_str());
         return 2;
     }
-    options->seedRandom = seed == "random";
-    options->frames = long(value("--frames").whole);
-    options->ticks = uint32_t(value("--ticks").whole);
-    options->hasTicks = hasTicks;
-    options->hasFrameMs = hasFrameMs;
     return -1;
 }
 

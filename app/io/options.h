@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "app/core/camera.h"
@@ -110,8 +112,8 @@ enum class OptionKind {
     optionalText, // a file name that may be left out
 };
 
-// What an option needs or excludes. The names are options, or "--benchmark FILE" for
-// --benchmark with its flight; --window-id also stands for XSCREENSAVER_WINDOW.
+// What an option needs or excludes. The names are options of the table, or "NAME VALUE" for
+// an option whose value may be left out, given with it ("--benchmark FILE").
 struct OptionRule {
     enum How {
         needs,    // one of names must be given too
@@ -122,17 +124,38 @@ struct OptionRule {
     const char* refusal; // the message, whole
 };
 
+// What one option's text gave, as its kind reads it (options.cpp).
+struct OptionValue;
+
+// The member of Options a given option's value goes into, of the type its kind reads: a size
+// fills a width and a height, a frame range its first and last frame.
+using OptionField = std::variant<std::monostate, bool Options::*, int Options::*, long Options::*,
+                                 uint32_t Options::*, uint64_t Options::*, float Options::*,
+                                 double Options::*, MonitorUse Options::*, std::string Options::*,
+                                 CameraStart Options::*, std::pair<int Options::*, int Options::*>,
+                                 std::pair<long Options::*, long Options::*>>;
+
 // One option: its name, its value's name (null for a flag; "[...]" when it may be left out),
 // what it does, and the rules its value and its company keep. The one table below is the
-// command line: parseOptions reads and checks every value and rule from it, and --help and
-// the man page's OPTIONS section are made from it, so adding an option is adding an entry
-// (and where its value goes in Options). In help, "{min}", "{max}", "{default}" and
-// "{narrowedMax}" stand for the entry's numbers.
+// command line: parseOptions reads and checks every value and rule from it and stores each
+// value where its entry says, and --help and the man page's OPTIONS section are made from it,
+// so adding an option is adding an entry (and its member in Options). In help, "{min}",
+// "{max}", "{default}" and "{narrowedMax}" stand for the entry's numbers.
 struct OptionEntry {
     const char* name;
     const char* value;
     std::string help;
     OptionKind kind = OptionKind::flag;
+    // Where a given option goes: its value into field, true into given (all a flag says, or
+    // the hasX beside a value whose default cannot tell it was given), and through take what
+    // it means beyond one member (the light, --benchmark's flight, "random").
+    OptionField field = {};
+    bool Options::*given = nullptr;
+    void (*take)(const OptionValue& value, Options* options) = nullptr;
+    // A variable whose value stands for the option's when it is not given.
+    const char* environment = nullptr;
+    // It names a file or folder the run writes (a render farm's task writes only the farm's).
+    bool writes = false;
     double min = 0, max = 0;
     double fallback = 0; // the default the help states
     // With this option given, the value's highest is narrowedMax instead of max.
@@ -142,6 +165,10 @@ struct OptionEntry {
     std::vector<OptionRule> rules = {};
 };
 const std::vector<OptionEntry>& optionTable();
+
+// Whether parsing can store what the entry is given: a flag through given alone, a value into
+// a field of a type its kind reads into, or through take.
+bool optionFieldFits(const OptionEntry& entry);
 
 // The man page's OPTIONS section in roff, --help and --version last (packaging/man_options.cpp
 // writes it at build time).

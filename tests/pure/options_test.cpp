@@ -9,6 +9,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "app/core/numbers.h"
@@ -838,4 +841,144 @@ TEST(Options, HelpTakesItsNumbersFromTheTable) {
     }
     EXPECT_NE(help("--scale").find("from " + realText(minScale) + " to " + realText(maxScale)),
               std::string::npos);
+}
+
+// Every name the rules and the narrowings speak of is an option of the table, or one given
+// with the value it may leave out ("--benchmark FILE"): a misspelt name would match nothing,
+// and its rule would hold nothing.
+TEST(Options, TheRulesNameOnlyTheTablesOptions) {
+    const std::vector<OptionEntry>& table = optionTable();
+    auto known = [&](const std::string& name) {
+        return std::any_of(table.begin(), table.end(), [&](const OptionEntry& entry) {
+            const std::string value = entry.value ? entry.value : "";
+            const bool optional = value.size() > 2 && value[0] == '[' && value.back() == ']';
+            return name == entry.name ||
+                   (optional && name == entry.name + (" " + value.substr(1, value.size() - 2)));
+        });
+    };
+    const struct {
+        const char* name;
+        bool known;
+    } judged[] = {{"--benchmark FILE", true}, {"--replay FILE", false}, {"--benchmrk", false}};
+    for (const auto& j : judged) EXPECT_EQ(known(j.name), j.known) << j.name;
+
+    std::vector<std::string> names;
+    for (const OptionEntry& entry : table) {
+        EXPECT_EQ(std::count(names.begin(), names.end(), entry.name), 0) << entry.name;
+        names.push_back(entry.name);
+        EXPECT_TRUE(!entry.narrowedBy || known(entry.narrowedBy)) << entry.name;
+        for (const OptionRule& rule : entry.rules)
+            for (const char* name : rule.names)
+                EXPECT_TRUE(known(name)) << entry.name << ": " << name;
+    }
+}
+
+// Where in an Options each member an entry stores into lies.
+static std::vector<const void*> membersOf(const OptionEntry& entry, const Options& o) {
+    std::vector<const void*> at;
+    std::visit(
+        [&]<class Field>(Field field) {
+            if constexpr (requires { field.second; }) {
+                at.push_back(&(o.*(field.first)));
+                at.push_back(&(o.*(field.second)));
+            } else if constexpr (!std::is_same_v<Field, std::monostate>) {
+                at.push_back(&(o.*field));
+            }
+        },
+        entry.field);
+    if (entry.given) at.push_back(&(o.*(entry.given)));
+    return at;
+}
+
+// Each entry stores into members of its own, of the type its kind reads: two entries on one
+// member, or a value read into a member of another type, is a fault of the table.
+TEST(Options, EachEntryStoresIntoMembersOfItsOwnOfItsKindsType) {
+    const Options o;
+    std::vector<const void*> taken;
+    for (const OptionEntry& entry : optionTable()) {
+        EXPECT_TRUE(optionFieldFits(entry)) << entry.name;
+        for (const void* member : membersOf(entry, o)) {
+            EXPECT_EQ(std::count(taken.begin(), taken.end(), member), 0) << entry.name;
+            taken.push_back(member);
+        }
+    }
+    // What the check must refuse: each entry with one fault.
+    auto broken = [](const char* name, auto fault) {
+        OptionEntry entry = findEntry(name);
+        fault(entry);
+        return optionFieldFits(entry);
+    };
+    EXPECT_FALSE(broken("--scale", [](OptionEntry& e) { e.field = &Options::frames; }));
+    EXPECT_FALSE(broken("--size", [](OptionEntry& e) { e.field = &Options::width; }));
+    EXPECT_FALSE(broken("--frame-range", [](OptionEntry& e) {
+        e.field = std::pair{&Options::windowWidth, &Options::windowHeight};
+    }));
+    EXPECT_FALSE(broken("--quality", [](OptionEntry& e) { e.field = &Options::screenshot; }));
+    EXPECT_FALSE(broken("--seed", [](OptionEntry& e) { e.field = &Options::hostWindow; }));
+    EXPECT_FALSE(broken("--fps", [](OptionEntry& e) { e.given = nullptr; }));
+    EXPECT_FALSE(broken("--fps", [](OptionEntry& e) { e.field = &Options::fps; }));
+    EXPECT_FALSE(broken("--haze", [](OptionEntry& e) { e.take = nullptr; }));
+}
+
+// Each file, folder and frame range lands in its own member, and nothing in the others.
+TEST(Options, EachFileAndRangeLandsInItsOwnMember) {
+    std::string Options::*const files[] = {
+        &Options::screenshot, &Options::benchmarkJson, &Options::recordDir, &Options::recordFlight,
+        &Options::replay,     &Options::video,         &Options::redraw};
+    const struct {
+        std::vector<const char*> args;
+        std::string Options::*member;
+        const char* path;
+    } cases[] = {
+        {{"--screenshot", "a.png"}, &Options::screenshot, "a.png"},
+        {{"--benchmark", "--benchmark-json", "b.json"}, &Options::benchmarkJson, "b.json"},
+        {{"--record", "c"}, &Options::recordDir, "c"},
+        {{"--record-flight", "d.flight"}, &Options::recordFlight, "d.flight"},
+        {{"--replay", "e.flight"}, &Options::replay, "e.flight"},
+        // --benchmark FILE flies FILE like --replay; with a folder named it is taken as given.
+        {{"--benchmark", "f/g.flight"}, &Options::replay, "f/g.flight"},
+        {{"--video", "h.webm"}, &Options::video, "h.webm"},
+    };
+    for (const auto& c : cases) {
+        Options options;
+        std::string errors;
+        ASSERT_EQ(parse(c.args, &options, &errors), -1) << c.path << ": " << errors;
+        for (std::string Options::*file : files)
+            EXPECT_EQ(options.*file, file == c.member ? c.path : "") << c.path;
+    }
+    const struct {
+        const char* range;
+        long first, last;
+    } ranges[] = {{"3-9", 3, 9}, {"4-", 4, 0}, {"7-7", 7, 7}};
+    for (const auto& r : ranges) {
+        Options options;
+        std::string errors;
+        ASSERT_EQ(
+            parse({"--headless", "--frames", "9", "--frame-range", r.range}, &options, &errors), -1)
+            << errors;
+        EXPECT_EQ(options.rangeFirst, r.first) << r.range;
+        EXPECT_EQ(options.rangeLast, r.last) << r.range;
+    }
+}
+
+// A parse gives what its command line says, whatever the options held before.
+TEST(Options, EachParseStartsFromTheDefaults) {
+    Options options;
+    std::string errors;
+    ASSERT_EQ(parse({"--headless", "--frames", "3", "--size", "8x8", "--sun", "10,20", "--seed",
+                     "random", "--screenshot", "a.png"},
+                    &options, &errors),
+              -1)
+        << errors;
+    ASSERT_EQ(parse({"--window", "64x36"}, &options, &errors), -1) << errors;
+    const Options defaults;
+    EXPECT_FALSE(options.headless);
+    EXPECT_EQ(options.frames, defaults.frames);
+    EXPECT_FALSE(options.hasSize);
+    EXPECT_EQ(options.width, defaults.width);
+    EXPECT_FALSE(options.light.on);
+    EXPECT_FALSE(options.hasSeed);
+    EXPECT_FALSE(options.seedRandom);
+    EXPECT_EQ(options.screenshot, "");
+    EXPECT_EQ(options.windowWidth, 64);
 }

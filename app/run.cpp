@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/io/record.h"
+#include "app/io/redraw_text.h"
 #include "app/io/stop_signals.h"
 #include "app/output_sinks.h"
 #include "platform/output_file.h"
@@ -72,24 +73,6 @@ bool startUp(App& app, const RunPlan& plan) {
         writeFlightLight(app.recording, plan.light);
     }
     return true;
-}
-
-void describeFrame(char* text, size_t size, uint32_t seed, const Camera& camera, uint32_t ticks,
-                   int width, int height, float scale, int quality, const char* light) {
-    const Vec3d& p = camera.position;
-    char drawOptions[64] = "";
-    if (scale != 1) std::snprintf(drawOptions, sizeof drawOptions, " --scale %.9g", double(scale));
-    if (quality != designedQuality)
-        std::snprintf(drawOptions + std::strlen(drawOptions),
-                      sizeof drawOptions - std::strlen(drawOptions), " --quality %s",
-                      qualityName(quality));
-    // A still virtual clock at the frame's reading: the camera stays where it is put, and the
-    // clouds and water stand as they were. Seventeen digits give every double back.
-    std::snprintf(text, size,
-                  "cragfield --headless --seed %u --size %dx%d%s --camera "
-                  "%.17g,%.17g,%.17g,%.9g,%.9g,%.9g --ticks %u --frame-ms 0 --frames 1%s",
-                  unsigned(seed), width, height, drawOptions, p.x, p.y, p.z, double(camera.yaw),
-                  double(camera.pitch), double(camera.roll), unsigned(ticks), light);
 }
 
 FrameView drawStillFrame(App& app, const CameraStart& camera, uint32_t ticks) {

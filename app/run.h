@@ -61,13 +61,6 @@ int finishRun(Run& run);
 // The redraw text of the frame just stepped (a PNG text chunk), written on first request.
 const char* frameRedrawText(Run& run, const SimulatedFrame& frame);
 
-// The command line that draws this frame again, headless, into text (a PNG text chunk): every
-// setting that decides its pixels, the drawing scale and the quality level among them, and
-// light: the options of the frame's light (lightOptions), empty for the designed one.
-void describeFrame(char* text, size_t size, uint32_t seed, const Camera& camera, uint32_t ticks,
-                   int width, int height, float scale, int quality = designedQuality,
-                   const char* light = "");
-
 // One frame from a camera put there, on a clock that stands at ticks: no camera step runs;
 // Shift in app.machine draws the mesh.
 // The way tests and benchmarks draw a chosen view. Returns the view it was drawn from.

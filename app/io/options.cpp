@@ -604,9 +604,10 @@ const std::vector<OptionEntry>& optionTable() {
              .value = "ELEVATION,AZIMUTH",
              .help = "Light the world by a sun that stands ELEVATION degrees above the horizon "
                      "({min} to {max}; below 0 twilight, then night under the moon and stars) "
-                     "at AZIMUTH degrees: 0 looks along -z, and the azimuth grows clockwise "
-                     "seen from above, 90 along +x (east). The designed sun is 35.2643897,45 "
-                     "(under the daylight sky)",
+                     "at AZIMUTH degrees, the camera's bearing: a camera at yaw A looks towards "
+                     "a sun at azimuth A (0 along -z, 90 along -x, 270 along +x, the east). The "
+                     "designed sun's direction is 35.2643897,315. Any light option draws under "
+                     "the daylight sky, which differs from the designed picture everywhere",
              .kind = sun,
              .take = takeSun,
              .min = minSunElevation,
@@ -619,8 +620,9 @@ const std::vector<OptionEntry>& optionTable() {
             {.name = "--time-of-day",
              .value = "TIME",
              .help = "The sun on its day's path at TIME: dawn, morning, noon, afternoon, dusk, "
-                     "night, an hour from 0 to 24 (it rises in the east, +x, at 6 and sets in "
-                     "the west, -x, at 18), or random: pick an hour and print it",
+                     "night, an hour from 0 to 24 (it rises in the east, +x, azimuth 270, at 6 "
+                     "and sets in the west, -x, azimuth 90, at 18), or random: pick an hour "
+                     "and print it",
              .kind = timeOfDay,
              .take = takeTimeOfDay,
              .rules = {{excludes, {"--replay"}, lightReplayRefusal}}},
@@ -636,7 +638,8 @@ const std::vector<OptionEntry>& optionTable() {
             {.name = "--haze",
              .value = "H",
              .help = "Haze from {min} (clear air, thin fog) to {max} (a hazy day, thick fog); "
-                     "the designed fog is 0.5, each 0.25 doubles it",
+                     "0.5 gives the designed fog's density (under the daylight sky), each 0.25 "
+                     "doubles it",
              .kind = real,
              .take = takeHaze,
              .min = 0,
@@ -644,8 +647,8 @@ const std::vector<OptionEntry>& optionTable() {
              .rules = {{excludes, {"--replay"}, lightReplayRefusal}}},
             {.name = "--clouds",
              .value = "C",
-             .help = "Cloud cover from {min} (clear) to {max} (overcast); the designed cover "
-                     "is 0.5",
+             .help = "Cloud cover from {min} (clear) to {max} (overcast: the sun dimmed, the "
+                     "light soft); 0.5 gives the designed cover (under the daylight sky)",
              .kind = real,
              .take = takeClouds,
              .min = 0,

@@ -355,19 +355,3 @@ void describeLight(char* text, unsigned size, const DaylightSettings& settings, 
     std::snprintf(text, size, "daylight (%s; sun elevation %.1f; haze %g; clouds %g)", when,
                   elevation, settings.haze, settings.clouds);
 }
-
-void lightOptions(char* text, unsigned size, const DaylightSettings& settings, double hour) {
-    if (size) text[0] = '\0';
-    if (!settings.on) return;
-    int n;
-    if (settings.fixedSun)
-        n = std::snprintf(text, size, " --sun %.17g,%.17g", settings.elevation, settings.azimuth);
-    else
-        n = std::snprintf(text, size, " --time-of-day %.17g", hour);
-    if (n < 0 || unsigned(n) >= size) return;
-    if (settings.haze != designedHaze)
-        n += std::snprintf(text + n, size - n, " --haze %.17g", settings.haze);
-    if (n < 0 || unsigned(n) >= size) return;
-    if (settings.clouds != designedClouds)
-        std::snprintf(text + n, size - n, " --clouds %.17g", settings.clouds);
-}

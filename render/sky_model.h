@@ -94,7 +94,3 @@ SkyState skyStateFor(SkyDirection sun, double haze, double clouds);
 // One line naming the light for reports and the redraw text: "designed" when off.
 // hour is the frame's hour (ignored for a fixed sun).
 void describeLight(char* text, unsigned size, const DaylightSettings& settings, double hour);
-
-// The options that draw the light of a frame at hour as a still: "--sun E,A" or
-// "--time-of-day H", then --haze and --clouds when not the designed values. Empty when off.
-void lightOptions(char* text, unsigned size, const DaylightSettings& settings, double hour);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 NumberFault readWholeNumber(std::string_view text, long long min, long long max, long long* value) {
     size_t i = 0;
@@ -83,4 +84,29 @@ std::string parseWholeNumber(std::string_view text, long long min, long long max
 std::string parseRealNumber(std::string_view text, double min, double max, double* value) {
     return problem(readRealNumber(text, min, max, value), text, "a number", realText(min),
                    realText(max));
+}
+
+// "3e+02" reads back as 300, but a person writes 300: an exponent only for numbers that need
+// one.
+static bool plainEnough(const char* text, double value) {
+    const double size = std::fabs(value);
+    return !std::strchr(text, 'e') || size < 1e-4 || size >= 1e16;
+}
+
+ShortestText shortestDouble(double value) {
+    ShortestText out{};
+    for (int digits = 1; digits <= 17; digits++) {
+        std::snprintf(out.text, sizeof out.text, "%.*g", digits, value);
+        if (std::strtod(out.text, nullptr) == value && plainEnough(out.text, value)) break;
+    }
+    return out;
+}
+
+ShortestText shortestFloat(float value) {
+    ShortestText out{};
+    for (int digits = 1; digits <= 9; digits++) {
+        std::snprintf(out.text, sizeof out.text, "%.*g", digits, double(value));
+        if (std::strtof(out.text, nullptr) == value && plainEnough(out.text, value)) break;
+    }
+    return out;
 }

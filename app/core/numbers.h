@@ -32,3 +32,11 @@ std::string parseRealNumber(std::string_view text, double min, double max, doubl
 // A limit as the messages and the help write it: "%g" for reals (1e+06), every digit for
 // whole numbers (4294967295).
 std::string realText(double value);
+
+// The shortest decimal text that reads back as the same double (or, for the float form, the
+// same float): 18.05, not 18.050000000000001. At most 24 characters and the end.
+struct ShortestText {
+    char text[32];
+};
+ShortestText shortestDouble(double value);
+ShortestText shortestFloat(float value);

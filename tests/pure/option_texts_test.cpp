@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/numbers.h"
 #include "app/core/run_plan.h"
 #include "app/io/options.h"
 #include "app/io/redraw_text.h"
@@ -215,3 +217,39 @@ TEST(OptionTexts, TheFarmNamesTheProgramsOptionsAndRefusesEveryOutput) {
 }
 
 } // namespace
+
+TEST(RedrawText, TheLightsOptionsNameTheLightOfTheFrameInTheFewestDigits) {
+    char text[160];
+    DaylightSettings light;
+    lightOptions(text, sizeof text, light, 0);
+    EXPECT_STREQ(text, "");
+    light.on = true;
+    light.hour = 6.2;
+    light.dayLengthMin = 10;
+    lightOptions(text, sizeof text, light, 7.125);
+    EXPECT_STREQ(text, " --time-of-day 7.125");
+    light.haze = 0.25;
+    light.clouds = 1;
+    light.fixedSun = true;
+    light.elevation = -12.5;
+    light.azimuth = 300;
+    lightOptions(text, sizeof text, light, 7.125);
+    EXPECT_STREQ(text, " --sun -12.5,300 --haze 0.25 --clouds 1");
+    // The hour of dusk as it was written, not 18.050000000000001; every number reads back.
+    light.fixedSun = false;
+    light.haze = 0.1;
+    light.clouds = designedClouds;
+    lightOptions(text, sizeof text, light, 18.05);
+    EXPECT_STREQ(text, " --time-of-day 18.05 --haze 0.1");
+    for (double v : {18.05, 0.1, 1.0 / 3, -536.35418701171875, 1e9, 5e-324, 123456789.125}) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(std::strtod(shortestDouble(v).text, nullptr), v);
+        EXPECT_LT(std::strlen(shortestDouble(v).text), 25u);
+    }
+    EXPECT_STREQ(shortestDouble(18.05).text, "18.05");
+    for (float v : {70.0f, 0.1f, -4.5f, 1.0f / 3, 36000.0f}) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(std::strtof(shortestFloat(v).text, nullptr), v);
+    }
+    EXPECT_STREQ(shortestFloat(0.1f).text, "0.1");
+}

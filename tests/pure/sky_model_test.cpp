@@ -148,25 +148,6 @@ TEST(SkyModel, TheNightIsDarkMoonlitAndStarry) {
     EXPECT_EQ(noon.starLevel, 0);
 }
 
-TEST(SkyModel, TheRedrawOptionsNameTheLightOfTheFrame) {
-    char text[160];
-    DaylightSettings light;
-    lightOptions(text, sizeof text, light, 0);
-    EXPECT_STREQ(text, "");
-    light.on = true;
-    light.hour = 6.2;
-    light.dayLengthMin = 10;
-    lightOptions(text, sizeof text, light, 7.125);
-    EXPECT_STREQ(text, " --time-of-day 7.125");
-    light.haze = 0.25;
-    light.clouds = 1;
-    light.fixedSun = true;
-    light.elevation = -12.5;
-    light.azimuth = 300;
-    lightOptions(text, sizeof text, light, 7.125);
-    EXPECT_STREQ(text, " --sun -12.5,300 --haze 0.25 --clouds 1");
-}
-
 // One bearing for both: a camera at yaw A looks towards a sun standing at azimuth A.
 TEST(SkyModel, TheSunsAzimuthIsTheCamerasBearing) {
     for (float yaw : {0.0f, 70.0f, -45.0f, 180.0f, 290.0f, 3600.5f}) {

@@ -1,15 +1,19 @@
-// camera_path_test.cpp: the keyed camera path. It passes through its keys to the bit, keeps
-// its speed continuous through every inner key whatever the spacing, stays near the keys' box,
-// is lifted over the ground, carries the hour round midnight the short way and counts its video
-// frames so that they land on the keys.
+// camera_path_test.cpp: the keyed camera path and its file. The path passes through its keys
+// to the bit, keeps its speed continuous through every inner key whatever the spacing, stays
+// near the keys' box, is lifted over the ground, carries the hour round midnight the short way
+// and counts its video frames so that they land on the keys; the file reads back what was
+// written and refuses every kind of bad file at its line.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/core/camera_path.h"
+#include "app/io/camera_path_file.h"
 #include "terrain/world.h"
 
 namespace {
@@ -364,6 +368,123 @@ TEST(CameraPath, VideoFramesRunFromTheFirstKeyToTheLastAndLandOnTheKeys) {
         buildCameraPath({key(0.1, {0, 0, 0}), key(0.3, {1, 0, 0}), key(0.7, {2, 0, 0})});
     EXPECT_EQ(cameraPathFrameTime(decimal, 10, 3), 0.3); // 0.1 + 0.2 is not 0.3
     EXPECT_EQ(cameraPathFrameTime(decimal, 10, 7), 0.7);
+}
+
+TEST(CameraPathFile, WhatTheWriterWritesReadsBackToTheBit) {
+    CameraPathFile file;
+    file.hasSeed = true;
+    file.seed = 4294967295u;
+    file.keys = {withHour(key(0, {-536.35, 0.55, 150.8}, 70, 0, 0), 6.2),
+                 key(0.1, {1e9, -1e9, 1.0 / 3}, -35999.9f, 88.99f, 1.0f / 3),
+                 withHour(key(1e6, {-0.0, 5e-324, 2}, 0.1f, -89, 12345.678f), 24)};
+    const std::string text = cameraPathText(file);
+    // Numbers in their fewest digits: a file to read and to edit by hand.
+    EXPECT_NE(text.find("\n0 -536.35,0.55,150.8,70,0,0 hour 6.2\n"), std::string::npos) << text;
+    char name[] = "/tmp/camera_path_testXXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_EQ(writeCameraPathFile(name, file), "");
+    CameraPathFile back;
+    ASSERT_EQ(readCameraPathFile(name, &back), "");
+    std::remove(name);
+    EXPECT_TRUE(back.hasSeed);
+    EXPECT_EQ(back.seed, file.seed);
+    ASSERT_EQ(back.keys.size(), file.keys.size());
+    for (size_t i = 0; i < file.keys.size(); i++) {
+        const CameraKey& a = file.keys[i];
+        const CameraKey& b = back.keys[i];
+        EXPECT_EQ(b.time, a.time);
+        EXPECT_EQ(std::signbit(b.camera.position.x), std::signbit(a.camera.position.x));
+        EXPECT_EQ(b.camera.position.x, a.camera.position.x);
+        EXPECT_EQ(b.camera.position.y, a.camera.position.y);
+        EXPECT_EQ(b.camera.position.z, a.camera.position.z);
+        EXPECT_EQ(b.camera.yaw, a.camera.yaw);
+        EXPECT_EQ(b.camera.pitch, a.camera.pitch);
+        EXPECT_EQ(b.camera.roll, a.camera.roll);
+        EXPECT_EQ(b.hasHour, a.hasHour);
+        EXPECT_EQ(b.hour, a.hour);
+    }
+    CameraPathFile plain;
+    ASSERT_EQ(parseCameraPathFile("cragfield path 1 # by hand\n\n0 1,2,3,4,5\n\n# later\n"
+                                  "2.5\t6,7,8,9,10,11 hour 0\r\n",
+                                  "plain", &plain),
+              "");
+    EXPECT_FALSE(plain.hasSeed);
+    EXPECT_EQ(plain.seed, latticeSeed);
+    ASSERT_EQ(plain.keys.size(), 2u);
+    EXPECT_EQ(plain.keys[0].camera.roll, 0);
+    EXPECT_FALSE(plain.keys[0].hasHour);
+    EXPECT_EQ(plain.keys[1].camera.roll, 11);
+    EXPECT_TRUE(plain.keys[1].hasHour);
+}
+
+TEST(CameraPathFile, RefusesEveryKindOfBadFileAtItsLine) {
+    using namespace std::string_literals;
+    const std::string head = "cragfield path 1\n# a comment\n\n";
+    const std::string two = "0 0,0,0,0,0\n5 1,1,1,0,0\n";
+    const struct {
+        const char* what;
+        std::string text;
+        int line;
+        const char* words;
+    } cases[] = {
+        {"empty", "", 1, "empty: not a path file"},
+        {"a flight file", "cragfield-flight 2\nseed 1\n", 1,
+         "does not begin with \"cragfield path 1\""},
+        {"a comment first", "# mine\n" + head + two, 1, "does not begin with"},
+        {"a later version", "cragfield path 2\n" + two, 1, "format version 2 is not known"},
+        {"a NUL byte", head + "0 0,0,0,0,0\n5 1,1\0,1,0,0\n"s, 5, "NUL"},
+        {"the same time twice", head + two + "5 2,2,2,0,0\n", 6,
+         "the time 5 does not come after the key before it, at 5"},
+        {"a time going back", head + two + "4.5 2,2,2,0,0\n", 6, "times must increase"},
+        {"a negative time", head + "-1 0,0,0,0,0\n" + two, 4, "the time -1 is out of range"},
+        {"a time past the longest", head + two + "2e6 0,0,0,0,0\n", 6, "from 0 to 1e+06 seconds"},
+        {"X out of range", head + "0 2e9,0,0,0,0\n5 0,0,0,0,0\n", 4,
+         "X = 2000000000 is out of range, from -1e+09 to 1e+09"},
+        {"pitch out of range", head + two + "6 0,0,0,0,95\n", 6,
+         "PITCH = 95 is out of range, from -89 to 89 degrees"},
+        {"yaw out of range", head + two + "6 0,0,0,36001,0\n", 6, "YAW = 36001 is out of range"},
+        {"roll out of range", head + two + "6 0,0,0,0,0,-4e4\n", 6, "ROLL = -40000 is out"},
+        {"a coordinate not finite", head + two + "6 0,inf,0,0,0\n", 6, "Y must be a finite number"},
+        {"too few numbers", head + two + "6 0,0,0,0\n", 6, "expected the camera as X,Y,Z"},
+        {"no camera", head + two + "6\n", 6, "a key without its camera"},
+        {"an hour past 24", head + "0 0,0,0,0,0 hour 25\n" + two, 4,
+         "the hour 25 is outside 0 to 24"},
+        {"a negative hour", head + two + "6 0,0,0,0,0 hour -0.5\n", 6, "the hour -0.5 is outside"},
+        {"an hour without a number", head + two + "6 0,0,0,0,0 hour\n", 6, "expected \"hour H\""},
+        {"an hour that is a name", head + two + "6 0,0,0,0,0 hour noon\n", 6, "H a number: noon"},
+        {"text after the camera", head + two + "6 0,0,0,0,0 dusk\n", 6, "unexpected text after"},
+        {"text after the hour", head + two + "6 0,0,0,0,0 hour 3 4\n", 6, "unexpected text after"},
+        {"an unknown line", head + "camera 0,0,0,0,0\n" + two, 4, "unexpected \"camera\""},
+        {"a seed after the keys", head + two + "seed 5\n", 6,
+         "the seed line comes before the keys"},
+        {"a second seed", head + "seed 1\nseed 2\n" + two, 5, "a second seed line"},
+        {"a seed out of range", head + "seed 4294967296\n" + two, 4, "expected \"seed N\""},
+        {"one key", head + "0 0,0,0,0,0\n# end\n", 6, "at least two keys; this one has 1"},
+        {"no key", head + "seed 3\n", 5, "at least two keys; this one has 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CameraPathFile file;
+        const std::string error = parseCameraPathFile(c.text, "bad.path", &file);
+        const std::string at = "bad.path:" + std::to_string(c.line) + ": ";
+        EXPECT_EQ(error.substr(0, at.size()), at) << error;
+        EXPECT_NE(error.find(c.words), std::string::npos) << error;
+    }
+}
+
+TEST(CameraPathFile, AFileThatCannotBeReadIsRefusedByName) {
+    const struct {
+        const char* path;
+        const char* words;
+    } cases[] = {{"/nonexistent/keys.path", "/nonexistent/keys.path: cannot read: No such file"},
+                 {"/tmp", "/tmp: cannot read: Is a directory"}};
+    for (const auto& c : cases) {
+        CameraPathFile file;
+        const std::string error = readCameraPathFile(c.path, &file);
+        EXPECT_EQ(error.rfind(c.words, 0), 0u) << error;
+    }
 }
 
 } // namespace

@@ -84,16 +84,20 @@ void clampPitch(Camera& camera) {
         camera.pitch = -89;
 }
 
-void clampToGround(Camera& camera, const World& world) {
-    Vec3d& p = camera.position;
+bool liftAboveGround(Vec3d& p, const World& world) {
     // The height the mesh and the shading have there, however far out.
     const float h = terrainHeightAt(world, p.x, p.z);
-    // A NaN height fails this test, so only the cap below can apply then. The velocity is kept:
-    // a diving camera meets the ground again next frame while its speed decays.
-    if (h > p.y - 0.25)
-        p.y = h + 0.25f;
-    else if (p.y > 1000)
-        p.y = 1000;
+    // A NaN height fails this test. The sum is formed in float, as the floor always was.
+    if (!(h > p.y - groundClearance)) return false;
+    p.y = h + groundClearance;
+    return true;
+}
+
+void clampToGround(Camera& camera, const World& world) {
+    // The velocity is kept: a diving camera meets the ground again next frame while its speed
+    // decays.
+    Vec3d& p = camera.position;
+    if (!liftAboveGround(p, world) && p.y > 1000) p.y = 1000;
 }
 
 void rebuildCameraMatrix(Camera& camera) {

@@ -60,5 +60,11 @@ void clampPitch(Camera& camera);
 // cameraMatrix = Rz(roll) Rx(-pitch) Ry(-yaw).
 void rebuildCameraMatrix(Camera& camera);
 struct World;
-// The world's terrain height under the camera, plus 0.25, is its floor; 1000 its ceiling.
+// How far above the terrain's height the camera's floor lies.
+constexpr float groundClearance = 0.25f;
+// Lifts p onto the floor when it lies below it; true when it did. A terrain height that
+// is not a number lifts nothing. The designed camera and a keyed path share it.
+bool liftAboveGround(Vec3d& p, const World& world);
+// The world's terrain height under the camera, plus groundClearance, is its floor; 1000 its
+// ceiling.
 void clampToGround(Camera& camera, const World& world);

@@ -43,6 +43,11 @@ int prepareRun(int argc, const char* const* argv, App& app, RunPlan* out) {
     const int status = parseOptions(argc, argv, &options);
     if (status >= 0) return flushStandardOutput() ? status : 1;
 
+    if (const std::string missing = missingFlight(options.replay);
+        !options.replay.empty() && !missing.empty()) {
+        std::fprintf(stderr, "cragfield: %s\n", missing.c_str());
+        return 2;
+    }
     if (!options.replay.empty() && !readReplayedFlight(options.replay, &app.flight)) return 2;
     RunEnvironment environment;
     environment.noErrorBoxes = std::getenv("CRAGFIELD_NO_ERROR_BOXES") != nullptr;

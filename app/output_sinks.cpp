@@ -30,7 +30,7 @@ struct ScreenshotSink final : Sink {
         if (!out.last || !out.pixels) return true;
         const std::string& path = run.plan->outputs.screenshot;
         // A file that cannot be written fails the run, but the run has ended anyway.
-        if (!saveFramePng(*out.pixels, path.c_str(), frameRedrawText(run, *out.simulated)))
+        if (!saveFrameImage(*out.pixels, path.c_str(), frameRedrawText(run, *out.simulated)))
             run.status = 1;
         return true;
     }

@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
             std::string file = view.name;
             std::replace(file.begin(), file.end(), ' ', '-');
             std::replace(file.begin(), file.end(), ',', '_');
-            saveFramePng(readBackFrame(app.renderer), (pngFolder + "/" + file + ".png").c_str(),
+            saveFrameImage(readBackFrame(app.renderer), (pngFolder + "/" + file + ".png").c_str(),
                          nullptr);
         }
         if (!other.empty()) colours = other;

@@ -1,6 +1,7 @@
-// screenshot.cpp: the finished frame read back once, and frames to PNG files. GL reads rows
-// bottom first; PNG wants the top row first, so the rows are handed over in reverse through a
+// screenshot.cpp: the finished frame read back once, and frames to PNG (or JPEG) files. GL reads
+// rows bottom first; PNG wants the top row first, so the rows are handed over in reverse through a
 // negative stride.
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -63,8 +64,19 @@ static bool failed(std::string* problem, const std::string& text) {
     return false;
 }
 
-bool saveFramePng(const FrameCapture& frame, const char* path, const char* redrawText,
-                  bool exclusive, std::string* problem) {
+enum class PictureFormat { png, jpeg, bmp, tga };
+
+static PictureFormat formatNamed(const char* path) {
+    std::string name = path;
+    for (char& c : name) c = char(std::tolower(uint8_t(c)));
+    if (name.ends_with(".jpg") || name.ends_with(".jpeg")) return PictureFormat::jpeg;
+    if (name.ends_with(".bmp")) return PictureFormat::bmp;
+    if (name.ends_with(".tga")) return PictureFormat::tga;
+    return PictureFormat::png;
+}
+
+bool saveFrameImage(const FrameCapture& frame, const char* path, const char* redrawText,
+                    bool exclusive, std::string* problem) {
 
     // A new name ("x": fail rather than replace a file that appeared since the name was chosen)
     // is ours to remove if the write fails; any other path goes through a temporary file.
@@ -84,14 +96,30 @@ bool saveFramePng(const FrameCapture& frame, const char* path, const char* redra
     }
     const int stride = frame.width * 3;
     const unsigned char* topRow = frame.rgb.data() + size_t(frame.height - 1) * stride;
-    PngOut png{out.file, redrawText ? redrawText : ""};
-    bool written = stbi_write_png_to_func(writeToFile, &png, frame.width, frame.height, 3, topRow,
-                                          -stride) != 0;
+    bool written;
+    const PictureFormat format = formatNamed(path);
+    if (format == PictureFormat::png) {
+        PngOut png{out.file, redrawText ? redrawText : ""};
+        written = stbi_write_png_to_func(writeToFile, &png, frame.width, frame.height, 3, topRow,
+                                         -stride) != 0;
+    } else {
+        // These encoders take no stride: they turn the rows over themselves.
+        PngOut plain{out.file, ""};
+        const int w = frame.width, h = frame.height;
+        const unsigned char* rows = frame.rgb.data();
+        stbi_flip_vertically_on_write(1);
+        written = format == PictureFormat::jpeg
+                      ? stbi_write_jpg_to_func(writeToFile, &plain, w, h, 3, rows, 95) != 0
+                  : format == PictureFormat::bmp
+                      ? stbi_write_bmp_to_func(writeToFile, &plain, w, h, 3, rows) != 0
+                      : stbi_write_tga_to_func(writeToFile, &plain, w, h, 3, rows) != 0;
+        stbi_flip_vertically_on_write(0);
+    }
     if (!exclusive) {
         if (written && finishOutput(out, &error)) return true;
         if (!written) {
             abandonOutput(out);
-            error = std::string(path) + ": the PNG could not be encoded";
+            error = std::string(path) + ": the image could not be encoded";
         }
         return failed(problem, "cannot write " + error);
     }
@@ -115,7 +143,7 @@ bool saveFramePngUnderNewName(const FrameCapture& frame, const char* redrawText,
         else
             std::snprintf(path, sizeof path, "cragfield-%s-%d.png", stamp, n);
         errno = 0;
-        if (saveFramePng(frame, path, redrawText, true, problem)) {
+        if (saveFrameImage(frame, path, redrawText, true, problem)) {
             std::printf("Saved %s\n", path);
             flushStandardOutput();
             return true;

@@ -227,19 +227,57 @@ static std::string unknownOption(const std::vector<std::string>& args) {
     return {};
 }
 
-// A flight named without a folder that is not in the current one (tour, or tour.flight):
-// the installed one of that name, in share/cragfield/flights beside the executable's bin.
+// A picture's name in a format the screenshot cannot write: refused rather than given PNG
+// bytes under a name that promises something else.
+static std::string pictureFormatProblem(const std::string& path) {
+    const size_t dot = path.find_last_of('.'), slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string ending = path.substr(dot);
+    for (char& c : ending) c = char(std::tolower(uint8_t(c)));
+    for (const char* other : {".gif", ".webp", ".tif", ".tiff", ".avif", ".heic", ".jxl", ".ppm",
+                              ".pgm", ".pnm", ".exr", ".hdr", ".svg", ".pdf"})
+        if (ending == other)
+            return "--screenshot: cannot write " + ending +
+                   " pictures: name the file .png, "
+                   ".jpg, .jpeg, .bmp or .tga: " +
+                   path;
+    return {};
+}
+
+// The folders a flight named without a folder (tour, or tour.flight) is looked for in, after
+// the current one: the installed flights, in share/cragfield/flights beside the executable's
+// bin; and, for a program run from its build tree, the source tree's own.
+static std::vector<std::filesystem::path> flightFolders() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::vector<fs::path> folders;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+    if (error) return folders;
+    folders.push_back(exe.parent_path().parent_path() / "share" / "cragfield" / "flights");
+#ifdef CRAGFIELD_BUILD_DIR
+    if (exe.parent_path() == fs::path(CRAGFIELD_BUILD_DIR))
+        folders.push_back(fs::path(CRAGFIELD_SOURCE_DIR) / "bench" / "flights");
+#endif
+    return folders;
+}
+
 static std::string installedFlight(const std::string& name) {
     namespace fs = std::filesystem;
     std::error_code error;
     if (name.find('/') != std::string::npos || fs::exists(name, error)) return name;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    if (error) return name;
-    const fs::path folder = exe.parent_path().parent_path() / "share" / "cragfield" / "flights";
-    for (const std::string& file : {name, name + ".flight"}) {
-        if (fs::exists(folder / file, error)) return (folder / file).string();
-    }
+    for (const fs::path& folder : flightFolders())
+        for (const std::string& file : {name, name + ".flight"})
+            if (fs::exists(folder / file, error)) return (folder / file).string();
     return name;
+}
+
+std::string missingFlight(const std::string& name) {
+    namespace fs = std::filesystem;
+    std::error_code unknown;
+    if (name.find('/') != std::string::npos || fs::exists(name, unknown)) return {};
+    std::string places = "here";
+    for (const fs::path& folder : flightFolders()) places += ", in " + folder.string();
+    return "no flight " + name + " (nor " + name + ".flight) " + places;
 }
 
 static std::string numberText(const char* format, double a, double b = 0, double c = 0,
@@ -346,7 +384,8 @@ const std::vector<OptionEntry>& optionTable() {
              .value = nullptr,
              .help = "Draw off-screen (EGL): no display, no input. It needs an end: --frames, "
                      "--screenshot alone (one frame), --replay or --benchmark",
-             .given = &Options::headless},
+             .given = &Options::headless,
+             .draws = true},
             {.name = "--size",
              .value = "WxH",
              .help = "Size of the off-screen image (default " + helpNumber(defaultImageWidth) +
@@ -354,6 +393,7 @@ const std::vector<OptionEntry>& optionTable() {
              .kind = size,
              .field = std::pair{&Options::width, &Options::height},
              .given = &Options::hasSize,
+             .draws = true,
              .min = 1,
              .max = maxImageSide},
             {.name = "--frames",
@@ -362,13 +402,17 @@ const std::vector<OptionEntry>& optionTable() {
                      "{narrowedMax})",
              .kind = whole,
              .field = &Options::frames,
+             .draws = true,
              .min = 1,
              .max = maxFrames,
              .narrowedBy = "--benchmark",
              .narrowedMax = maxBenchmarkFrames},
             {.name = "--screenshot",
              .value = "FILE",
-             .help = "Write the last frame to FILE as an 8-bit RGB PNG",
+             .help = "Write the last frame to FILE in the format its name ends in: .jpg or "
+                     ".jpeg (quality 95), .bmp or .tga; any other name gets an 8-bit RGB PNG, "
+                     "the only format that carries the command line that draws it again "
+                     "(--redraw)",
              .kind = text,
              .field = &Options::screenshot,
              .writes = true},
@@ -382,6 +426,7 @@ const std::vector<OptionEntry>& optionTable() {
              .kind = camera,
              .field = &Options::camera,
              .given = &Options::hasCamera,
+             .draws = true,
              .rules = {{excludes,
                         {"--replay", "--benchmark FILE"},
                         "--camera and --replay exclude each other: the flight starts where it "
@@ -392,6 +437,7 @@ const std::vector<OptionEntry>& optionTable() {
              .kind = whole,
              .field = &Options::ticks,
              .given = &Options::hasTicks,
+             .draws = true,
              .min = 0,
              .max = UINT32_MAX},
             {.name = "--frame-ms",
@@ -401,6 +447,7 @@ const std::vector<OptionEntry>& optionTable() {
              .kind = real,
              .field = &Options::frameMs,
              .given = &Options::hasFrameMs,
+             .draws = true,
              .min = 0,
              .max = maxFrameMs,
              .rules = {{excludes,
@@ -501,6 +548,7 @@ const std::vector<OptionEntry>& optionTable() {
              .field = &Options::seed,
              .given = &Options::hasSeed,
              .take = takeSeedRandom,
+             .draws = true,
              .min = 0,
              .max = UINT32_MAX,
              .rules = {{excludes,
@@ -543,7 +591,8 @@ const std::vector<OptionEntry>& optionTable() {
             {.name = "--redraw",
              .value = "FILE.png",
              .help = "Draw again, headless, the frame a PNG of this program shows (from its "
-                     "text chunk); with --screenshot OUT",
+                     "text chunk, of which only the options that decide the pixels are taken); "
+                     "with --screenshot OUT",
              .kind = text,
              .field = &Options::redraw,
              .rules = {{only,
@@ -558,6 +607,7 @@ const std::vector<OptionEntry>& optionTable() {
                      "the window (above 1: smoother edges, for videos and screenshots)",
              .kind = real,
              .field = &Options::scale,
+             .draws = true,
              .min = minScale,
              .max = maxScale},
             // The scale follows the frames' wall time: on a virtual clock the same command
@@ -593,7 +643,8 @@ const std::vector<OptionEntry>& optionTable() {
                      "differently, and faster; with --target-fps the lowest it may step down to "
                      "before the scale",
              .kind = choice,
-             .field = &Options::quality},
+             .field = &Options::quality,
+             .draws = true},
             {.name = "--vsync",
              .value = "on|off",
              .help = "on: wait for the display's refresh to present (default off)",
@@ -610,6 +661,7 @@ const std::vector<OptionEntry>& optionTable() {
                      "the daylight sky, which differs from the designed picture everywhere",
              .kind = sun,
              .take = takeSun,
+             .draws = true,
              .min = minSunElevation,
              .max = maxSunElevation,
              .rules = {{excludes,
@@ -625,6 +677,7 @@ const std::vector<OptionEntry>& optionTable() {
                      "and print it",
              .kind = timeOfDay,
              .take = takeTimeOfDay,
+             .draws = true,
              .rules = {{excludes, {"--replay"}, lightReplayRefusal}}},
             {.name = "--day-length",
              .value = "MINUTES",
@@ -632,6 +685,7 @@ const std::vector<OptionEntry>& optionTable() {
                      "frames' clock, from --time-of-day (default dawn)",
              .kind = real,
              .take = takeDayLength,
+             .draws = true,
              .min = 0.01,
              .max = maxDayLengthMinutes,
              .rules = {{excludes, {"--replay"}, lightReplayRefusal}}},
@@ -642,6 +696,7 @@ const std::vector<OptionEntry>& optionTable() {
                      "doubles it",
              .kind = real,
              .take = takeHaze,
+             .draws = true,
              .min = 0,
              .max = 1,
              .rules = {{excludes, {"--replay"}, lightReplayRefusal}}},
@@ -651,6 +706,7 @@ const std::vector<OptionEntry>& optionTable() {
                      "light soft); 0.5 gives the designed cover (under the daylight sky)",
              .kind = real,
              .take = takeClouds,
+             .draws = true,
              .min = 0,
              .max = 1,
              .rules = {{excludes, {"--replay"}, lightReplayRefusal}}},
@@ -760,7 +816,11 @@ static std::string checkEnding(const std::string& text, const std::vector<const 
     std::string list;
     for (size_t i = 0; i < endings.size(); i++) {
         const std::string ending = endings[i];
-        if (text.size() > ending.size() && text.ends_with(ending)) return {};
+        // Any case: OUT.PNG is a PNG too.
+        if (text.size() > ending.size() &&
+            std::equal(ending.begin(), ending.end(), text.end() - long(ending.size()),
+                       [](char a, char b) { return a == std::tolower(uint8_t(b)); }))
+            return {};
         list += (i == 0 ? "" : i + 1 == endings.size() ? " or " : ", ") + ending;
     }
     if (endings.empty()) return {};
@@ -795,6 +855,8 @@ static std::string readOptionValue(const OptionEntry& entry, double max, OptionV
     case OptionKind::optionalText:
         return {};
     case OptionKind::text:
+        // An empty name would write nothing and say nothing.
+        if (text.empty()) return "expected a file name, not an empty one";
         return checkEnding(text, entry.endings);
     case OptionKind::whole:
         return parseWholeNumber(text, (long long)entry.min, (long long)max, &value->whole);
@@ -926,7 +988,36 @@ static std::string withItsValue(const OptionEntry& entry) {
     return entry.name + (" " + std::string(value.substr(1, value.size() - 2)));
 }
 
+// The command line into options: -1 to go on, 0 after --help or --version (printed), or 2
+// with what is wrong in problem.
+static int parseInto(int argc, const char* const* argv, Options* options, std::string* problem);
+
 int parseOptions(int argc, const char* const* argv, Options* options) {
+    std::string problem;
+    const int status = parseInto(argc, argv, options, &problem);
+    if (status == 2)
+        std::fprintf(stderr, "cragfield: %s\nTry 'cragfield --help' for more information.\n",
+                     problem.c_str());
+    return status;
+}
+
+// What a PNG's redraw text may carry: the options that decide the pixels. A picture from
+// elsewhere must not make the program write files, open windows or read other files.
+static std::string redrawTextProblem(const std::vector<std::string>& args) {
+    for (size_t i = 1; i < args.size(); i++) {
+        const std::string& arg = args[i];
+        const bool option =
+            arg.size() > 1 && arg[0] == '-' && !std::isdigit(uint8_t(arg[1])) && arg[1] != '.';
+        if (!option) continue;
+        const OptionEntry* entry = findOption(arg.substr(0, arg.find('=')));
+        if (!entry || !entry->draws)
+            return "it holds " + arg.substr(0, arg.find('=')) +
+                   ", which does not decide a frame's pixels: a picture may carry only those";
+    }
+    return {};
+}
+
+static int parseInto(int argc, const char* const* argv, Options* options, std::string* out) {
     CLI::App app{"Cragfield: a real-time fly-through of an endless mountain landscape.\n"
                  "Mouse turns, W/A/S/D or the arrow keys fly, Space flies faster, Shift shows "
                  "the mesh, F12 saves the frame, F11 or Alt+Enter switches full screen, Escape "
@@ -950,9 +1041,12 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
         }
     }
 
+    std::string& problem = *out;
     std::vector<std::string> args = joinNegativeValues(argc, argv);
-    std::string problem = unknownOption(args);
+    problem = unknownOption(args);
     std::reverse(args.begin(), args.end()); // CLI11 takes a reversed vector
+    // A word that is no option's value is ours to word, not CLI11's.
+    app.allow_extras();
     try {
         if (problem.empty()) app.parse(args);
     } catch (const CLI::CallForHelp& e) {
@@ -964,6 +1058,10 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
     } catch (const CLI::ParseError& e) {
         problem = e.what();
     }
+    if (problem.empty() && !app.remaining().empty())
+        problem = "unexpected argument '" + app.remaining().front() +
+                  "': options begin with --, and only the options that take a value are "
+                  "followed by one";
 
     // Every parse starts from the defaults: what it gives is the command line's alone. The
     // light's options stand the sun still unless they put it on its day, which starts at dawn.
@@ -1034,34 +1132,40 @@ int parseOptions(int argc, const char* const* argv, Options* options) {
     if (problem.empty() && range && options->timeOfDayRandom)
         problem = "--frame-range and --time-of-day random exclude each other: every range must "
                   "fly in the same light; give --time-of-day HOUR";
+    if (problem.empty()) problem = pictureFormatProblem(options->screenshot);
     if (problem.empty() && !options->redraw.empty()) {
+        const std::string png = options->redraw;
         std::vector<std::string> redrawArgs;
         std::string chunk, trouble;
-        if (!readPngRedrawText(options->redraw, &chunk, &trouble))
+        if (!readPngRedrawText(png, &chunk, &trouble))
             problem = "--redraw: " + trouble;
         else if (!splitRedrawText(chunk, &redrawArgs))
-            problem = "--redraw: " + options->redraw +
-                      ": the redraw text is not a command line of this program";
+            problem =
+                "--redraw: " + png + ": the redraw text is not a command line of this program";
+        else if (const std::string refused = redrawTextProblem(redrawArgs); !refused.empty())
+            problem = "--redraw: " + png + ": its redraw text: " + refused;
         if (problem.empty()) {
+            // Always headless, whatever the text says, and written only where this command
+            // line says.
+            if (std::find(redrawArgs.begin(), redrawArgs.end(), "--headless") == redrawArgs.end())
+                redrawArgs.push_back("--headless");
             redrawArgs.push_back("--screenshot");
             redrawArgs.push_back(options->screenshot);
             if (options->noErrorBoxes) redrawArgs.push_back("--no-error-boxes");
             std::vector<const char*> redrawArgv;
             for (const std::string& a : redrawArgs) redrawArgv.push_back(a.c_str());
             Options redrawn;
-            const int status = parseOptions(int(redrawArgv.size()), redrawArgv.data(), &redrawn);
-            if (status >= 0) return status == 0 ? 2 : status;
-            redrawn.redraw = options->redraw;
-            *options = redrawn;
-            return -1;
+            std::string refused;
+            if (parseInto(int(redrawArgv.size()), redrawArgv.data(), &redrawn, &refused) != -1) {
+                problem = "--redraw: " + png + ": its redraw text: " + refused;
+            } else {
+                redrawn.redraw = png;
+                *options = redrawn;
+                return -1;
+            }
         }
     }
-    if (!problem.empty()) {
-        std::fprintf(stderr, "cragfield: %s\nTry 'cragfield --help' for more information.\n",
-                     problem.c_str());
-        return 2;
-    }
-    return -1;
+    return problem.empty() ? -1 : 2;
 }
 
 bool checkOutputPaths(const Options& options) {

@@ -156,6 +156,8 @@ struct OptionEntry {
     const char* environment = nullptr;
     // It names a file or folder the run writes (a render farm's task writes only the farm's).
     bool writes = false;
+    // It decides a frame's pixels: a PNG's redraw text may carry it, and nothing else.
+    bool draws = false;
     double min = 0, max = 0;
     double fallback = 0; // the default the help states
     // With this option given, the value's highest is narrowedMax instead of max.
@@ -173,6 +175,11 @@ bool optionFieldFits(const OptionEntry& entry);
 // The man page's OPTIONS section in roff, --help and --version last (packaging/man_options.cpp
 // writes it at build time).
 std::string manPageOptions();
+
+// A flight named without a folder (--benchmark tour) that is neither here nor among the
+// installed flights (nor, run from the build tree, the source tree's): where it was looked
+// for. Empty when it is there or named with a folder.
+std::string missingFlight(const std::string& name);
 
 // Every file the options name for writing, checked before the first frame; false after a
 // message "cragfield: OPTION: cannot write PATH: REASON" on standard error.

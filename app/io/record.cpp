@@ -32,7 +32,7 @@ const char* recordedFramePath(RecordOut& record, long frame) {
 bool recordFrame(RecordOut& record, const FrameCapture& pixels, const char* redrawText,
                  long frame) {
     std::string problem;
-    if (saveFramePng(pixels, recordedFramePath(record, frame), redrawText, false, &problem)) {
+    if (saveFrameImage(pixels, recordedFramePath(record, frame), redrawText, false, &problem)) {
         if (record.first == 0) record.first = frame;
         record.last = frame;
         return true;

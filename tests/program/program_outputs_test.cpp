@@ -227,7 +227,9 @@ TEST_F(SmallDisk, StandardOutputIsAnOutputLikeAnyOther) {
 TEST(Outputs, BadPathsAreRefusedBeforeTheFirstFrame) {
     // With --benchmark, a frame run shows as its report on standard output.
     const std::string bench = "--headless --size 32x18 --benchmark --frames 3";
-    const std::string folder = testing::TempDir();
+    // A folder under a picture's name: the name is right, the path is no file.
+    const std::string folder = testing::TempDir() + "cragfield-outputs-folder.png";
+    std::system(("mkdir -p " + folder).c_str());
     struct Case {
         std::string args;
         std::string says;

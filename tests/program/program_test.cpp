@@ -22,6 +22,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "render/png_text.h"
 #include "tests/x11_screen.h"
 
 struct RunResult {
@@ -1192,6 +1193,94 @@ TEST(Redraw, EveryWrittenFrameIsRedrawnByteForByteFromItsChunk) {
         EXPECT_EQ(r.status, 2) << bad;
         EXPECT_NE(r.err.find("--redraw: " + bad + ": "), std::string::npos) << r.err;
     }
+}
+
+// A PNG from elsewhere with its redraw text edited: only the options that decide the pixels
+// are taken from it, the frame is always drawn headless, and anything else is refused by the
+// PNG's name, with status 2, before anything is written.
+TEST(Redraw, APictureDecidesOnlyItsPixels) {
+    const std::string folder = tempPath("redraw-edited");
+    ASSERT_EQ(std::system(("rm -rf " + folder + " && mkdir -p " + folder).c_str()), 0);
+    const std::string original = folder + "/original.png";
+    ASSERT_EQ(run("", "--headless --size 48x30 --frames 1 --screenshot " + original).status, 0);
+    const std::string bytes = readFile(original);
+    std::string text;
+    std::string error;
+    ASSERT_TRUE(readPngRedrawText(original, &text, &error)) << error;
+    // The same picture with another text in its chunk.
+    auto edited = [&](const std::string& name, const std::string& newText) {
+        const size_t oldLength = (uint32_t(uint8_t(bytes[pngHeaderEnd])) << 24) |
+                                 (uint32_t(uint8_t(bytes[pngHeaderEnd + 1])) << 16) |
+                                 (uint32_t(uint8_t(bytes[pngHeaderEnd + 2])) << 8) |
+                                 uint32_t(uint8_t(bytes[pngHeaderEnd + 3]));
+        uint8_t chunk[1024];
+        const size_t size =
+            formatPngTextChunk(chunk, sizeof chunk, pngRedrawKeyword, newText.c_str());
+        const std::string path = folder + "/" + name;
+        std::ofstream(path, std::ios::binary)
+            << bytes.substr(0, pngHeaderEnd) << std::string(reinterpret_cast<char*>(chunk), size)
+            << bytes.substr(pngHeaderEnd + 12 + oldLength);
+        return path;
+    };
+    auto without = [&](const std::string& word) {
+        std::string t = text;
+        t.erase(t.find(word), word.size());
+        return t;
+    };
+
+    // No --headless in the text: still drawn headless (this test has no display), the same frame.
+    const std::string windowed = edited("windowed.png", without(" --headless"));
+    RunResult r = run("", "--redraw " + windowed + " --screenshot " + folder + "/again.png");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(readFile(folder + "/again.png") == bytes);
+
+    const struct {
+        const char* name;
+        std::string text;
+        const char* says;
+    } refused[] = {
+        {"record.png", text + " --record " + folder + "/made", "holds --record, which does not"},
+        {"video.png", text + " --video " + folder + "/v.mp4", "holds --video"},
+        {"replay.png", text + " --replay /etc/passwd", "holds --replay"},
+        {"help.png", text + " --help", "holds --help"},
+        {"size.png", without(" --size 48x30") + " --size 0x30", "its redraw text: --size: "},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const std::string png = edited(c.name, c.text);
+        RunResult bad = run("", "--redraw " + png + " --screenshot " + folder + "/never.png");
+        EXPECT_EQ(bad.status, 2);
+        EXPECT_NE(bad.err.find("--redraw: " + png + ": "), std::string::npos) << bad.err;
+        EXPECT_NE(bad.err.find(c.says), std::string::npos) << bad.err;
+    }
+    std::ifstream never(folder + "/never.png");
+    EXPECT_FALSE(never.good()) << "a refused redraw wrote its screenshot";
+    std::ifstream made(folder + "/made");
+    EXPECT_FALSE(made.good()) << "a picture made the program create a folder";
+}
+
+// Names that would write nothing, and names whose format the program does not write.
+TEST(Outputs, EmptyNamesAndUnknownPictureFormatsAreRefused) {
+    for (const char* args :
+         {"--headless --frames 1 --screenshot ''", "--headless --frames 1 --record ''",
+          "--headless --benchmark --frames 1 --benchmark-json ''",
+          "--headless --frames 1 --screenshot out.webp", "--headless --frames 1 stray"}) {
+        SCOPED_TRACE(args);
+        RunResult r = run("", args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind("cragfield: ", 0), 0u) << r.err;
+    }
+    // A JPEG where the name asks for one.
+    const std::string jpeg = tempPath("shot.JPG");
+    ASSERT_EQ(run("", "--headless --size 32x18 --screenshot " + jpeg).status, 0);
+    const std::string head = readFile(jpeg).substr(0, 3);
+    EXPECT_EQ(head, "\xff\xd8\xff");
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load(jpeg.c_str(), &w, &h, &channels, 3);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(w, 32);
+    EXPECT_EQ(h, 18);
+    stbi_image_free(pixels);
 }
 
 // At the usual speed and faster: the recording holds the flight's own clock.

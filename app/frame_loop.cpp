@@ -20,20 +20,16 @@
 #include "platform/system_info.h"
 #include "render/gl_requirements.h"
 
-// Each other monitor's renderer, made in its own window's drawable (the context is the same).
+// Each other monitor's view of the one scene, its targets made in its own window's drawable
+// (the context is the same).
 static bool createOtherMonitorViews(App& app, const RendererSetup& setup) {
-    const int views = otherViewCount();
-    app.otherMonitors.resize(size_t(views));
-    for (int v = 1; v <= views; v++) {
-        MonitorView& monitor = app.otherMonitors[size_t(v - 1)];
+    for (int v = 1; v < int(app.views.size()); v++) {
+        View& view = app.views[size_t(v)];
         const OtherView other = otherView(v);
-        monitor.black = other.black;
-        if (monitor.black) continue;
+        view.black = other.black;
+        if (view.black) continue;
         drawIntoView(v);
-        RendererStartTimes times{};
-        if (!createRenderer(monitor.renderer, app.world, other.width, other.height, setup, &times))
-            return false;
-        monitor.aspectRatio = float(other.width) / float(other.height);
+        if (!createView(app.scene, view, other.width, other.height, setup)) return false;
     }
     drawIntoView(0);
     return true;
@@ -61,18 +57,16 @@ bool startUp(App& app, const RunPlan& plan) {
         return false;
     }
     const RendererSetup setup{plan.scale, plan.targetFps > 0, plan.quality, plan.light};
-    if (!createRenderer(app.renderer, app.world, width, height, setup, &times.renderer))
+    app.views.resize(size_t(1 + otherViewCount()));
+    if (!createScene(app.scene, app.views[0], app.world, width, height, setup, &times.scene))
         return false;
-    app.aspectRatio = float(width) / float(height);
     if (!createOtherMonitorViews(app, setup)) return false;
 
     pumpEvents(app.machine);
     startSimulation(app.sim, plan, &app.flight, app.world, tickCount(),
                     {app.machine.cursorX, app.machine.cursorY});
-    // Every monitor's sun runs from the same start.
-    app.renderer.dayStartTicks = simulationStartTicks(app.sim);
-    for (MonitorView& monitor : app.otherMonitors)
-        monitor.renderer.dayStartTicks = app.renderer.dayStartTicks;
+    // Every monitor's sun is the scene's one.
+    app.scene.dayStartTicks = simulationStartTicks(app.sim);
     if (app.recording.file) {
         writeFlightHeader(app.recording, plan.seed, displayWidth(), displayHeight(), plan.camera,
                           simulationStartTicks(app.sim),
@@ -107,8 +101,9 @@ FrameView drawStillFrame(App& app, const CameraStart& camera, uint32_t ticks) {
     still.clock.kind = ClockKind::steady;
     still.clock.startTicks = ticks;
     startSimulation(app.sim, still, nullptr, app.world, 0, app.sim.camera.lastCursor);
-    const SimulatedFrame frame = simulateFrame(app.sim, still, app.machine, 1, 0, app.aspectRatio);
-    drawFrame(app.renderer, frame.view, frame.ticks, frame.lines, nullptr);
+    View& view = app.views[0];
+    const SimulatedFrame frame = simulateFrame(app.sim, still, app.machine, 1, 0, view.aspectRatio);
+    drawFrame(app.scene, view, frame.view, frame.ticks, frame.lines, nullptr);
     waitForGL();
     return frame.view;
 }
@@ -196,31 +191,22 @@ void followFrameTime(App& app, FrameLoop& loop) {
         return;
     }
     const float scale = updateScale(loop.scaleControl, frameMs);
-    if (loop.scaleControl.quality != app.renderer.quality.level) {
-        setQuality(app.renderer, loop.scaleControl.quality);
-        for (MonitorView& monitor : app.otherMonitors)
-            if (!monitor.black) setQuality(monitor.renderer, loop.scaleControl.quality);
-    }
-    if (scale == app.renderer.scaled.scale) return;
-    setDrawScale(app.renderer, scale, app.aspectRatio);
-    for (MonitorView& monitor : app.otherMonitors)
-        if (!monitor.black) setDrawScale(monitor.renderer, scale, monitor.aspectRatio);
+    if (loop.scaleControl.quality != app.scene.level)
+        setQuality(app.scene, loop.scaleControl.quality);
+    if (scale == app.views[0].scaled.scale) return;
+    // A black view draws nothing off-screen: no scale to follow.
+    for (View& view : app.views) setDrawScale(app.scene, view, scale);
 }
 
 // After the main window: the other monitors see what it sees, each at its own shape, or black.
 void presentOtherMonitors(App& app, const SimulatedFrame& frame) {
-    if (app.otherMonitors.empty()) return;
+    if (app.views.size() < 2) return;
     const Camera& camera = app.sim.camera;
-    for (size_t i = 0; i < app.otherMonitors.size(); i++) {
-        MonitorView& monitor = app.otherMonitors[i];
-        drawIntoView(int(i) + 1);
-        if (monitor.black) {
-            drawBlack();
-        } else {
-            const FrameView view =
-                buildFrameView(camera.position, camera.rotation, monitor.aspectRatio);
-            drawFrame(monitor.renderer, view, frame.ticks, frame.lines, nullptr);
-        }
+    for (size_t i = 1; i < app.views.size(); i++) {
+        View& view = app.views[i];
+        drawIntoView(int(i));
+        const FrameView seen = buildFrameView(camera.position, camera.rotation, view.aspectRatio);
+        drawFrame(app.scene, view, seen, frame.ticks, frame.lines, nullptr);
         presentFrame();
     }
     drawIntoView(0);
@@ -254,16 +240,17 @@ bool outputPixels(App& app, FrameLoop& loop, const SimulatedFrame& frame, long n
             : 0;
     if (!screenshot && !record && !f12 && copies == 0) return true;
 
-    const FrameCapture& pixels = readBackFrame(app.renderer);
+    const FrameCapture& pixels = readBackFrame(app.views[0]);
     // Every PNG carries the command line that redraws it; written only for a frame that is saved.
     if (screenshot || record || f12) {
         // The light as it stands in this frame: a still of it needs no day length.
         char light[160];
-        const Renderer& r = app.renderer;
-        lightOptions(light, sizeof light, r.daylight,
-                     dayHourAt(r.daylight, frame.ticks, r.dayStartTicks));
+        const Scene& scene = app.scene;
+        const View& view = app.views[0];
+        lightOptions(light, sizeof light, scene.daylight,
+                     dayHourAt(scene.daylight, frame.ticks, scene.dayStartTicks));
         describeFrame(loop.redrawText, sizeof loop.redrawText, loop.plan.seed, app.sim.camera,
-                      frame.ticks, r.width, r.height, r.scaled.scale, r.quality.level, light);
+                      frame.ticks, view.width, view.height, view.scaled.scale, scene.level, light);
     }
     if (screenshot && !saveFramePng(pixels, out.screenshot.c_str(), loop.redrawText)) *status = 1;
     if (record && !recordFrame(loop.record, pixels, loop.redrawText, n)) {
@@ -296,8 +283,8 @@ bool outputFigures(App& app, FrameLoop& loop, long frame, double presentStart) {
         const Camera& c = app.sim.camera;
         recordBenchmarkFrame(loop.benchmark, frame,
                              {terrain + shading + filter + rest, terrain, shading, rest,
-                              loop.patchesDrawn, filter, app.renderer.scaled.scale, end, c.position,
-                              c.yaw, c.pitch, c.roll, app.renderer.quality.level});
+                              loop.patchesDrawn, filter, app.views[0].scaled.scale, end, c.position,
+                              c.yaw, c.pitch, c.roll, app.scene.level});
     }
     return !loop.plan.outputs.fpsLine || loop.fps.count();
 }
@@ -338,8 +325,8 @@ void reportBenchmark(const App& app, FrameLoop& loop, int* status) {
     summary.scaleMin = plan.scaleMin;
     summary.quality = plan.quality;
     summary.vsync = plan.vsync;
-    summary.width = app.renderer.width;
-    summary.height = app.renderer.height;
+    summary.width = app.views[0].width;
+    summary.height = app.views[0].height;
     summary.frameMs = plan.clock.frameMs;
     summary.flight = nullptr;
     summary.autopilot = plan.input.autopilot;
@@ -348,7 +335,7 @@ void reportBenchmark(const App& app, FrameLoop& loop, int* status) {
     summary.daylight = plan.light.on;
     char light[160];
     describeLight(light, sizeof light, plan.light,
-                  dayHourAt(plan.light, app.renderer.dayStartTicks, app.renderer.dayStartTicks));
+                  dayHourAt(plan.light, app.scene.dayStartTicks, app.scene.dayStartTicks));
     summary.light = light;
     if (loop.replayed) {
         const std::vector<FlightFrame>& recorded = loop.replayed->frames;
@@ -389,8 +376,8 @@ int runFrameLoop(App& app, const RunPlan& plan) {
         videoFrameTotal(loop.replayed, plan.clock.replaySpeed, out.fpsVideo, frames) -
         videoFrameTotal(loop.replayed, plan.clock.replaySpeed, out.fpsVideo, first - 1);
     const bool videoReady =
-        out.video.empty() || openVideo(loop.video, videoPath, app.renderer.width,
-                                       app.renderer.height, out.fpsVideo, videoFrames);
+        out.video.empty() || openVideo(loop.video, videoPath, app.views[0].width,
+                                       app.views[0].height, out.fpsVideo, videoFrames);
     if (!videoReady) status = 1;
     catchStopSignals();
 
@@ -405,13 +392,13 @@ int runFrameLoop(App& app, const RunPlan& plan) {
         if (passes) passes->frameStart = passClock();
 
         const SimulatedFrame simulated =
-            simulateFrame(app.sim, plan, app.machine, frame, tickCount(), app.aspectRatio);
+            simulateFrame(app.sim, plan, app.machine, frame, tickCount(), app.views[0].aspectRatio);
         if (simulated.moveCursor) setCursorPosition(simulated.cursor.x, simulated.cursor.y);
 
         const bool last = frames > 0 && frame >= frames;
         if (frameIsDrawn(loop, frame, last)) {
-            loop.patchesDrawn =
-                drawFrame(app.renderer, simulated.view, simulated.ticks, simulated.lines, passes);
+            loop.patchesDrawn = drawFrame(app.scene, app.views[0], simulated.view, simulated.ticks,
+                                          simulated.lines, passes);
             if (!outputPixels(app, loop, simulated, frame, last, &status)) break;
             const double presentStart = passClock();
             presentFrame();
@@ -425,10 +412,7 @@ int runFrameLoop(App& app, const RunPlan& plan) {
 
         pumpEvents(app.machine);
         int width, height;
-        if (takeResize(&width, &height)) {
-            app.aspectRatio = float(width) / float(height);
-            resizeRenderer(app.renderer, width, height, app.aspectRatio);
-        }
+        if (takeResize(&width, &height)) resizeView(app.scene, app.views[0], width, height);
         const RunEnd end = checkRunEnd(plan.end, app.machine, rest, frame, stopSignal());
         if (end.escape) app.sim.log.keys |= flightEscape;
         if (!recordFlightFrame(app.recording, app.sim.log)) {
@@ -453,9 +437,7 @@ int runFrameLoop(App& app, const RunPlan& plan) {
     if (!finishFlights(app.recording, loop.replayed != nullptr, app.sim.camera)) status = 1;
     // An interrupted benchmark has no figures to report.
     if (plan.outputs.benchmark && !stopSignal()) reportBenchmark(app, loop, &status);
-    releaseRenderer(app.renderer);
-    for (MonitorView& monitor : app.otherMonitors)
-        if (!monitor.black) releaseRenderer(monitor.renderer);
+    releaseScene(app.scene);
     if (!flushStandardOutput()) status = 1;
     return status;
 }

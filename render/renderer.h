@@ -80,9 +80,9 @@ struct Scene {
     DaylightSettings daylight;
     uint32_t dayStartTicks = 0;
     GLuint skyTableTex = 0; // the sky model's table, RGBA8, linear: only with the daylight
-    SkyState sky;           // the frame's sky, its table in skyTableTex (updateSky)
-    bool skyReady = false;  // sky holds the one at skyTicks: no view of that frame computes it
-    uint32_t skyTicks = 0;  // again, nor any frame while the sun stands still
+    SkyState sky;           // the sky at skyTicks, its table in skyTableTex (updateSky)
+    bool skyReady = false;  // sky is computed: the frame's other views use it as it is, and
+    uint32_t skyTicks = 0;  // so does every later frame while the sun stands still
 
     // The view whose sizes the programs' size uniforms were last set for.
     ViewSize sizedFor;

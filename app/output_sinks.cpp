@@ -82,8 +82,8 @@ struct VideoSink final : Sink {
         const std::string path = plan.end.resumes ? partialChunkName(out.video) : out.video;
         const long frames = videoFrameTotal(replayed, speed, out.fpsVideo, plan.end.frames) -
                             videoFrameTotal(replayed, speed, out.fpsVideo, plan.end.firstDrawn - 1);
-        const Renderer& renderer = run.app->renderer;
-        return openVideo(video, path, renderer.width, renderer.height, out.fpsVideo, frames);
+        const View& view = run.app->views[0];
+        return openVideo(video, path, view.width, view.height, out.fpsVideo, frames);
     }
     FrameNeed need(Run& run, long frame, bool last, const SimulatedFrame&) override {
         copies = videoCopiesOfFrame(replayed, run.plan->clock.replaySpeed, frame,
@@ -164,11 +164,11 @@ struct BenchmarkSink final : Sink {
             const float rest =
                 float((t.terrainStart - t.frameStart + t.presentEnd - t.presentStart) * 1000);
             const Camera& c = run.app->sim.camera;
-            const Renderer& r = run.app->renderer;
             recordBenchmarkFrame(benchmark, out.counted,
                                  {terrain + shading + filter + rest, terrain, shading, rest,
-                                  out.patchesDrawn, filter, r.scaled.scale, t.presentEnd,
-                                  c.position, c.yaw, c.pitch, c.roll, r.quality.level});
+                                  out.patchesDrawn, filter, run.app->views[0].scaled.scale,
+                                  t.presentEnd, c.position, c.yaw, c.pitch, c.roll,
+                                  run.app->scene.level});
         }
         if (out.counted >= 1) showBenchmarkProgress(benchmark, out.counted);
         return true;
@@ -193,8 +193,8 @@ struct BenchmarkSink final : Sink {
         summary.scaleMin = plan.scaleMin;
         summary.quality = plan.quality;
         summary.vsync = plan.vsync;
-        summary.width = app.renderer.width;
-        summary.height = app.renderer.height;
+        summary.width = app.views[0].width;
+        summary.height = app.views[0].height;
         summary.frameMs = plan.clock.frameMs;
         summary.flight = nullptr;
         summary.autopilot = plan.input.autopilot;
@@ -202,7 +202,7 @@ struct BenchmarkSink final : Sink {
         summary.seed = plan.seed;
         summary.daylight = plan.light.on;
         char light[160];
-        const uint32_t start = app.renderer.dayStartTicks;
+        const uint32_t start = app.scene.dayStartTicks;
         describeLight(light, sizeof light, plan.light, dayHourAt(plan.light, start, start));
         summary.light = light;
         if (plan.input.source == InputSource::replay) {
@@ -271,15 +271,10 @@ struct FrameRateHoldSink final : Sink {
         if (frameMs < 0) return true;
         const float scale = updateScale(control, frameMs);
         App& app = *run.app;
-        if (control.quality != app.renderer.quality.level) {
-            setQuality(app.renderer, control.quality);
-            for (MonitorView& monitor : app.otherMonitors)
-                if (!monitor.black) setQuality(monitor.renderer, control.quality);
-        }
-        if (scale == app.renderer.scaled.scale) return true;
-        setDrawScale(app.renderer, scale, app.aspectRatio);
-        for (MonitorView& monitor : app.otherMonitors)
-            if (!monitor.black) setDrawScale(monitor.renderer, scale, monitor.aspectRatio);
+        if (control.quality != app.scene.level) setQuality(app.scene, control.quality);
+        if (scale == app.views[0].scaled.scale) return true;
+        // A black view draws nothing off-screen: no scale to follow.
+        for (View& view : app.views) setDrawScale(app.scene, view, scale);
         return true;
     }
 };

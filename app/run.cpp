@@ -13,20 +13,16 @@
 #include "platform/output_file.h"
 #include "platform/platform.h"
 
-// Each other monitor's renderer, made in its own window's drawable (the context is the same).
+// Each other monitor's view of the one scene, its targets made in its own window's drawable
+// (the context is the same).
 static bool createOtherMonitorViews(App& app, const RendererSetup& setup) {
-    const int views = otherViewCount();
-    app.otherMonitors.resize(size_t(views));
-    for (int v = 1; v <= views; v++) {
-        MonitorView& monitor = app.otherMonitors[size_t(v - 1)];
+    for (int v = 1; v < int(app.views.size()); v++) {
+        View& view = app.views[size_t(v)];
         const OtherView other = otherView(v);
-        monitor.black = other.black;
-        if (monitor.black) continue;
+        view.black = other.black;
+        if (view.black) continue;
         drawIntoView(v);
-        RendererStartTimes times{};
-        if (!createRenderer(monitor.renderer, app.world, other.width, other.height, setup, &times))
-            return false;
-        monitor.aspectRatio = float(other.width) / float(other.height);
+        if (!createView(app.scene, view, other.width, other.height, setup)) return false;
     }
     drawIntoView(0);
     return true;
@@ -54,18 +50,16 @@ bool startUp(App& app, const RunPlan& plan) {
         return false;
     }
     const RendererSetup setup{plan.scale, plan.targetFps > 0, plan.quality, plan.light};
-    if (!createRenderer(app.renderer, app.world, width, height, setup, &times.renderer))
+    app.views.resize(size_t(1 + otherViewCount()));
+    if (!createScene(app.scene, app.views[0], app.world, width, height, setup, &times.scene))
         return false;
-    app.aspectRatio = float(width) / float(height);
     if (!createOtherMonitorViews(app, setup)) return false;
 
     pumpEvents(app.machine);
     startSimulation(app.sim, plan, &app.flight, app.world, tickCount(),
                     {app.machine.cursorX, app.machine.cursorY});
-    // Every monitor's sun runs from the same start.
-    app.renderer.dayStartTicks = simulationStartTicks(app.sim);
-    for (MonitorView& monitor : app.otherMonitors)
-        monitor.renderer.dayStartTicks = app.renderer.dayStartTicks;
+    // Every monitor's sun is the scene's one.
+    app.scene.dayStartTicks = simulationStartTicks(app.sim);
     if (app.recording.file) {
         writeFlightHeader(app.recording, plan.seed, displayWidth(), displayHeight(), plan.camera,
                           simulationStartTicks(app.sim),
@@ -82,8 +76,9 @@ FrameView drawStillFrame(App& app, const CameraStart& camera, uint32_t ticks) {
     still.clock.kind = ClockKind::steady;
     still.clock.startTicks = ticks;
     startSimulation(app.sim, still, nullptr, app.world, 0, app.sim.camera.lastCursor);
-    const SimulatedFrame frame = simulateFrame(app.sim, still, app.machine, 1, 0, app.aspectRatio);
-    drawFrame(app.renderer, frame.view, frame.ticks, frame.lines, nullptr);
+    View& view = app.views[0];
+    const SimulatedFrame frame = simulateFrame(app.sim, still, app.machine, 1, 0, view.aspectRatio);
+    drawFrame(app.scene, view, frame.view, frame.ticks, frame.lines, nullptr);
     waitForGL();
     return frame.view;
 }
@@ -96,11 +91,12 @@ const char* frameRedrawText(Run& run, const SimulatedFrame& frame) {
     run.redrawFrame = run.frame;
     // The light as it stands in this frame: a still of it needs no day length.
     char light[160];
-    const Renderer& r = run.app->renderer;
-    lightOptions(light, sizeof light, r.daylight,
-                 dayHourAt(r.daylight, frame.ticks, r.dayStartTicks));
+    const Scene& scene = run.app->scene;
+    const View& view = run.app->views[0];
+    lightOptions(light, sizeof light, scene.daylight,
+                 dayHourAt(scene.daylight, frame.ticks, scene.dayStartTicks));
     describeFrame(run.redrawText, sizeof run.redrawText, run.plan->seed, run.app->sim.camera,
-                  frame.ticks, r.width, r.height, r.scaled.scale, r.quality.level, light);
+                  frame.ticks, view.width, view.height, view.scaled.scale, scene.level, light);
     return run.redrawText;
 }
 
@@ -139,20 +135,16 @@ static FrameNeed frameNeed(Run& run, long frame, bool last, const SimulatedFrame
 
 // After the main window: the other monitors see what it sees, each at its own shape, or black.
 static void presentOtherMonitors(App& app, const SimulatedFrame& frame) {
+    if (app.views.size() < 2) return;
     const Camera& camera = app.sim.camera;
-    for (size_t i = 0; i < app.otherMonitors.size(); i++) {
-        MonitorView& monitor = app.otherMonitors[i];
-        drawIntoView(int(i) + 1);
-        if (monitor.black) {
-            drawBlack();
-        } else {
-            const FrameView view =
-                buildFrameView(camera.position, camera.rotation, monitor.aspectRatio);
-            drawFrame(monitor.renderer, view, frame.ticks, frame.lines, nullptr);
-        }
+    for (size_t i = 1; i < app.views.size(); i++) {
+        View& view = app.views[i];
+        drawIntoView(int(i));
+        const FrameView seen = buildFrameView(camera.position, camera.rotation, view.aspectRatio);
+        drawFrame(app.scene, view, seen, frame.ticks, frame.lines, nullptr);
         presentFrame();
     }
-    if (!app.otherMonitors.empty()) drawIntoView(0);
+    drawIntoView(0);
 }
 
 bool stepRun(Run& run, Pace pace) {
@@ -164,8 +156,9 @@ bool stepRun(Run& run, Pace pace) {
     PassTimes* passes = run.timesPasses ? &run.passes : nullptr;
     if (passes) passes->frameStart = passClock();
 
+    View& main = app.views[0];
     const SimulatedFrame simulated =
-        simulateFrame(app.sim, plan, app.machine, frame, tickCount(), app.aspectRatio);
+        simulateFrame(app.sim, plan, app.machine, frame, tickCount(), main.aspectRatio);
     if (simulated.moveCursor) setCursorPosition(simulated.cursor.x, simulated.cursor.y);
 
     const bool last = plan.end.frames > 0 && frame >= plan.end.frames;
@@ -178,9 +171,9 @@ bool stepRun(Run& run, Pace pace) {
                  .log = &app.sim.log};
     if (out.drawn) {
         out.patchesDrawn =
-            drawFrame(app.renderer, simulated.view, simulated.ticks, simulated.lines, passes);
+            drawFrame(app.scene, main, simulated.view, simulated.ticks, simulated.lines, passes);
         // Before presenting: afterwards a double-buffered window's back buffer is undefined.
-        if (need == FrameNeed::pixels) out.pixels = &readBackFrame(app.renderer);
+        if (need == FrameNeed::pixels) out.pixels = &readBackFrame(main);
         if (passes) passes->presentStart = passClock();
         presentFrame();
         presentOtherMonitors(app, simulated);
@@ -197,10 +190,7 @@ bool stepRun(Run& run, Pace pace) {
 
     pumpEvents(app.machine);
     int width, height;
-    if (takeResize(&width, &height)) {
-        app.aspectRatio = float(width) / float(height);
-        resizeRenderer(app.renderer, width, height, app.aspectRatio);
-    }
+    if (takeResize(&width, &height)) resizeView(app.scene, main, width, height);
     const RunEnd end = checkRunEnd(plan.end, app.machine, run.rest, frame, stopSignal());
     out.escape = end.escape;
     for (const std::unique_ptr<Sink>& sink : run.sinks)
@@ -233,10 +223,7 @@ int finishRun(Run& run) {
     for (const std::unique_ptr<Sink>& sink : run.sinks) sink->end(run);
     if (run.early && run.status == 0 && run.plan->end.reportsEarly) noteEarlyStop(run);
     for (const std::unique_ptr<Sink>& sink : run.sinks) sink->report(run);
-    App& app = *run.app;
-    releaseRenderer(app.renderer);
-    for (MonitorView& monitor : app.otherMonitors)
-        if (!monitor.black) releaseRenderer(monitor.renderer);
+    releaseScene(run.app->scene);
     if (!flushStandardOutput()) run.status = 1;
     return run.status;
 }

@@ -76,7 +76,7 @@ int compareImages(const char* a, const char* b) {
     return 0;
 }
 
-struct View {
+struct Still {
     std::string name;
     Vec3d position;
     float yaw, pitch;
@@ -88,7 +88,7 @@ struct View {
 int main(int argc, char** argv) {
     int width = 640, height = 360;
     std::string pngFolder, against;
-    std::vector<View> views;
+    std::vector<Still> views;
     uint32_t ticks = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
             views.push_back({std::string(name) + ", high", {x, 60.0, z}, start.yaw, -35.0f});
         }
     } else {
-        for (View& view : views) view.ticks = ticks;
+        for (Still& view : views) view.ticks = ticks;
     }
 
     std::vector<unsigned char> other;
@@ -169,10 +169,10 @@ int main(int argc, char** argv) {
     std::vector<unsigned char> colours(size_t(width) * height * 4);
     std::printf("%-14s %9s %9s %9s %11s %9s\n", "view", "sky mean", "terr mean", "terr p99",
                 "<= 8/255 %", "terrain %");
-    for (const View& view : views) {
+    for (const Still& view : views) {
         const FrameView drawn =
             drawStillFrame(app, {view.position, view.yaw, view.pitch, 0}, view.ticks);
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, app.renderer.PositionBuffer);
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, app.views[0].PositionBuffer);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, positions.data());
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
         glReadBuffer(GL_BACK);
@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
             std::string file = view.name;
             std::replace(file.begin(), file.end(), ' ', '-');
             std::replace(file.begin(), file.end(), ',', '_');
-            saveFrameImage(readBackFrame(app.renderer), (pngFolder + "/" + file + ".png").c_str(),
+            saveFrameImage(readBackFrame(app.views[0]), (pngFolder + "/" + file + ".png").c_str(),
                          nullptr);
         }
         if (!other.empty()) colours = other;

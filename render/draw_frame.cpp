@@ -1,4 +1,5 @@
-// draw_frame.cpp: a frame's passes in their order, for a view the simulation built.
+// draw_frame.cpp: a frame's passes in their order into one view, for a frame view the
+// simulation built.
 #include <chrono>
 
 #include "render/renderer.h"
@@ -19,21 +20,28 @@ static void markPass(const PassTimes* times, double* at) {
     *at = passClock();
 }
 
-int drawFrame(Renderer& renderer, const FrameView& view, uint32_t ticks, bool lines,
+int drawFrame(Scene& scene, View& view, const FrameView& frame, uint32_t ticks, bool lines,
               PassTimes* times) {
+    if (view.black) {
+        drawBlack();
+        return 0;
+    }
     PassTimes ignored;
     PassTimes& t = times ? *times : ignored;
-    beginFrame(renderer);
+    // The programs are the scene's, shared: a view of another size than the last one drawn
+    // sets their size uniforms again.
+    sizeProgramsFor(scene, view);
+    beginFrame(view);
     markPass(times, &t.terrainStart);
-    const int patches = drawTerrainPass(renderer, view, lines);
+    const int patches = drawTerrainPass(scene, view, frame, lines);
     markPass(times, &t.terrainEnd);
-    updateSky(renderer, ticks);
-    drawShadingPass(renderer, view, ticks);
+    updateSky(scene, ticks);
+    drawShadingPass(scene, view, frame, ticks);
     markPass(times, &t.shadingEnd);
-    endShadingPass(renderer);
+    endShadingPass(scene);
     t.filterEnd = t.shadingEnd;
-    if (renderer.scaled.offscreen) {
-        drawFilterPass(renderer);
+    if (view.scaled.offscreen) {
+        drawFilterPass(scene, view);
         markPass(times, &t.filterEnd);
     }
     return patches;

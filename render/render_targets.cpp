@@ -6,13 +6,13 @@
 #include "render/renderer.h"
 #include "terrain/noise.h"
 
-bool createPositionBuffer(Renderer& renderer, int width, int height) {
-    sizeRenderer(renderer, width, height);
+bool createPositionBuffer(View& view, int width, int height) {
+    sizeView(view, width, height);
     // The targets' size: the window's unless scaled.
-    width = renderer.scaled.width;
-    height = renderer.scaled.height;
-    GLuint& positionsTex = renderer.positionsTex;
-    GLuint& PositionBuffer = renderer.PositionBuffer;
+    width = view.scaled.width;
+    height = view.scaled.height;
+    GLuint& positionsTex = view.positionsTex;
+    GLuint& PositionBuffer = view.PositionBuffer;
     glGenTextures(1, &positionsTex);
     glBindTexture(GL_TEXTURE_2D, positionsTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F_ARB, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
@@ -21,7 +21,7 @@ bool createPositionBuffer(Renderer& renderer, int width, int height) {
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
 
-    GLuint& depth = renderer.depthBuffer;
+    GLuint& depth = view.depthBuffer;
     glGenRenderbuffersEXT(1, &depth);
     glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth);
     glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT, width, height);
@@ -63,9 +63,9 @@ static void setSampling(GLint wrap, GLint filter) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
 }
 
-void createLatticeTexture(Renderer& renderer, const World& world) {
-    glGenTextures(1, &renderer.randomTex);
-    glBindTexture(GL_TEXTURE_2D, renderer.randomTex);
+void createLatticeTexture(Scene& scene, const World& world) {
+    glGenTextures(1, &scene.randomTex);
+    glBindTexture(GL_TEXTURE_2D, scene.randomTex);
     // Repeat: the lattice tiles without end. Nearest: one fetch is one cell's four corners.
     setSampling(GL_REPEAT, GL_NEAREST);
     // Unsized GL_RGBA: the driver picks the precision (Mesa: 8 bits a channel).
@@ -73,9 +73,9 @@ void createLatticeTexture(Renderer& renderer, const World& world) {
                  world.NoiseLattice);
 }
 
-void createSkyTable(Renderer& renderer) {
-    glGenTextures(1, &renderer.skyTableTex);
-    glBindTexture(GL_TEXTURE_2D, renderer.skyTableTex);
+void createSkyTable(Scene& scene) {
+    glGenTextures(1, &scene.skyTableTex);
+    glBindTexture(GL_TEXTURE_2D, scene.skyTableTex);
     // Linear between entries; the coordinates stay within the first and last entries' centres.
     setSampling(GL_CLAMP_TO_EDGE, GL_LINEAR);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, skyTableColumns, skyTableRows, 0, GL_RGBA,
@@ -83,26 +83,27 @@ void createSkyTable(Renderer& renderer) {
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void resizeRenderer(Renderer& renderer, int width, int height, float aspectRatio) {
-    sizeRenderer(renderer, width, height);
-    width = renderer.scaled.width;
-    height = renderer.scaled.height;
-    glBindTexture(GL_TEXTURE_2D, renderer.positionsTex);
+void resizeView(Scene& scene, View& view, int width, int height) {
+    sizeView(view, width, height);
+    width = view.scaled.width;
+    height = view.scaled.height;
+    glBindTexture(GL_TEXTURE_2D, view.positionsTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F_ARB, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, renderer.depthBuffer);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, view.depthBuffer);
     glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT, width, height);
     glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
-    resizeScaledTarget(renderer);
-    setStartUniforms(renderer, aspectRatio);
-    setVariantUniforms(renderer, aspectRatio);
-    setDrawScale(renderer, renderer.scaled.scale, aspectRatio);
-    reserveFrameCapture(renderer);
+    resizeScaledTarget(view);
+    setStartUniforms(scene, view);
+    setVariantUniforms(scene, view);
+    setDrawScale(scene, view, view.scaled.scale);
+    scene.sizedFor = sizeOf(view);
+    reserveFrameCapture(view);
 }
 
-void releaseRenderer(Renderer& renderer) {
-    glDeleteTextures(1, &renderer.randomTex);
-    renderer.randomTex = 0;
-    if (renderer.skyTableTex) glDeleteTextures(1, &renderer.skyTableTex);
-    renderer.skyTableTex = 0;
+void releaseScene(Scene& scene) {
+    glDeleteTextures(1, &scene.randomTex);
+    scene.randomTex = 0;
+    if (scene.skyTableTex) glDeleteTextures(1, &scene.skyTableTex);
+    scene.skyTableTex = 0;
 }

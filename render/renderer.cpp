@@ -19,36 +19,49 @@ struct LapClock {
 };
 } // namespace
 
-bool createRenderer(Renderer& renderer, const World& world, int width, int height,
-                    const RendererSetup& setup, RendererStartTimes* times) {
+// The view's own targets: the position buffer, and the scaled picture's when it draws off-screen.
+static bool createTargets(Scene& scene, View& view, int width, int height,
+                          const RendererSetup& setup) {
+    return configureScale(view, setup.scale, setup.scaleFollows, width, height) &&
+           createPositionBuffer(view, width, height) && createScaledTarget(scene, view);
+}
+
+bool createScene(Scene& scene, View& first, const World& world, int width, int height,
+                 const RendererSetup& setup, SceneStartTimes* times) {
     if (!checkGLRequirements()) return false;
     LapClock clock;
     // Each step leaves the GL state the next one expects: the programs are built before the
     // patch buffers look up their attributes, the samplers found with no program current.
-    renderer.daylight = setup.light;
-    if (!buildShaderPrograms(renderer)) return false;
+    scene.daylight = setup.light;
+    if (!buildShaderPrograms(scene)) return false;
     times->shadersMs = clock.lap();
-    uploadPatchGrid(renderer, world);
+    uploadPatchGrid(scene, world);
     times->gridUploadMs = clock.lap();
 
-    if (!configureScale(renderer, setup.scale, setup.scaleFollows, width, height)) return false;
-    if (!createPositionBuffer(renderer, width, height)) return false;
-    if (!createScaledTarget(renderer)) return false;
+    if (!createTargets(scene, first, width, height, setup)) return false;
     times->positionBufferMs = clock.lap();
-    createLatticeTexture(renderer, world);
-    if (renderer.daylight.on) createSkyTable(renderer);
+    createLatticeTexture(scene, world);
+    if (scene.daylight.on) createSkyTable(scene);
     times->latticeUploadMs = clock.lap();
-    findSamplers(renderer);
+    findSamplers(scene);
 
-    const float aspectRatio = float(width) / float(height);
-    setStartUniforms(renderer, aspectRatio);
-    buildVariantPrograms(renderer);
+    setStartUniforms(scene, first);
+    buildVariantPrograms(scene, first);
     // A held frame rate may walk down to the lowest level: every program it needs, now.
     const int lowest = setup.scaleFollows ? lowestQuality : setup.quality;
-    if (lowest != designedQuality && !buildQualityPrograms(renderer, setup.quality, lowest))
+    if (lowest != designedQuality && !buildQualityPrograms(scene, setup.quality, lowest))
         return false;
-    setVariantUniforms(renderer, aspectRatio);
-    setDrawScale(renderer, renderer.scaled.scale, aspectRatio);
-    reserveFrameCapture(renderer);
+    setVariantUniforms(scene, first);
+    setDrawScale(scene, first, first.scaled.scale);
+    scene.sizedFor = sizeOf(first);
+    reserveFrameCapture(first);
+    return true;
+}
+
+bool createView(Scene& scene, View& view, int width, int height, const RendererSetup& setup) {
+    if (!createTargets(scene, view, width, height, setup)) return false;
+    // Its scaled picture's filtering; the programs' sizes follow when it is first drawn.
+    setDrawScale(scene, view, view.scaled.scale);
+    reserveFrameCapture(view);
     return true;
 }

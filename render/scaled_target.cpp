@@ -9,8 +9,8 @@
 #include "platform/platform.h"
 #include "render/renderer.h"
 
-bool configureScale(Renderer& renderer, float maxScale, bool offscreen, int width, int height) {
-    ScaledTarget& s = renderer.scaled;
+bool configureScale(View& view, float maxScale, bool offscreen, int width, int height) {
+    ScaledTarget& s = view.scaled;
     s.maxScale = maxScale;
     s.scale = maxScale;
     s.offscreen = offscreen || maxScale != 1.0f;
@@ -32,30 +32,31 @@ bool configureScale(Renderer& renderer, float maxScale, bool offscreen, int widt
     return true;
 }
 
-static void sizeDrawnPart(Renderer& renderer) {
-    const ScaledTarget& s = renderer.scaled;
+static void sizeDrawnPart(View& view) {
+    const ScaledTarget& s = view.scaled;
     if (!s.offscreen) {
-        renderer.drawWidth = renderer.width;
-        renderer.drawHeight = renderer.height;
+        view.drawWidth = view.width;
+        view.drawHeight = view.height;
         return;
     }
-    renderer.drawWidth = std::min(scaledSide(renderer.width, s.scale), s.width);
-    renderer.drawHeight = std::min(scaledSide(renderer.height, s.scale), s.height);
-    renderer.quadS = float(renderer.drawWidth) / float(s.width);
-    renderer.quadT = float(renderer.drawHeight) / float(s.height);
+    view.drawWidth = std::min(scaledSide(view.width, s.scale), s.width);
+    view.drawHeight = std::min(scaledSide(view.height, s.scale), s.height);
+    view.quadS = float(view.drawWidth) / float(s.width);
+    view.quadT = float(view.drawHeight) / float(s.height);
 }
 
-void sizeRenderer(Renderer& renderer, int width, int height) {
-    ScaledTarget& s = renderer.scaled;
-    renderer.width = width;
-    renderer.height = height;
+void sizeView(View& view, int width, int height) {
+    ScaledTarget& s = view.scaled;
+    view.width = width;
+    view.height = height;
+    view.aspectRatio = float(width) / float(height);
     s.width = s.offscreen ? scaledSide(width, s.maxScale) : width;
     s.height = s.offscreen ? scaledSide(height, s.maxScale) : height;
-    sizeDrawnPart(renderer);
+    sizeDrawnPart(view);
 }
 
-static void allocateImage(const Renderer& renderer) {
-    const ScaledTarget& s = renderer.scaled;
+static void allocateImage(const View& view) {
+    const ScaledTarget& s = view.scaled;
     glBindTexture(GL_TEXTURE_2D, s.imageTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s.width, s.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  nullptr);
@@ -65,26 +66,31 @@ static void allocateImage(const Renderer& renderer) {
     glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
 }
 
-bool createScaledTarget(Renderer& renderer) {
-    ScaledTarget& s = renderer.scaled;
-    if (!s.offscreen) return true;
-    if (!buildProgram(&s.bilinearProgram, "bilinear filtering", 103, 105) ||
-        !buildProgram(&s.clampedProgram, "bilinear filtering", 103, 105, nullptr,
-                      "#define CLAMPED\n") ||
-        !buildProgram(&s.areaProgram, "area filtering", 103, 105, nullptr, "#define AREA\n"))
+// The filtering programs, once for every view that draws off-screen.
+static bool buildFilterPrograms(FilterPrograms& f) {
+    if (!buildProgram(&f.bilinear, "bilinear filtering", 103, 105) ||
+        !buildProgram(&f.clamped, "bilinear filtering", 103, 105, nullptr, "#define CLAMPED\n") ||
+        !buildProgram(&f.area, "area filtering", 103, 105, nullptr, "#define AREA\n"))
         return false;
-    for (GLuint program : {s.bilinearProgram, s.clampedProgram, s.areaProgram}) {
+    for (GLuint program : {f.bilinear, f.clamped, f.area}) {
         glUseProgram(program);
         glUniform1iARB(glGetUniformLocation(program, "image"), 0);
     }
     glUseProgram(0);
+    return true;
+}
+
+bool createScaledTarget(Scene& scene, View& view) {
+    ScaledTarget& s = view.scaled;
+    if (!s.offscreen) return true;
+    if (!scene.filter.bilinear && !buildFilterPrograms(scene.filter)) return false;
 
     glGenTextures(1, &s.imageTex);
     glBindTexture(GL_TEXTURE_2D, s.imageTex);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGenRenderbuffersEXT(1, &s.stencilBuffer);
-    allocateImage(renderer);
+    allocateImage(view);
 
     glGenFramebuffersEXT(1, &s.framebuffer);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, s.framebuffer);
@@ -95,18 +101,18 @@ bool createScaledTarget(Renderer& renderer) {
     glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
                                  s.stencilBuffer);
     const bool complete = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, renderer.PositionBuffer);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, view.PositionBuffer);
     if (!complete) {
         showErrorBox("The graphics driver cannot render to an 8-bit colour texture with a "
                      "stencil buffer, which --scale and --target-fps need.");
         return false;
     }
-    renderer.shadingTarget = s.framebuffer;
+    view.shadingTarget = s.framebuffer;
     return true;
 }
 
-void resizeScaledTarget(Renderer& renderer) {
-    if (renderer.scaled.offscreen) allocateImage(renderer);
+void resizeScaledTarget(View& view) {
+    if (view.scaled.offscreen) allocateImage(view);
 }
 
 // Source pixels a window pixel touches along one side, for a ratio of source to window pixels:
@@ -116,46 +122,52 @@ static int areaTaps(int source, int window) {
     return source % window == 0 ? whole : whole + 1;
 }
 
-void setDrawScale(Renderer& renderer, float scale, float aspectRatio) {
-    ScaledTarget& s = renderer.scaled;
+void setFilterUniforms(const Scene& scene, const View& view) {
+    const ScaledTarget& s = view.scaled;
+    const FilterPrograms& f = scene.filter;
+    for (GLuint program : {f.clamped, f.area}) {
+        glUseProgram(program);
+        glUniform2f(glGetUniformLocation(program, "sourceSize"), float(view.drawWidth),
+                    float(view.drawHeight));
+        glUniform2f(glGetUniformLocation(program, "textureSize"), float(s.width), float(s.height));
+        glUniform2f(glGetUniformLocation(program, "ratio"),
+                    float(view.drawWidth) / float(view.width),
+                    float(view.drawHeight) / float(view.height));
+    }
+    const int taps =
+        std::max(areaTaps(view.drawWidth, view.width), areaTaps(view.drawHeight, view.height));
+    glUseProgram(f.area);
+    glUniform1f(glGetUniformLocation(f.area, "taps"), float(taps));
+    glUseProgram(scene.TerrainProgram);
+}
+
+void setDrawScale(Scene& scene, View& view, float scale) {
+    ScaledTarget& s = view.scaled;
     if (!s.offscreen) return;
     s.scale = scale;
-    sizeDrawnPart(renderer);
-    setStartUniforms(renderer, aspectRatio);
-    setVariantUniforms(renderer, aspectRatio);
+    sizeDrawnPart(view);
+    setStartUniforms(scene, view);
+    setVariantUniforms(scene, view);
 
-    const bool reduce =
-        renderer.drawWidth > renderer.width || renderer.drawHeight > renderer.height;
+    const bool reduce = view.drawWidth > view.width || view.drawHeight > view.height;
     glBindTexture(GL_TEXTURE_2D, s.imageTex);
     const GLint filter = reduce ? GL_NEAREST : GL_LINEAR;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glBindTexture(GL_TEXTURE_2D, 0);
-    for (GLuint program : {s.clampedProgram, s.areaProgram}) {
-        glUseProgram(program);
-        glUniform2f(glGetUniformLocation(program, "sourceSize"), float(renderer.drawWidth),
-                    float(renderer.drawHeight));
-        glUniform2f(glGetUniformLocation(program, "textureSize"), float(s.width), float(s.height));
-        glUniform2f(glGetUniformLocation(program, "ratio"),
-                    float(renderer.drawWidth) / float(renderer.width),
-                    float(renderer.drawHeight) / float(renderer.height));
-    }
-    const int taps = std::max(areaTaps(renderer.drawWidth, renderer.width),
-                              areaTaps(renderer.drawHeight, renderer.height));
-    glUseProgram(s.areaProgram);
-    glUniform1f(glGetUniformLocation(s.areaProgram, "taps"), float(taps));
-    glUseProgram(renderer.TerrainProgram);
+    setFilterUniforms(scene, view);
+    scene.sizedFor = sizeOf(view);
 }
 
-void drawFilterPass(const Renderer& renderer) {
-    const ScaledTarget& s = renderer.scaled;
-    const bool reduce =
-        renderer.drawWidth > renderer.width || renderer.drawHeight > renderer.height;
+void drawFilterPass(const Scene& scene, const View& view) {
+    const ScaledTarget& s = view.scaled;
+    const FilterPrograms& f = scene.filter;
+    const bool reduce = view.drawWidth > view.width || view.drawHeight > view.height;
     glDisable(GL_SCISSOR_TEST);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    glViewport(0, 0, renderer.width, renderer.height);
-    const bool whole = renderer.drawWidth == s.width && renderer.drawHeight == s.height;
-    glUseProgram(reduce ? s.areaProgram : whole ? s.bilinearProgram : s.clampedProgram);
+    glViewport(0, 0, view.width, view.height);
+    const bool whole = view.drawWidth == s.width && view.drawHeight == s.height;
+    glUseProgram(reduce ? f.area : whole ? f.bilinear : f.clamped);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, s.imageTex);
     glBegin(GL_QUADS);

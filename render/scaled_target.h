@@ -6,7 +6,8 @@
 
 #include "platform/gl.h"
 
-struct Renderer;
+struct Scene;
+struct View;
 
 struct ScaledTarget {
     bool offscreen = false;    // the passes draw into the targets below, not into the window
@@ -16,29 +17,29 @@ struct ScaledTarget {
     GLuint imageTex = 0;       // RGBA8: the shading pass's picture
     GLuint stencilBuffer = 0;  // depth and stencil: the shading's routing needs the stencil
     GLuint framebuffer = 0;
-    GLuint bilinearProgram = 0; // enlarging the whole target
-    GLuint clampedProgram = 0;  // enlarging a part of it, below the largest scale
-    GLuint areaProgram = 0;     // reducing
 };
 
 // Before createPositionBuffer: the largest scale, and whether to draw off-screen at all (at
 // scale 1 only when the scale is going to move). False, after an error box, when the driver
 // cannot draw that many pixels for a window of width x height.
-bool configureScale(Renderer& renderer, float maxScale, bool offscreen, int width, int height);
+bool configureScale(View& view, float maxScale, bool offscreen, int width, int height);
 
-// The window's size, and from it the targets' and the drawn part's: no GL call.
-void sizeRenderer(Renderer& renderer, int width, int height);
+// The window's size, and from it the shape, the targets' and the drawn part's: no GL call.
+void sizeView(View& view, int width, int height);
 
-// The picture's target and the filtering programs, when drawing off-screen. False after an
-// error box.
-bool createScaledTarget(Renderer& renderer);
+// The picture's target when drawing off-screen, and the scene's filtering programs unless an
+// earlier view built them. False after an error box.
+bool createScaledTarget(Scene& scene, View& view);
 
 // A new window size: the picture's target follows (the position buffer is resized beside it).
-void resizeScaledTarget(Renderer& renderer);
+void resizeScaledTarget(View& view);
 
 // A new current scale: the drawn part's size and every uniform that depends on it. Never
 // allocates; only when the scale changes, never per frame.
-void setDrawScale(Renderer& renderer, float scale, float aspectRatio);
+void setDrawScale(Scene& scene, View& view, float scale);
+
+// The filtering programs' size uniforms for view.
+void setFilterUniforms(const Scene& scene, const View& view);
 
 // The drawn part filtered into the window; leaves no program or texture bound.
-void drawFilterPass(const Renderer& renderer);
+void drawFilterPass(const Scene& scene, const View& view);

@@ -16,15 +16,15 @@
 #include "render/png_text.h"
 #include "render/renderer.h"
 
-void reserveFrameCapture(Renderer& renderer) {
-    FrameCapture& capture = renderer.capture;
-    capture.width = renderer.width;
-    capture.height = renderer.height;
-    capture.rgb.resize(size_t(renderer.width) * renderer.height * 3);
+void reserveFrameCapture(View& view) {
+    FrameCapture& capture = view.capture;
+    capture.width = view.width;
+    capture.height = view.height;
+    capture.rgb.resize(size_t(view.width) * view.height * 3);
 }
 
-const FrameCapture& readBackFrame(Renderer& renderer) {
-    FrameCapture& capture = renderer.capture;
+const FrameCapture& readBackFrame(View& view) {
+    FrameCapture& capture = view.capture;
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -1,7 +1,8 @@
-// shader_programs.cpp: compiles the embedded shader texts into TerrainProgram and
-// ShadingProgram. A stage that fails to compile is reported on the debugger output line by
-// line as the driver's log says, then named in an error box: a broken shader never runs on
-// to a black screen that looks like success.
+// shader_programs.cpp: compiles the embedded shader texts into the scene's programs: the
+// terrain program and the table of shading programs by quality level and pixel class. A stage
+// that fails to compile is reported on the debugger output line by line as the driver's log
+// says, then named in an error box: a broken shader never runs on to a black screen that looks
+// like success.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -83,68 +84,75 @@ bool buildProgram(GLuint* program, const char* name, int vertexId, int fragmentI
     return true;
 }
 
-// The shading stage's light of a chosen hour instead of the designed one.
-static const char daylightDefine[] = "#define DAYLIGHT\n";
+// The shading stage's light of a chosen hour instead of the designed one: every shading
+// program of a run is built in the run's light.
+static const char* lightDefine(const Scene& scene) {
+    return scene.daylight.on ? "#define DAYLIGHT\n" : "";
+}
 
-void buildVariantPrograms(Renderer& renderer) {
+void buildVariantPrograms(Scene& scene, const View& view) {
     // The plain path on request, to compare or to rule the variants out.
     if (std::getenv("CRAGFIELD_NO_VARIANTS")) return;
-    if (buildProgram(&renderer.plainTerrainProgram, "plain terrain", 102, 101,
+    if (buildProgram(&scene.plainTerrainProgram, "plain terrain", 102, 101,
                      "#define NO_BORDER_BLEND\n", nullptr))
-        renderer.plainVertexLoc = glGetAttribLocation(renderer.plainTerrainProgram, "vertex");
+        scene.plainVertexLoc = glGetAttribLocation(scene.plainTerrainProgram, "vertex");
     else
-        renderer.plainTerrainProgram = 0;
+        scene.plainTerrainProgram = 0;
 
     // Four classes need two stencil bits, in the window's framebuffer (the position buffer is
     // the one bound through start-up).
     GLint stencilBits = 0;
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, renderer.PositionBuffer);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, view.PositionBuffer);
     if (stencilBits < 2) return;
-    bool built = buildProgram(&renderer.classifyProgram, "class marking", 103, 104, nullptr,
+    bool built = buildProgram(&scene.classifyProgram, "class marking", 103, 104, nullptr,
                               "#define CLASSIFY\n");
+    GLuint* byClass = scene.shading[designedQuality].byClass;
     for (int c = 0; c < pixelClasses && built; c++) {
         char pixelClass[48];
         std::snprintf(pixelClass, sizeof pixelClass, "%s#define PIXEL_CLASS %d\n",
-                      renderer.daylight.on ? daylightDefine : "", c);
-        built = buildProgram(&renderer.classPrograms[c], "class shading", 103, 104, nullptr,
-                             pixelClass);
+                      lightDefine(scene), c);
+        built = buildProgram(&byClass[c], "class shading", 103, 104, nullptr, pixelClass);
     }
-    renderer.routedShading = built;
+    scene.routedShading = built;
 }
 
-bool buildQualityPrograms(Renderer& renderer, int highest, int lowest) {
-    QualityPrograms& q = renderer.quality;
+bool buildQualityPrograms(Scene& scene, int highest, int lowest) {
     for (int level = std::max(highest, designedQuality + 1); level <= lowest; level++) {
+        ShadingPrograms& programs = scene.shading[level];
         // A level keeps the run's light: its variants are the daylight ones where the light is.
-        const char* light = renderer.daylight.on ? daylightDefine : "";
+        const char* light = lightDefine(scene);
         char defines[96];
         std::snprintf(defines, sizeof defines, "%s#define QUALITY %d\n", light, level);
-        if (!buildProgram(&q.shading[level], "quality shading", 103, 104, nullptr, defines))
+        if (!buildProgram(&programs.whole, "quality shading", 103, 104, nullptr, defines))
             return false;
+        programs.positionsSampler = glGetUniformLocation(programs.whole, "positionsTex");
+        programs.randomSampler = glGetUniformLocation(programs.whole, "randomTex");
         // Routed like the designed level, so that a level changes only what it says.
-        for (int c = 0; c < pixelClasses && renderer.routedShading; c++) {
+        for (int c = 0; c < pixelClasses && scene.routedShading; c++) {
             std::snprintf(defines, sizeof defines, "%s#define QUALITY %d\n#define PIXEL_CLASS %d\n",
                           light, level, c);
-            if (!buildProgram(&q.classPrograms[level][c], "quality class shading", 103, 104,
-                              nullptr, defines))
+            if (!buildProgram(&programs.byClass[c], "quality class shading", 103, 104, nullptr,
+                              defines))
                 return false;
         }
     }
-    q.level = highest;
+    scene.level = highest;
+    // The new programs hold no size yet: the next view drawn sets every program's.
+    scene.sizedFor = {};
     return true;
 }
 
-void setQuality(Renderer& renderer, int level) {
-    renderer.quality.level = level;
+void setQuality(Scene& scene, int level) {
+    scene.level = level;
 }
 
-bool buildShaderPrograms(Renderer& renderer) {
-    if (!buildProgram(&renderer.TerrainProgram, "terrain", 102, 101)) return false;
-    if (!buildProgram(&renderer.ShadingProgram, "shading", 103, 104, nullptr,
-                      renderer.daylight.on ? daylightDefine : nullptr))
+bool buildShaderPrograms(Scene& scene) {
+    if (!buildProgram(&scene.TerrainProgram, "terrain", 102, 101)) return false;
+    if (!buildProgram(&scene.shading[designedQuality].whole, "shading", 103, 104, nullptr,
+                      lightDefine(scene)))
         return false;
-    glUseProgram(renderer.TerrainProgram);
+    glUseProgram(scene.TerrainProgram);
     return true;
 }

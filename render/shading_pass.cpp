@@ -6,43 +6,65 @@
 #include "terrain/lattice_offsets.h"
 #include "terrain/noise.h"
 
-void findSamplers(Renderer& renderer) {
-    glUseProgram(0);
-    renderer.positionsTexSampler = glGetUniformLocation(renderer.ShadingProgram, "positionsTex");
-    renderer.randomTexSampler = glGetUniformLocation(renderer.ShadingProgram, "randomTex");
+const ShadingPrograms& shadingFor(const Scene& scene, int level) {
+    return scene.shading[level];
 }
 
-static void setSizeUniforms(GLuint shading, const Renderer& renderer, float aspectRatio) {
+ViewSize sizeOf(const View& view) {
+    return {view.width,        view.height,        view.drawWidth,  view.drawHeight,
+            view.scaled.width, view.scaled.height, view.aspectRatio};
+}
+
+void findSamplers(Scene& scene) {
+    glUseProgram(0);
+    ShadingPrograms& designed = scene.shading[designedQuality];
+    designed.positionsSampler = glGetUniformLocation(designed.whole, "positionsTex");
+    designed.randomSampler = glGetUniformLocation(designed.whole, "randomTex");
+}
+
+static void setSizeUniforms(GLuint shading, const View& view) {
     glUseProgram(shading);
-    glUniform2f(glGetUniformLocation(shading, "resolution"), float(renderer.drawWidth),
-                float(renderer.drawHeight));
-    glUniform1f(glGetUniformLocation(shading, "aspectRatio"), aspectRatio);
+    glUniform2f(glGetUniformLocation(shading, "resolution"), float(view.drawWidth),
+                float(view.drawHeight));
+    glUniform1f(glGetUniformLocation(shading, "aspectRatio"), view.aspectRatio);
     glUniform1f(glGetUniformLocation(shading, "multFractal"), multFractal);
 }
 
-void setStartUniforms(const Renderer& renderer, float aspectRatio) {
-    setSizeUniforms(renderer.ShadingProgram, renderer, aspectRatio);
-    glUseProgram(renderer.TerrainProgram);
-    glUniform1f(glGetUniformLocation(renderer.TerrainProgram, "multFractal"), multFractal);
+void setStartUniforms(const Scene& scene, const View& view) {
+    setSizeUniforms(shadingFor(scene, designedQuality).whole, view);
+    glUseProgram(scene.TerrainProgram);
+    glUniform1f(glGetUniformLocation(scene.TerrainProgram, "multFractal"), multFractal);
 }
 
-void setVariantUniforms(const Renderer& renderer, float aspectRatio) {
-    if (renderer.plainTerrainProgram) {
-        glUseProgram(renderer.plainTerrainProgram);
-        glUniform1f(glGetUniformLocation(renderer.plainTerrainProgram, "multFractal"), multFractal);
+void setVariantUniforms(const Scene& scene, const View& view) {
+    if (scene.plainTerrainProgram) {
+        glUseProgram(scene.plainTerrainProgram);
+        glUniform1f(glGetUniformLocation(scene.plainTerrainProgram, "multFractal"), multFractal);
     }
-    if (renderer.routedShading)
-        for (GLuint program : renderer.classPrograms)
-            setSizeUniforms(program, renderer, aspectRatio);
-    const QualityPrograms& quality = renderer.quality;
-    for (int level = designedQuality + 1; level < qualityLevels; level++) {
-        if (!quality.shading[level]) continue;
-        setSizeUniforms(quality.shading[level], renderer, aspectRatio);
-        if (renderer.routedShading)
-            for (GLuint program : quality.classPrograms[level])
-                setSizeUniforms(program, renderer, aspectRatio);
+    // The designed whole program is setStartUniforms's.
+    for (int level = designedQuality; level < qualityLevels; level++) {
+        const ShadingPrograms& programs = shadingFor(scene, level);
+        if (level != designedQuality) {
+            if (!programs.whole) continue;
+            setSizeUniforms(programs.whole, view);
+        }
+        if (scene.routedShading)
+            for (GLuint program : programs.byClass) setSizeUniforms(program, view);
     }
-    glUseProgram(renderer.TerrainProgram);
+    glUseProgram(scene.TerrainProgram);
+}
+
+void sizeProgramsFor(Scene& scene, const View& view) {
+    const ViewSize size = sizeOf(view);
+    if (size == scene.sizedFor) return;
+    for (const ShadingPrograms& programs : scene.shading) {
+        if (programs.whole) setSizeUniforms(programs.whole, view);
+        for (GLuint program : programs.byClass)
+            if (program) setSizeUniforms(program, view);
+    }
+    if (view.scaled.offscreen) setFilterUniforms(scene, view);
+    glUseProgram(scene.TerrainProgram);
+    scene.sizedFor = size;
 }
 
 // The texture unit of the daylight sky's table; units 0 and 1 hold the positions and the lattice.
@@ -72,42 +94,44 @@ static void setDaylightUniforms(GLuint program, const SkyState& sky) {
     glUniform1f(glGetUniformLocation(program, "fogDensity"), sky.fogDensity);
 }
 
-void updateSky(Renderer& renderer, uint32_t frameTicks) {
-    const DaylightSettings& light = renderer.daylight;
+void updateSky(Scene& scene, uint32_t frameTicks) {
+    const DaylightSettings& light = scene.daylight;
     if (!light.on) return;
     const bool moving = !light.fixedSun && light.dayLengthMin > 0;
-    if (renderer.skyReady && !moving) return;
-    renderer.sky =
-        skyStateFor(sunAt(light, frameTicks, renderer.dayStartTicks), light.haze, light.clouds);
+    // Every view of a frame draws at the frame's ticks: the first one computes its sky.
+    if (scene.skyReady && (!moving || frameTicks == scene.skyTicks)) return;
+    scene.sky =
+        skyStateFor(sunAt(light, frameTicks, scene.dayStartTicks), light.haze, light.clouds);
     glActiveTexture(GL_TEXTURE0 + skyTableUnit);
-    glBindTexture(GL_TEXTURE_2D, renderer.skyTableTex);
+    glBindTexture(GL_TEXTURE_2D, scene.skyTableTex);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, skyTableColumns, skyTableRows, GL_RGBA,
-                    GL_UNSIGNED_BYTE, renderer.sky.skyTable);
-    renderer.skyReady = true;
+                    GL_UNSIGNED_BYTE, scene.sky.skyTable);
+    scene.skyReady = true;
+    scene.skyTicks = frameTicks;
 }
 
 // The per-frame uniforms of a shading program, each looked up by name as it is set; sky only
 // for the daylight variant.
-static void setFrameUniforms(GLuint program, const FrameView& view, float time,
+static void setFrameUniforms(GLuint program, const FrameView& frame, float time,
                              const SurfaceOffsets& surface, const SkyState* sky) {
     if (sky) setDaylightUniforms(program, *sky);
     // The camera in the frame of the positions: grid-local x and z, world height y.
-    const Vec3 cameraLocal{-view.cameraFrac.x, float(view.cameraPos.y), -view.cameraFrac.z};
+    const Vec3 cameraLocal{-frame.cameraFrac.x, float(frame.cameraPos.y), -frame.cameraFrac.z};
     glUniform3fv(glGetUniformLocation(program, "cameraPos"), 1, &cameraLocal.x);
-    glUniform1f(glGetUniformLocation(program, "tanFOV"), -1.0f / view.tanHalfFov);
+    glUniform1f(glGetUniformLocation(program, "tanFOV"), -1.0f / frame.tanHalfFov);
     glUniformMatrix4fv(glGetUniformLocation(program, "cameraMatrix"), 1, GL_FALSE,
-                       view.cameraMatrix.m);
+                       frame.cameraMatrix.m);
     // The stage itself reads the clock only through the water's offsets (location -1).
     glUniform1f(glGetUniformLocation(program, "time"), time);
     glUniform4fv(glGetUniformLocation(program, "latticeOffsets"), latticeSlots,
-                 &view.lattice.slot[0].x);
+                 &frame.lattice.slot[0].x);
     glUniform4fv(glGetUniformLocation(program, "surfaceOffsets"), surfaceSlots, &surface.slot[0].x);
 }
 
 // Texture coordinate (0, 0) to (1, 1) over the whole window: each pixel reads its own texel.
 // Scaled below the largest scale, (s, t) is where the drawn part of the position buffer ends.
-static void drawScreenQuad(const Renderer& renderer) {
-    const float s = renderer.quadS, t = renderer.quadT;
+static void drawScreenQuad(const View& view) {
+    const float s = view.quadS, t = view.quadT;
     glColor4f(1, 1, 1, 1);
     glBegin(GL_QUADS);
     glMultiTexCoord2fARB(GL_TEXTURE0, 0, 0);
@@ -121,20 +145,21 @@ static void drawScreenQuad(const Renderer& renderer) {
     glEnd();
 }
 
-static void bindTextures(const Renderer& renderer, GLint positionsSampler, GLint randomSampler) {
+static void bindTextures(const Scene& scene, const View& view, GLint positionsSampler,
+                         GLint randomSampler) {
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, renderer.positionsTex);
+    glBindTexture(GL_TEXTURE_2D, view.positionsTex);
     glUniform1iARB(positionsSampler, 0);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, renderer.randomTex);
+    glBindTexture(GL_TEXTURE_2D, scene.randomTex);
     glUniform1iARB(randomSampler, 1);
 }
 
 // Each pixel's class into the stencil buffer, then each class's program on its pixels only:
 // the stencil test skips whole blocks of other classes before their shading runs.
-static void drawRoutedShading(const Renderer& renderer, const FrameView& view, float time,
-                              const SurfaceOffsets& surface, const GLuint* classPrograms,
-                              const SkyState* sky) {
+static void drawRoutedShading(const Scene& scene, const View& view, const FrameView& frame,
+                              float time, const SurfaceOffsets& surface,
+                              const GLuint* classPrograms, const SkyState* sky) {
     glEnable(GL_STENCIL_TEST);
 
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -144,18 +169,18 @@ static void drawRoutedShading(const Renderer& renderer, const FrameView& view, f
     glUseProgram(0);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     glStencilFunc(GL_ALWAYS, 0, 0xFF);
-    drawScreenQuad(renderer);
+    drawScreenQuad(view);
     // Then the class's two bits, one draw each: the write mask keeps the other bit.
-    const GLuint classify = renderer.classifyProgram;
+    const GLuint classify = scene.classifyProgram;
     glUseProgram(classify);
-    bindTextures(renderer, glGetUniformLocation(classify, "positionsTex"),
+    bindTextures(scene, view, glGetUniformLocation(classify, "positionsTex"),
                  glGetUniformLocation(classify, "randomTex"));
     const GLint classBit = glGetUniformLocation(classify, "classBit");
     for (int bit = 1; bit <= 2; bit *= 2) {
         glStencilMask(bit);
         glStencilFunc(GL_ALWAYS, bit, 0xFF);
         glUniform1f(classBit, float(bit));
-        drawScreenQuad(renderer);
+        drawScreenQuad(view);
     }
     glStencilMask(0xFF);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -164,57 +189,50 @@ static void drawRoutedShading(const Renderer& renderer, const FrameView& view, f
     for (int c = 0; c < pixelClasses; c++) {
         const GLuint program = classPrograms[c];
         glUseProgram(program);
-        setFrameUniforms(program, view, time, surface, sky);
-        bindTextures(renderer, glGetUniformLocation(program, "positionsTex"),
+        setFrameUniforms(program, frame, time, surface, sky);
+        bindTextures(scene, view, glGetUniformLocation(program, "positionsTex"),
                      glGetUniformLocation(program, "randomTex"));
         glStencilFunc(GL_EQUAL, c, 0xFF);
-        drawScreenQuad(renderer);
+        drawScreenQuad(view);
     }
     glDisable(GL_STENCIL_TEST);
 }
 
-void drawShadingPass(const Renderer& renderer, const FrameView& view, uint32_t frameTicks) {
-    const int level = renderer.quality.level;
-    const GLuint* classPrograms =
-        level == designedQuality ? renderer.classPrograms : renderer.quality.classPrograms[level];
-    const GLuint whole =
-        level == designedQuality ? renderer.ShadingProgram : renderer.quality.shading[level];
-    const GLuint program = renderer.routedShading ? classPrograms[skyClass] : whole;
+void drawShadingPass(const Scene& scene, const View& view, const FrameView& frame,
+                     uint32_t frameTicks) {
+    const ShadingPrograms& programs = shadingFor(scene, scene.level);
+    const GLuint program = scene.routedShading ? programs.byClass[skyClass] : programs.whole;
     glUseProgram(program);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, renderer.shadingTarget);
-    glViewport(0, 0, renderer.drawWidth, renderer.drawHeight);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, view.shadingTarget);
+    glViewport(0, 0, view.drawWidth, view.drawHeight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     // Three units a second; the tick count as a signed number, scaled in double.
     const float time = float(double(int32_t(frameTicks)) * 0.003);
-    const SurfaceOffsets surface = gridSurfaceOffsets(view.cameraInt.x, view.cameraInt.z, time);
+    const SurfaceOffsets surface = gridSurfaceOffsets(frame.cameraInt.x, frame.cameraInt.z, time);
     const SkyState* sky = nullptr;
-    if (renderer.daylight.on) {
-        sky = &renderer.sky;
+    if (scene.daylight.on) {
+        sky = &scene.sky;
         // On its unit for every program of the pass; the pass's end unbinds it.
         glActiveTexture(GL_TEXTURE0 + skyTableUnit);
-        glBindTexture(GL_TEXTURE_2D, renderer.skyTableTex);
+        glBindTexture(GL_TEXTURE_2D, scene.skyTableTex);
     }
-    if (renderer.routedShading) {
+    if (scene.routedShading) {
         glDisable(GL_DEPTH_TEST);
-        drawRoutedShading(renderer, view, time, surface, classPrograms, sky);
+        drawRoutedShading(scene, view, frame, time, surface, programs.byClass, sky);
         return;
     }
-    setFrameUniforms(program, view, time, surface, sky);
+    setFrameUniforms(program, frame, time, surface, sky);
     glDisable(GL_DEPTH_TEST);
-    if (level == designedQuality)
-        bindTextures(renderer, renderer.positionsTexSampler, renderer.randomTexSampler);
-    else
-        bindTextures(renderer, glGetUniformLocation(program, "positionsTex"),
-                     glGetUniformLocation(program, "randomTex"));
-    drawScreenQuad(renderer);
+    bindTextures(scene, view, programs.positionsSampler, programs.randomSampler);
+    drawScreenQuad(view);
 }
 
-void endShadingPass(const Renderer& renderer) {
+void endShadingPass(const Scene& scene) {
     glUseProgram(0);
-    if (renderer.skyTableTex) {
+    if (scene.skyTableTex) {
         glActiveTextureARB(GL_TEXTURE0 + skyTableUnit);
         glBindTexture(GL_TEXTURE_2D, 0);
     }

@@ -1,8 +1,8 @@
-// start_times.h: where the renderer's start-up time goes, in milliseconds: the driver's (shader
+// start_times.h: where the scene's start-up time goes, in milliseconds: the driver's (shader
 // compilation, uploads, the position buffer). The world it uploads is built and timed before
 // (terrain/world.h). No GL here: the benchmark's report keeps it as it is.
 #pragma once
 
-struct RendererStartTimes {
+struct SceneStartTimes {
     float shadersMs, gridUploadMs, positionBufferMs, latticeUploadMs;
 };

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstring>
 
-void uploadPatchGrid(Renderer& renderer, const World& world) {
+void uploadPatchGrid(Scene& scene, const World& world) {
     for (int i = 0; i < patchGridCount; i++) {
         const TerrainPatch* patch = world.patchGrid[i];
-        PatchBuffers& buffers = renderer.patches[i];
+        PatchBuffers& buffers = scene.patches[i];
         glGenBuffers(1, &buffers.vbo);
         glBindBuffer(GL_ARRAY_BUFFER, buffers.vbo);
         glBufferData(GL_ARRAY_BUFFER, patch->vertexCount * 16, patch->vertices, GL_STATIC_DRAW);
@@ -24,8 +24,8 @@ void uploadPatchGrid(Renderer& renderer, const World& world) {
 
         for (int v = 0; v < patch->vertexCount && !buffers.blends; v++)
             buffers.blends = patch->vertices[4 * v + 3] != 0.0f;
-        buffers.vertexLoc = glGetAttribLocation(renderer.TerrainProgram, "vertex");
-        buffers.attribLoc = glGetAttribLocation(renderer.TerrainProgram, "attrib");
+        buffers.vertexLoc = glGetAttribLocation(scene.TerrainProgram, "vertex");
+        buffers.attribLoc = glGetAttribLocation(scene.TerrainProgram, "attrib");
         buffers.indexCount = patch->indexCount;
         buffers.centre = patch->centre;
         buffers.extent = patch->extent;
@@ -70,29 +70,29 @@ static float nearestDistanceSq(Vec3 camera, Vec3 centre, Vec3 extent) {
     return x * x + y * y + z * z;
 }
 
-int drawPatchGrid(const Renderer& renderer, const FrameView& view, bool lines) {
+int drawPatchGrid(const Scene& scene, const FrameView& frame, bool lines) {
     // One lookup a frame, shared by every patch of it.
-    GLint fragVars = glGetUniformLocation(renderer.TerrainProgram, "fragVars");
+    GLint fragVars = glGetUniformLocation(scene.TerrainProgram, "fragVars");
     // The camera in grid-local coordinates, as the patch boxes are.
-    const Vec3 camera{-view.cameraFrac.x, -view.cameraFrac.y, -view.cameraFrac.z};
-    GLuint current = renderer.TerrainProgram;
+    const Vec3 camera{-frame.cameraFrac.x, -frame.cameraFrac.y, -frame.cameraFrac.z};
+    GLuint current = scene.TerrainProgram;
     int drawn = 0;
     // From the medium level down, nearest first: the depth test then rejects the hidden
     // fragments of farther patches before they are written.
-    const bool nearestFirst = renderer.quality.level >= nearestFirstQuality;
+    const bool nearestFirst = scene.level >= nearestFirstQuality;
     for (int k = 0; k < patchGridCount; k++) {
         const int i = nearestFirst ? patchGridCount - 1 - k : k;
-        const PatchBuffers& buffers = renderer.patches[i];
-        if (!patchInFrustum(view.frustum, buffers.centre, buffers.extent)) continue;
+        const PatchBuffers& buffers = scene.patches[i];
+        if (!patchInFrustum(frame.frustum, buffers.centre, buffers.extent)) continue;
         if (!lines && nearestDistanceSq(camera, buffers.centre, buffers.extent) > fullFogDistanceSq)
             continue;
-        const bool plain = !buffers.blends && renderer.plainTerrainProgram;
-        const GLuint program = plain ? renderer.plainTerrainProgram : renderer.TerrainProgram;
+        const bool plain = !buffers.blends && scene.plainTerrainProgram;
+        const GLuint program = plain ? scene.plainTerrainProgram : scene.TerrainProgram;
         if (program != current) glUseProgram(current = program);
         if (!plain) glUniform4fv(fragVars, 1, buffers.fragVars);
         const GLenum primitive = lines ? GL_LINE_STRIP : GL_TRIANGLE_STRIP;
         if (plain)
-            drawStrip(buffers, primitive, renderer.plainVertexLoc, -1);
+            drawStrip(buffers, primitive, scene.plainVertexLoc, -1);
         else
             drawStrip(buffers, primitive, buffers.vertexLoc, buffers.attribLoc);
         drawn++;
@@ -100,43 +100,43 @@ int drawPatchGrid(const Renderer& renderer, const FrameView& view, bool lines) {
     return drawn;
 }
 
-void beginFrame(const Renderer& renderer) {
+void beginFrame(const View& view) {
     glClearColor(0.695f, 0.7f, 0.7f, 0.0f); // alpha 0 marks pixels no patch covers
-    glViewport(0, 0, renderer.drawWidth, renderer.drawHeight);
+    glViewport(0, 0, view.drawWidth, view.drawHeight);
     // Below the largest scale only a part of the targets is drawn: nothing clears the rest.
-    if (renderer.shadingTarget) {
-        glScissor(0, 0, renderer.drawWidth, renderer.drawHeight);
+    if (view.shadingTarget) {
+        glScissor(0, 0, view.drawWidth, view.drawHeight);
         glEnable(GL_SCISSOR_TEST);
     }
 }
 
-int drawTerrainPass(const Renderer& renderer, const FrameView& view, bool lines) {
+int drawTerrainPass(const Scene& scene, const View& view, const FrameView& frame, bool lines) {
     // The plain variant's per-frame uniforms first: it draws the patches that need no blend.
-    if (const GLuint plain = renderer.plainTerrainProgram) {
+    if (const GLuint plain = scene.plainTerrainProgram) {
         glUseProgram(plain);
         glUniformMatrix4fv(glGetUniformLocation(plain, "projectionMatrix"), 1, GL_FALSE,
-                           view.projectionMatrix.m);
+                           frame.projectionMatrix.m);
         glUniform4fv(glGetUniformLocation(plain, "latticeOffsets"),
-                     firstOctaveSlot + terrainOctaves, &view.lattice.slot[0].x);
+                     firstOctaveSlot + terrainOctaves, &frame.lattice.slot[0].x);
     }
-    const GLuint program = renderer.TerrainProgram;
+    const GLuint program = scene.TerrainProgram;
     glUseProgram(program);
     glUniformMatrix4fv(glGetUniformLocation(program, "projectionMatrix"), 1, GL_FALSE,
-                       view.projectionMatrix.m);
+                       frame.projectionMatrix.m);
     // The vertex stage no longer reads the grid origin (location -1): a float cannot hold it far
     // out. It stays in the call stream, rounded, for anything that still asks for it.
-    const Vec3 gridOrigin{float(view.cameraInt.x), 0.0f, float(view.cameraInt.z)};
+    const Vec3 gridOrigin{float(frame.cameraInt.x), 0.0f, float(frame.cameraInt.z)};
     glUniform3fv(glGetUniformLocation(program, "cameraInt"), 1, &gridOrigin.x);
-    glUniform3fv(glGetUniformLocation(program, "cameraFrac"), 1, &view.cameraFrac.x);
+    glUniform3fv(glGetUniformLocation(program, "cameraFrac"), 1, &frame.cameraFrac.x);
     // The octaves this pass sums (five) and the amplitude sample.
     glUniform4fv(glGetUniformLocation(program, "latticeOffsets"), firstOctaveSlot + terrainOctaves,
-                 &view.lattice.slot[0].x);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, renderer.PositionBuffer);
+                 &frame.lattice.slot[0].x);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, view.PositionBuffer);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, renderer.randomTex);
-    return drawPatchGrid(renderer, view, lines);
+    glBindTexture(GL_TEXTURE_2D, scene.randomTex);
+    return drawPatchGrid(scene, frame, lines);
 }

@@ -6,8 +6,8 @@
 
 // Creates every patch's buffers in the world's patchGrid order, looks up its attribute
 // locations in TerrainProgram and keeps what the draw reads of it.
-void uploadPatchGrid(Renderer& renderer, const World& world);
+void uploadPatchGrid(Scene& scene, const World& world);
 
 // Draws every patch that passes the frustum test and is not wholly in the full fog, as
 // triangle strips or, with lines set, as line strips. Returns the number of patches drawn.
-int drawPatchGrid(const Renderer& renderer, const FrameView& view, bool lines);
+int drawPatchGrid(const Scene& scene, const FrameView& frame, bool lines);

@@ -2,7 +2,10 @@
 # trace_compare.sh REV [ARGS...]: the GL calls of the work tree's program against revision
 # REV's, call for call, traced with apitrace under an Xvfb of its own. ARGS are the run's
 # options (default: three windowed frames of the designed program on a steady clock). Object
-# addresses differ from run to run and are left out of the comparison. Exits 1 on a difference.
+# addresses differ from run to run and are left out of the comparison, and so are the shader
+# texts' lines after their first (a text's comments and another light's code may change
+# without changing a call); whether the texts differ is said on a line of its own. Exits 1 on
+# a difference of calls.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rev=${1:?usage: scripts/trace_compare.sh REV [ARGS...]}
@@ -36,9 +39,17 @@ for side in old new; do
   program=$old
   [ $side = new ] && program=build/cragfield
   DISPLAY=":$display" apitrace trace -o "$work/$side.trace" "$program" "${args[@]}" >/dev/null 2>&1
-  apitrace dump --color=never "$work/$side.trace" |
-    sed -E 's/^[0-9]+ //; s/0x[0-9a-f]+/0x_/g; /process.name/d' >"$work/$side.calls"
+  apitrace dump --color=never "$work/$side.trace" >"$work/$side.dump"
+  # A call's line begins with its number; a text's further lines do not.
+  sed -nE '/^[0-9]+ /{s/^[0-9]+ //; s/0x[0-9a-f]+/0x_/g; p}' "$work/$side.dump" >"$work/$side.calls"
 done
+if cmp -s "$work/old.dump" "$work/new.dump" ||
+   diff <(sed -E 's/^[0-9]+ //; s/0x[0-9a-f]+/0x_/g; /process.name/d' "$work/old.dump") \
+        <(sed -E 's/^[0-9]+ //; s/0x[0-9a-f]+/0x_/g; /process.name/d' "$work/new.dump") >/dev/null; then
+  echo "shader texts: identical"
+else
+  echo "shader texts: changed (the calls are compared below)"
+fi
 calls=$(grep -c '^gl' "$work/new.calls" || true)
 if diff -q "$work/old.calls" "$work/new.calls" >/dev/null; then
   echo "identical: $calls GL calls (${args[*]})"

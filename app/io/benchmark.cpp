@@ -192,9 +192,9 @@ void printBenchmark(std::FILE* out, const BenchmarkSummary& s) {
     std::fprintf(out,
                  "Start-up:      %.0f ms to the first frame: window %.1f, shaders %.1f, "
                  "grid %.1f + upload %.1f, position buffer %.1f, lattice %.1f + upload %.1f\n",
-                 t.firstFrameMs, t.windowMs, t.renderer.shadersMs, t.world.gridMs,
-                 t.renderer.gridUploadMs, t.renderer.positionBufferMs, t.world.latticeMs,
-                 t.renderer.latticeUploadMs);
+                 t.firstFrameMs, t.windowMs, t.scene.shadersMs, t.world.gridMs,
+                 t.scene.gridUploadMs, t.scene.positionBufferMs, t.world.latticeMs,
+                 t.scene.latticeUploadMs);
     std::fprintf(out, "Seed:          %u\n", unsigned(s.seed));
     std::fprintf(out, "Light:         %s\n", s.light.empty() ? "designed" : s.light.c_str());
     if (s.flight) {
@@ -325,9 +325,9 @@ bool writeBenchmarkJson(const char* path, const BenchmarkRun& run, const Benchma
                  ",\n  \"startupMs\": {\"firstFrame\": %.2f, \"window\": %.2f, "
                  "\"shaders\": %.2f, \"grid\": %.2f, \"gridUpload\": %.2f, "
                  "\"positionBuffer\": %.2f, \"lattice\": %.2f, \"latticeUpload\": %.2f}",
-                 t.firstFrameMs, t.windowMs, t.renderer.shadersMs, t.world.gridMs,
-                 t.renderer.gridUploadMs, t.renderer.positionBufferMs, t.world.latticeMs,
-                 t.renderer.latticeUploadMs);
+                 t.firstFrameMs, t.windowMs, t.scene.shadersMs, t.world.gridMs,
+                 t.scene.gridUploadMs, t.scene.positionBufferMs, t.world.latticeMs,
+                 t.scene.latticeUploadMs);
     if (s.peakMemoryBytes > 0)
         std::fprintf(out, ",\n  \"peakMemoryBytes\": %lld", s.peakMemoryBytes);
     else

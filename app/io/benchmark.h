@@ -18,8 +18,8 @@
 struct StartupTimes {
     double begin; // seconds, steady clock
     float windowMs;
-    WorldBuildReport world; // grid and lattice, built before the renderer
-    RendererStartTimes renderer;
+    WorldBuildReport world; // grid and lattice, built before the scene
+    SceneStartTimes scene;
     float firstFrameMs;
 };
 

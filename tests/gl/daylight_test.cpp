@@ -33,22 +33,23 @@ constexpr float terrainTolerance = 2.5f;
 
 using reference::V3;
 
-// A second renderer on the test context, built with the daylight variants, drawn by putting
-// it in the app's place for one frame.
-struct DaylightRenderer {
-    Renderer renderer;
+// A second scene on the test context, built with the daylight variants, drawn into the app's
+// view by putting it in the app's place for one frame. Its own first view goes unused.
+struct DaylightScene {
+    Scene scene;
+    View view;
     bool built = false;
 };
 
-DaylightRenderer& daylightRenderer() {
-    static DaylightRenderer r;
+DaylightScene& daylightScene() {
+    static DaylightScene r;
     if (!r.built) {
         App& app = glTestApp();
         RendererSetup setup;
         setup.light.on = true;
         setup.light.fixedSun = true;
-        RendererStartTimes times;
-        r.built = createRenderer(r.renderer, app.world, W, H, setup, &times);
+        SceneStartTimes times;
+        r.built = createScene(r.scene, r.view, app.world, W, H, setup, &times);
         reference::quantiseLattice(app.world);
     }
     return r;
@@ -74,16 +75,16 @@ struct Frame {
 };
 
 Frame renderWithLight(const DaylightSettings& light, const CameraStart& camera) {
-    DaylightRenderer& d = daylightRenderer();
+    DaylightScene& d = daylightScene();
     App& app = glTestApp();
-    d.renderer.daylight = light;
-    d.renderer.skyReady = false; // the sky of a standing sun is otherwise computed only once
-    std::swap(app.renderer, d.renderer);
+    d.scene.daylight = light;
+    d.scene.skyReady = false; // the sky of a standing sun is otherwise computed only once
+    std::swap(app.scene, d.scene);
     Frame f;
     f.view = drawFrameFrom(camera.position, camera.yaw, camera.pitch);
     f.positions = readPositions();
     f.colours = readColours();
-    std::swap(app.renderer, d.renderer);
+    std::swap(app.scene, d.scene);
     f.sky = skyStateFor(sunAt(light, 0, 0), light.haze, light.clouds);
     return f;
 }
@@ -112,7 +113,7 @@ bool nearSkyStep(V3 r) {
 } // namespace
 
 TEST(Daylight, SkyAndTerrainMatchTheReferenceFromNightToNoon) {
-    ASSERT_TRUE(daylightRenderer().built);
+    ASSERT_TRUE(daylightScene().built);
     // The start view looks towards azimuth 70: the low suns stand in the picture, over the
     // lake. The second view: a 21-unit peak with rock and snow, from its west side.
     const double elevations[] = {-30, -8, -2, 4, 20, 60};
@@ -164,7 +165,7 @@ TEST(Daylight, SkyAndTerrainMatchTheReferenceFromNightToNoon) {
 }
 
 TEST(Daylight, TheBrightestSkyPixelIsWhereTheSunProjects) {
-    ASSERT_TRUE(daylightRenderer().built);
+    ASSERT_TRUE(daylightScene().built);
     const struct {
         double elevation, azimuth;
         float yaw, pitch;
@@ -257,8 +258,7 @@ PictureFigures figuresOf(const std::vector<unsigned char>& colours,
 // its materials still read, and a closing cover dims and softens the sun's light and shows its
 // clouds; the night stays dark. Measured against the designed picture of the same view.
 TEST(Daylight, TheSkyLightsTheLandAtEveryHourAndACoverDimsIt) {
-    ASSERT_TRUE(daylightRenderer().built);
-    glTestApp().renderer.skyReady = false;
+    ASSERT_TRUE(daylightScene().built);
     drawFrameFrom(CameraStart{}.position, CameraStart{}.yaw, CameraStart{}.pitch);
     const PictureFigures designed = figuresOf(readColours(), readPositions());
     auto at = [](double hour, double clouds) {

@@ -20,7 +20,7 @@ FrameView drawFrameFrom(Vec3d position, float yaw, float pitch, float roll, uint
 
 std::vector<float> readPositions() {
     std::vector<float> texels(size_t(glTestWidth) * glTestHeight * 4);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, app.renderer.PositionBuffer);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, app.views[0].PositionBuffer);
     glReadPixels(0, 0, glTestWidth, glTestHeight, GL_RGBA, GL_FLOAT, texels.data());
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     return texels;

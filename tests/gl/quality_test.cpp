@@ -48,9 +48,9 @@ struct Frame {
 };
 
 Frame renderAt(int level, Vec3d position, float yaw, float pitch, uint32_t ticks = 0) {
-    setQuality(glTestApp().renderer, level);
+    setQuality(glTestApp().scene, level);
     const FrameView drawn = drawFrameFrom(position, yaw, pitch, 0, ticks);
-    setQuality(glTestApp().renderer, designedQuality);
+    setQuality(glTestApp().scene, designedQuality);
     Frame f;
     f.positions = readPositions();
     f.colours = readColours();
@@ -111,13 +111,13 @@ class QualityTest : public testing::Test {
     static void SetUpTestSuite() {
         App& app = glTestApp();
         reference::quantiseLattice(app.world);
-        ASSERT_TRUE(buildQualityPrograms(app.renderer, designedQuality + 1, lowestQuality));
-        setQuality(app.renderer, designedQuality);
-        setVariantUniforms(app.renderer, app.aspectRatio);
+        ASSERT_TRUE(buildQualityPrograms(app.scene, designedQuality + 1, lowestQuality));
+        setQuality(app.scene, designedQuality);
+        setVariantUniforms(app.scene, app.views[0]);
     }
 };
 
-struct View {
+struct Shot {
     Vec3d position;
     float yaw, pitch;
     uint32_t ticks;
@@ -130,7 +130,7 @@ struct View {
 // still be exact.
 TEST_F(QualityTest, EachLevelMatchesItsExactEvaluation) {
     const CameraStart start;
-    std::vector<View> views = {
+    std::vector<Shot> views = {
         {start.position, start.yaw, start.pitch, 0},
         {{-440.0, 25.0, 98.0}, -90.0f, -12.0f, 0},
         {{-782.0, 6.0, 134.0}, -45.0f, -35.26f, 3600000},
@@ -142,7 +142,7 @@ TEST_F(QualityTest, EachLevelMatchesItsExactEvaluation) {
     views.push_back({{x, ground + 25.0, z}, 70.0f, -20.0f, 0});
     views.push_back({{x, ground + 3.0, z}, 0.0f, -89.0f, 0});
     for (int level = designedQuality; level <= lowestQuality; level++) {
-        for (const View& v : views) {
+        for (const Shot& v : views) {
             SCOPED_TRACE(testing::Message()
                          << qualityName(level) << ", camera at (" << std::fixed << v.position.x
                          << ", " << v.position.y << ", " << v.position.z << ")");

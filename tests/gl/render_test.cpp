@@ -35,13 +35,13 @@ constexpr float colourTolerance = 2.0f;
 // worst: 2.8, near the start and a million units out alike.
 constexpr float terrainColourTolerance = 3.5f;
 
-struct View {
+struct Shot {
     Vec3d position;
     float yaw, pitch;
     uint32_t ticks = 0; // the water's clock
 };
 
-const View startView{CameraStart{}.position, CameraStart{}.yaw, CameraStart{}.pitch};
+const Shot startView{CameraStart{}.position, CameraStart{}.yaw, CameraStart{}.pitch};
 
 using reference::V3;
 
@@ -75,7 +75,7 @@ struct Frame {
     }
 };
 
-Frame render(const View& view) {
+Frame render(const Shot& view) {
     const FrameView drawn = drawFrameFrom(view.position, view.yaw, view.pitch, 0, view.ticks);
     Frame f;
     f.positions = readPositions();
@@ -89,7 +89,7 @@ Frame render(const View& view) {
     return f;
 }
 
-Frame renderLines(const View& view) {
+Frame renderLines(const Shot& view) {
     InputState& input = glTestApp().machine;
     input.down[uint8_t(Key::Shift)] = true;
     Frame f = render(view);
@@ -298,13 +298,13 @@ TEST_F(RenderTest, RingBordersLeaveNoCracksSeenFromAbove) {
     // From 150 units straight down the picture spans about 308 x 173 units, all inside the
     // grid, with the borders of the 64-, 32- and 16-cell rings in view. The camera's offsets
     // within the 2-unit grid step differ, and with them the blend weights.
-    const View views[] = {
+    const Shot views[] = {
         {{0.0f, 150.0f, 0.0f}, 0.0f, -89.0f},
         {{101.9f, 150.0f, -77.3f}, 0.0f, -89.0f},
         {{-536.3542f, 150.0f, 150.79822f}, 0.0f, -89.0f},
         {{-537.9f, 60.0f, 149.1f}, 20.0f, -60.0f},
     };
-    for (const View& view : views) {
+    for (const Shot& view : views) {
         SCOPED_TRACE(testing::Message() << "camera at (" << view.position.x << ", "
                                         << view.position.y << ", " << view.position.z << ")");
         Frame f = render(view);
@@ -394,12 +394,12 @@ TerrainKinds expectTerrainPixelsMatch(const Frame& f) {
 }
 
 TEST_F(RenderTest, SkyPixelsMatchTheReferenceSky) {
-    const View views[] = {
+    const Shot views[] = {
         startView,
         {startView.position, -45.0f, 35.26f}, // the sun in the middle of the picture
         {startView.position, 0.0f, 80.0f},    // clouds overhead
     };
-    for (const View& view : views) {
+    for (const Shot& view : views) {
         SCOPED_TRACE(testing::Message() << "yaw " << view.yaw << ", pitch " << view.pitch);
         EXPECT_GT(expectSkyPixelsMatch(render(view)), W * H / 3);
     }
@@ -407,7 +407,7 @@ TEST_F(RenderTest, SkyPixelsMatchTheReferenceSky) {
 
 TEST_F(RenderTest, TerrainPixelsMatchTheReferenceShading) {
     struct Case {
-        View view;
+        Shot view;
         int minWater, minSnow, minRock, minGrass; // pixels of each kind the view must show
     };
     const Case cases[] = {
@@ -437,7 +437,7 @@ TEST_F(RenderTest, FramesFarFromTheStartMatchTheExactEvaluation) {
         const double x = startView.position.x + 0.8 * distance;
         const double z = startView.position.z + 0.6 * distance;
         const double ground = std::max(double(terrainHeightAt(glTestApp().world, x, z)), 0.0);
-        const View views[] = {
+        const Shot views[] = {
             // Straight down from 3 units: the finest octaves and the smallest normal steps.
             {{x, ground + 3.0, z}, 0.0f, -89.0f},
             // Across the land from 25 units up, sky and clouds above it.
@@ -445,7 +445,7 @@ TEST_F(RenderTest, FramesFarFromTheStartMatchTheExactEvaluation) {
             // Low over the ground towards the sun, into the fog.
             {{x, ground + 2.0, z}, -45.0f, 5.0f, 3600000},
         };
-        for (const View& view : views) {
+        for (const Shot& view : views) {
             SCOPED_TRACE(testing::Message()
                          << std::fixed << "camera at (" << x << ", " << view.position.y << ", " << z
                          << "), pitch " << view.pitch);
@@ -460,8 +460,8 @@ TEST_F(RenderTest, FramesFarFromTheStartMatchTheExactEvaluation) {
 }
 
 TEST_F(RenderTest, OnlyTheWaterMovesWithTime) {
-    const View early{{-782.0f, 6.0f, 134.0f}, -45.0f, -35.26f, 0};
-    View late = early;
+    const Shot early{{-782.0f, 6.0f, 134.0f}, -45.0f, -35.26f, 0};
+    Shot late = early;
     late.ticks = 3600000;
     Frame a = render(early), b = render(late);
     int waterChanged = 0, landChanged = 0;
@@ -481,7 +481,7 @@ TEST_F(RenderTest, OnlyTheWaterMovesWithTime) {
 TEST_F(RenderTest, LineModeCoversFarFewerPixels) {
     // Straight down from 2.4 units above the ground: the finest ring's 0.25-unit cells are
     // about 16 pixels wide, so the lines leave most of each cell open.
-    const View view{{startView.position.x, 3.0f, startView.position.z}, startView.yaw, -89.0f};
+    const Shot view{{startView.position.x, 3.0f, startView.position.z}, startView.yaw, -89.0f};
     int filled = render(view).coveredCount();
     Frame lines = renderLines(view);
     int drawn = lines.coveredCount();
@@ -498,7 +498,7 @@ TEST_F(RenderTest, LinesAreDrawnBeyondTheFullFog) {
     // 400 units up, every patch lies beyond the fog's end: filled, none is drawn, as the sky
     // shows there anyway. A line's pixel takes its colour from the line's point, not from its
     // own ray, so the lines are drawn all the same, as they always were.
-    const View view{{startView.position.x, 400.0f, startView.position.z}, startView.yaw, -60.0f};
+    const Shot view{{startView.position.x, 400.0f, startView.position.z}, startView.yaw, -60.0f};
     EXPECT_EQ(render(view).coveredCount(), 0);
     EXPECT_GT(renderLines(view).coveredCount(), W * H / 50);
 }

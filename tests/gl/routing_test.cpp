@@ -16,14 +16,14 @@ namespace {
 constexpr int W = glTestWidth;
 constexpr int H = glTestHeight;
 
-struct View {
+struct Shot {
     Vec3d position;
     float yaw, pitch;
     uint32_t ticks;
 };
 
 // The start, a lake with its shore seen from above an hour in, a peak, and high over the land.
-const View views[] = {
+const Shot views[] = {
     {{-536.3542, 0.55, 150.79822}, 70.0f, 0.0f, 0},
     {{-782.0, 6.0, 134.0}, -45.0f, -35.26f, 3600000},
     {{-440.0, 25.0, 98.0}, -90.0f, -12.0f, 0},
@@ -50,27 +50,28 @@ std::vector<unsigned char> readStencil() {
 class RoutingTest : public testing::Test {
   protected:
     void SetUp() override {
-        if (!glTestApp().renderer.routedShading) GTEST_SKIP() << "no stencil buffer here";
+        if (!glTestApp().scene.routedShading) GTEST_SKIP() << "no stencil buffer here";
     }
     // Draws with or without the variants; the start-up choice comes back afterwards.
-    static std::vector<unsigned char> draw(const View& v, bool variants) {
-        Renderer& renderer = glTestApp().renderer;
-        const Renderer saved = renderer;
+    static std::vector<unsigned char> draw(const Shot& v, bool variants) {
+        Scene& scene = glTestApp().scene;
+        const bool routed = scene.routedShading;
+        const GLuint plain = scene.plainTerrainProgram;
         if (!variants) {
-            renderer.routedShading = false;
-            renderer.plainTerrainProgram = 0;
+            scene.routedShading = false;
+            scene.plainTerrainProgram = 0;
         }
         drawFrameFrom(v.position, v.yaw, v.pitch, 0, v.ticks);
         std::vector<unsigned char> colours = readColours();
-        renderer.routedShading = saved.routedShading;
-        renderer.plainTerrainProgram = saved.plainTerrainProgram;
+        scene.routedShading = routed;
+        scene.plainTerrainProgram = plain;
         return colours;
     }
 };
 
 TEST_F(RoutingTest, EveryPixelIsInExactlyTheClassItsPositionGives) {
     int seen[4] = {};
-    for (const View& v : views) {
+    for (const Shot& v : views) {
         SCOPED_TRACE(testing::Message() << "view at x " << v.position.x);
         // Whatever the stencil held before, each pixel must end with its own class alone.
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
@@ -99,7 +100,7 @@ TEST_F(RoutingTest, EveryPixelIsInExactlyTheClassItsPositionGives) {
 TEST_F(RoutingTest, RoutedProgramsDrawThePictureOfTheFullPrograms) {
     // Each view filled, and with Shift held: the mesh as lines, sky between them.
     for (int lines = 0; lines < 2; lines++)
-        for (const View& v : views) {
+        for (const Shot& v : views) {
             SCOPED_TRACE(testing::Message()
                          << "view at x " << v.position.x << (lines ? ", lines" : ""));
             InputState& input = glTestApp().machine;

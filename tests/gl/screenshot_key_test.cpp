@@ -37,7 +37,7 @@ TEST(ScreenshotKey, EachPressWritesANewFileAndNoneIsReplaced) {
 
     drawFrameFrom({0, 40, 0}, 0, -30);
     testing::internal::CaptureStdout();
-    const FrameCapture& frame = readBackFrame(glTestApp().renderer);
+    const FrameCapture& frame = readBackFrame(glTestApp().views[0]);
     for (int press = 0; press < 3; press++) {
         std::string problem;
         EXPECT_TRUE(saveFramePngUnderNewName(frame, "", &problem)) << problem;
@@ -67,7 +67,7 @@ TEST(SavedFrame, IsTheRightWayUp) {
     const std::vector<unsigned char> window = readColours(); // bottom row first, RGBA
     const fs::path file =
         fs::path(testing::TempDir()) / ("upright-" + std::to_string(::getpid()) + ".png");
-    ASSERT_TRUE(saveFrameImage(readBackFrame(glTestApp().renderer), file.c_str(), nullptr));
+    ASSERT_TRUE(saveFrameImage(readBackFrame(glTestApp().views[0]), file.c_str(), nullptr));
 
     int width = 0, height = 0, channels = 0;
     unsigned char* png = stbi_load(file.c_str(), &width, &height, &channels, 3);

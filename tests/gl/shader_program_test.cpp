@@ -20,8 +20,9 @@ static LoadResult load(GLenum stage, int id) {
 }
 
 TEST(ShaderPrograms, BothProgramsLinkFromTheEmbeddedTexts) {
-    const Renderer& renderer = glTestApp().renderer;
-    for (GLuint program : {renderer.TerrainProgram, renderer.ShadingProgram}) {
+    const Scene& scene = glTestApp().scene;
+    const GLuint shading = shadingFor(scene, designedQuality).whole;
+    for (GLuint program : {scene.TerrainProgram, shading}) {
         GLint linked = 0, shaders = 0;
         glGetProgramiv(program, GL_LINK_STATUS, &linked);
         glGetProgramiv(program, GL_ATTACHED_SHADERS, &shaders);
@@ -31,17 +32,17 @@ TEST(ShaderPrograms, BothProgramsLinkFromTheEmbeddedTexts) {
     // The names the frame loop and the patches look up must survive the linker.
     for (const char* name :
          {"projectionMatrix", "cameraFrac", "fragVars", "multFractal", "latticeOffsets"})
-        EXPECT_GE(glGetUniformLocation(renderer.TerrainProgram, name), 0) << name;
+        EXPECT_GE(glGetUniformLocation(scene.TerrainProgram, name), 0) << name;
     for (const char* name : {"vertex", "attrib"})
-        EXPECT_GE(glGetAttribLocation(renderer.TerrainProgram, name), 0) << name;
+        EXPECT_GE(glGetAttribLocation(scene.TerrainProgram, name), 0) << name;
     for (const char* name :
          {"positionsTex", "randomTex", "cameraPos", "cameraMatrix", "tanFOV", "resolution",
           "aspectRatio", "multFractal", "latticeOffsets", "surfaceOffsets"})
-        EXPECT_GE(glGetUniformLocation(renderer.ShadingProgram, name), 0) << name;
+        EXPECT_GE(glGetUniformLocation(shading, name), 0) << name;
     // The grid origin and the water's clock reach the shaders only through the offsets the
     // CPU forms from them in double: no float world coordinate or float clock is read there.
-    EXPECT_EQ(glGetUniformLocation(renderer.TerrainProgram, "cameraInt"), -1);
-    EXPECT_EQ(glGetUniformLocation(renderer.ShadingProgram, "time"), -1);
+    EXPECT_EQ(glGetUniformLocation(scene.TerrainProgram, "cameraInt"), -1);
+    EXPECT_EQ(glGetUniformLocation(shading, "time"), -1);
 }
 
 TEST(ShaderPrograms, CompileFailureWritesOneReportLineNamingTheStage) {

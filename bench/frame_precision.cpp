@@ -23,11 +23,11 @@
 
 #include "app/core/camera.h"
 #include "app/run.h"
-#include "tests/reference/shading_reference.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
 #include "render/frame_view.h"
 #include "terrain/noise.h"
+#include "tests/reference/shading_reference.h"
 
 namespace {
 
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
             std::replace(file.begin(), file.end(), ' ', '-');
             std::replace(file.begin(), file.end(), ',', '_');
             saveFrameImage(readBackFrame(app.views[0]), (pngFolder + "/" + file + ".png").c_str(),
-                         nullptr);
+                           nullptr);
         }
         if (!other.empty()) colours = other;
 

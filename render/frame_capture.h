@@ -12,9 +12,10 @@ struct FrameCapture {
 
 // Writes the frame to path in the format its name ends in, in any case: .jpg or .jpeg (a
 // JPEG, quality 95), .bmp or .tga; otherwise an 8-bit RGB PNG with redrawText (when not
-// empty) in its text chunk, the command line that draws it again (only a PNG carries it). exclusive: never replace an existing
-// file (a taken name fails with errno EEXIST and no message). False when the file cannot be
-// written, with the reason in *problem, or on standard error when problem is null.
+// empty) in its text chunk, the command line that draws it again (only a PNG carries it).
+// exclusive: never replace an existing file (a taken name fails with errno EEXIST and no message).
+// False when the file cannot be written, with the reason in *problem, or on standard error when
+// problem is null.
 bool saveFrameImage(const FrameCapture& frame, const char* path, const char* redrawText,
                     bool exclusive = false, std::string* problem = nullptr);
 

@@ -17,10 +17,10 @@
 #include <stb/stb_image.h>
 
 #include "app/core/camera.h"
-#include "tests/reference/shading_reference.h"
 #include "render/png_text.h"
 #include "terrain/noise.h"
 #include "terrain/world.h"
+#include "tests/reference/shading_reference.h"
 
 namespace {
 

@@ -13,9 +13,10 @@ constexpr float stepSize = 1.0f / 16;
 // aimShare, and a step up is taken only when its predicted time stays below upShare. The gap
 // between upShare and downShare is the hysteresis that keeps the scale from hunting.
 constexpr double downShare = 0.95, aimShare = 0.8, upShare = 0.75;
-constexpr int minSamples = 3;   // frames measured at a step before judging it far over budget
-constexpr double farOver = 1.3; // far over: a sudden slowdown, answered after minSamples
-constexpr int firstUpHold = 12; // frames at a step before trying the next one up
+constexpr int minSamples = 3;       // frames measured at a step before judging it far over budget
+constexpr double farOver = 1.3;     // far over: a sudden slowdown, answered after minSamples
+constexpr int firstUpHold = 12;     // frames at a step before trying the next one up
+constexpr double fixedShare = 0.15; // of a frame's time at scale 1, whatever the scale
 constexpr int maxUpHold = 3840;
 
 float ScaleController::scale() const {
@@ -105,11 +106,15 @@ float updateScale(ScaleController& c, float frameMs) {
         while (down > 0 && mean * rungCost(c, down) / here > c.budgetMs * aimShare) down--;
         moveTo(c, down, -1);
     } else if (c.count >= c.upHold && rung < topRung(c)) {
-        const double grow = rungCost(c, rung + 1) / rungCost(c, rung);
         // Judged on every frame at this step, not the last few: a lucky run of fast frames
-        // must not lift the scale.
+        // must not lift the scale. Up as far as the model says still fits: after a load has
+        // gone, the picture comes back in one move, not a step every upHold frames.
         const double longMean = c.sumSince / c.count;
-        if (longMean * grow < c.budgetMs * upShare) moveTo(c, rung + 1, 1);
+        const double here = rungCost(c, rung);
+        int up = rung;
+        while (up < topRung(c) && longMean * rungCost(c, up + 1) / here < c.budgetMs * upShare)
+            up++;
+        if (up > rung) moveTo(c, up, 1);
     }
     return c.scale();
 }

@@ -1,9 +1,9 @@
 // scale_controller.h: --target-fps. The drawing scale follows the measured frame time so that
 // frames stay within the budget (1000/N ms): down at once, by as much as the time asks, when
-// frames run over; up one step at a time, only when the next step would still leave room, and
-// more reluctantly each time a step up had to be taken back. With quality levels to walk, the
-// steps form one ladder: the levels from the best down to the worst at the largest scale, then
-// the scales at the worst level; up in reverse order. Pure: no GL, no clock.
+// frames run over; up as far as the model says still leaves room, and more reluctantly each
+// time a step up had to be taken back. With quality levels to
+// walk, the steps form one ladder: the levels from the best down to the worst at the largest scale,
+// then the scales at the worst level; up in reverse order. Pure: no GL, no clock.
 #pragma once
 
 struct ScaleController {

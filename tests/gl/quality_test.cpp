@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/run.h"
-#include "tests/reference/shading_reference.h"
 #include "render/quality.h"
 #include "terrain/world.h"
 #include "tests/gl/gl_test_context.h"
+#include "tests/reference/shading_reference.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 
 #include "app/core/camera.h"
 #include "app/run.h"
-#include "tests/reference/shading_reference.h"
 #include "platform/platform.h"
 #include "terrain/noise.h"
 #include "terrain/patch_grid.h"
 #include "tests/gl/gl_test_context.h"
+#include "tests/reference/shading_reference.h"
 
 namespace {
 

@@ -122,6 +122,26 @@ TEST(ScaleController, SuddenSlowdownSettlesQuicklyAndHoldsTheBudget) {
     }
 }
 
+// A busy machine drove the scale to the bottom; once the load is gone, the picture comes back
+// in one move as far as the model says fits, not a step every upHold frames.
+TEST(ScaleController, RecoversQuicklyOnceTheLoadIsGone) {
+    for (double busy : {3.0, 6.0}) {
+        SCOPED_TRACE(busy);
+        ScaleController controller = makeScaleController(budget, 0.25f, 1);
+        const Flight f = fly(controller, 900, [&](int i) { return i < 300 ? busy : 0.4; });
+        EXPECT_EQ(f.scales[299], 0.25f);
+        // 40 frames: under three seconds at the rate asked for.
+        EXPECT_GE(f.scales[340], 0.75f);
+        // And it stays there, within the budget.
+        EXPECT_LE(reversals(f, 300, 900), 1);
+        EXPECT_GE(shareWithin(f, 360, 900, budget), 0.99);
+        // Not needlessly small: one step up would run over the budget's margin.
+        if (f.scales[899] < 1) {
+            EXPECT_GT(frameCost(f.scales[899] + 1.0 / 16, 0.4), budget * 0.6);
+        }
+    }
+}
+
 TEST(ScaleController, SlowDriftOnlyStepsDownAndStaysWithinTheBudget) {
     ScaleController controller = makeScaleController(budget, 0.25f, 1);
     // The load doubles over 3000 frames (over three minutes at 15 FPS).

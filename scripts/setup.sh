@@ -8,13 +8,14 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libepoxy-dev libegl-dev libgl-dev libx11-dev
+  libsdl2-dev libepoxy-dev libegl-dev libgl-dev libx11-dev libxinerama-dev
   libstb-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   xvfb xauth xdotool openbox x11-utils
-  # Two monitors for the screensaver: Xorg with its dummy driver, arranged by xrandr.
-  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+  # Two monitors for the screensaver: Xorg with its dummy driver, arranged by xrandr, or joined
+  # by Xinerama; icewm, a window manager that spreads a full-screen window over Xinerama's heads.
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils icewm
   # The screensaver tests run the hack under xscreensaver's own daemon, and check its
   # description against xscreensaver's own (xmllint).
   xscreensaver libxml2-utils

@@ -4,7 +4,9 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <algorithm>
 #include <chrono>
+#include <compare>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -149,6 +151,49 @@ inline Picture part(const Picture& whole, int x, int y, int width, int height) {
         for (int column = x; column < x + width; column++)
             p.pixels.push_back(whole.pixels[size_t(row) * size_t(whole.width) + size_t(column)]);
     return p;
+}
+
+// A window's place on the screen, in root coordinates.
+struct Area {
+    int x = 0, y = 0, width = 0, height = 0;
+    auto operator<=>(const Area&) const = default;
+};
+
+inline std::string describe(const std::vector<Area>& areas) {
+    std::string text;
+    for (const Area& a : areas)
+        text += std::to_string(a.width) + "x" + std::to_string(a.height) + "+" +
+                std::to_string(a.x) + "+" + std::to_string(a.y) + " ";
+    return text.empty() ? "none" : text;
+}
+
+// Every mapped window of that name, wherever a window manager's frames put it, in order.
+inline std::vector<Area> shownWindowsNamed(Display* display, const std::string& name) {
+    std::vector<Area> found;
+    const Window root = DefaultRootWindow(display);
+    std::vector<Window> pending = {root};
+    while (!pending.empty()) {
+        const Window window = pending.back();
+        pending.pop_back();
+        Window parent, unused, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, window, &unused, &parent, &children, &count)) {
+            pending.insert(pending.end(), children, children + count);
+            if (children) XFree(children);
+        }
+        char* title = nullptr;
+        XWindowAttributes attributes;
+        if (XFetchName(display, window, &title) && title && name == title &&
+            XGetWindowAttributes(display, window, &attributes) &&
+            attributes.map_state == IsViewable) {
+            int x = 0, y = 0;
+            XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &unused);
+            found.push_back({x, y, attributes.width, attributes.height});
+        }
+        if (title) XFree(title);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 // The landscape in its colours: sky blue above, and some green or brown below; not black.

@@ -8,6 +8,7 @@
 
 #include "platform/platform_internal.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/x11_desktop.h"
 
 namespace sdl {
 
@@ -29,6 +30,10 @@ struct SdlState {
     // plain black windows (MonitorUse::primary). Made once, with the main window.
     std::vector<SDL_Window*> others;
     bool othersBlack = false;
+    // A classic Xinerama desktop's heads, which stand in for SDL's displays: without RandR SDL
+    // sees one display over them all. Read once, as video starts; empty elsewhere.
+    std::vector<MonitorRect> heads;
+    bool spanAsked = false; // of a manager that spreads a full-screen window over several heads
 };
 static SdlState state;
 
@@ -65,6 +70,13 @@ static bool initVideo() {
     // raw device deltas: absolute pointers (a tablet, a virtual machine's or a remote
     // desktop's pointer, a touch screen) send no deltas, and would turn nothing.
     SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "1");
+    const char* x = SDL_getenv("DISPLAY");
+    if (x && *x && (!SDL_GetHint(SDL_HINT_VIDEODRIVER) || videoDriverAskedFor("x11"))) {
+        X11Desktop desktop = readX11Desktop();
+        // SDL's look for RandR would only print that it is missing.
+        if (!desktop.randr) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+        if (desktop.xineramaHeads.size() > 1) state.heads = std::move(desktop.xineramaHeads);
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // Without a display SDL falls back to drivers that show nothing and take no input: a
     // window there would run unseen, with no key to end it. Only when asked for by name.
@@ -76,6 +88,7 @@ static bool initVideo() {
             return false;
         }
     }
+    if (!driver || std::strcmp(driver, "x11") != 0) state.heads.clear();
     state.videoReady = true;
     return true;
 }
@@ -84,13 +97,26 @@ static bool fullScreen() {
     return platformConfig.width == 0 || platformConfig.height == 0;
 }
 
+// The monitors are Xinerama's heads where SDL cannot see them, otherwise SDL's displays.
+static bool onXineramaHeads() {
+    return !state.heads.empty();
+}
+
+static int monitorCount() {
+    return onXineramaHeads() ? int(state.heads.size()) : SDL_GetNumVideoDisplays();
+}
+
 // A screensaver on a desktop of several monitors covers them all, in the way it was asked to.
 static bool coversSeveralMonitors() {
-    return platformConfig.screensaver && initVideo() && SDL_GetNumVideoDisplays() > 1;
+    return platformConfig.screensaver && initVideo() && monitorCount() > 1;
 }
 
 // The rectangle that holds every monitor.
 static SDL_Rect desktopBounds() {
+    if (onXineramaHeads()) {
+        const MonitorRect all = boundsOf(state.heads);
+        return {all.x, all.y, all.width, all.height};
+    }
     SDL_Rect all;
     SDL_GetDisplayBounds(0, &all);
     for (int i = 1; i < SDL_GetNumVideoDisplays(); i++) {
@@ -104,10 +130,16 @@ static bool spans() {
     return platformConfig.monitors == MonitorUse::span && coversSeveralMonitors();
 }
 
+// A screensaver's main window on a Xinerama desktop fills the primary head, Xinerama's first.
+static bool onPrimaryHead() {
+    return fullScreen() && coversSeveralMonitors() && onXineramaHeads() && !spans();
+}
+
 static int displayWidth() {
     if (state.window) return state.clientWidth;
     if (!fullScreen()) return platformConfig.width;
     if (spans()) return desktopBounds().w;
+    if (onPrimaryHead()) return state.heads[0].width;
     SDL_DisplayMode mode;
     if (!initVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
     return mode.w;
@@ -117,6 +149,7 @@ static int displayHeight() {
     if (state.window) return state.clientHeight;
     if (!fullScreen()) return platformConfig.height;
     if (spans()) return desktopBounds().h;
+    if (onPrimaryHead()) return state.heads[0].height;
     SDL_DisplayMode mode;
     if (!initVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
     return mode.h;
@@ -151,16 +184,32 @@ static bool failSDL(const char* what, const char* call) {
     return fail(text);
 }
 
+// A window that fills one head of a Xinerama desktop, where SDL's full screen would fill them
+// all: created on the head, and marked full screen before it is mapped, so that a manager fits
+// it to that head and keeps it there (with none, it stays where it was put).
+static SDL_Window* createOnHead(const MonitorRect& head) {
+    SDL_Window* window = SDL_CreateWindow(
+        "Cragfield Terrain", head.x, head.y, head.width, head.height,
+        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP);
+    if (window) markFullScreen(window);
+    return window;
+}
+
 // A window on each monitor but the primary, full screen there, drawn through the main window's
 // context (the same pixel format, asked for by the attributes already set): a view, or black.
 static bool createOtherWindows() {
     state.othersBlack = platformConfig.monitors == MonitorUse::primary;
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_FULLSCREEN_DESKTOP;
-    for (int i = 1; i < SDL_GetNumVideoDisplays(); i++) {
-        SDL_Rect bounds;
-        if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
-        SDL_Window* window =
-            SDL_CreateWindow("Cragfield Terrain", bounds.x, bounds.y, bounds.w, bounds.h, flags);
+    for (int i = 1; i < monitorCount(); i++) {
+        SDL_Window* window = nullptr;
+        if (onXineramaHeads()) {
+            window = createOnHead(state.heads[size_t(i)]);
+        } else {
+            SDL_Rect bounds;
+            if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+            window = SDL_CreateWindow("Cragfield Terrain", bounds.x, bounds.y, bounds.w, bounds.h,
+                                      flags);
+        }
         if (!window)
             return failSDL("cannot create a window on another monitor", "SDL_CreateWindow");
         state.others.push_back(window);
@@ -211,6 +260,12 @@ static bool createGLWindow(int width, int height) {
         state.window = SDL_CreateWindow("Cragfield Terrain", all.x, all.y, width, height,
                                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN |
                                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP);
+        // Over Xinerama's heads a manager that offers to spread a full-screen window over
+        // several is asked to (EWMH); one that does not (openbox) leaves this one where it is.
+        state.spanAsked = state.window && onXineramaHeads() && managerSpansMonitors(state.window);
+        if (state.spanAsked) markFullScreen(state.window);
+    } else if (onPrimaryHead()) {
+        state.window = createOnHead(state.heads[0]);
     } else if (fullScreen()) {
         // The primary monitor is SDL's first display, not always the one at the origin. With a
         // window on each monitor, the one without the focus must not give its monitor up.
@@ -254,6 +309,8 @@ static bool createGLWindow(int width, int height) {
     if (coversSeveralMonitors() && !spans() && !createOtherWindows()) return false;
     SDL_ShowWindow(state.window);
     SDL_RaiseWindow(state.window);
+    // Once mapped: a manager takes the request only for a window it manages.
+    if (state.spanAsked) askFullScreenMonitors(state.window, edgeMonitors(state.heads));
     return true;
 }
 

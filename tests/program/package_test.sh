@@ -197,8 +197,8 @@ deb)
   [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "Version: $(dpkg-deb -f "$deb" Version)"
   # What the executable links, found by the scan, and what libepoxy opens at run time.
   depends=$(dpkg-deb -f "$deb" Depends)
-  for package in libsdl2-2.0-0 libepoxy0 libc6 libgl1 libegl1 libgl1-mesa-dri libegl-mesa0 \
-    libglx-mesa0 python3; do
+  for package in libsdl2-2.0-0 libxinerama1 libepoxy0 libc6 libgl1 libegl1 libgl1-mesa-dri \
+    libegl-mesa0 libglx-mesa0 python3; do
     [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
   done
   [ "$(dpkg-deb -f "$deb" Recommends)" = ffmpeg ] ||

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <pwd.h>
 #include <string>
 #include <sys/wait.h>
@@ -61,20 +62,47 @@ struct OwnXvfb {
     }
 };
 
-// An X server with two monitors of different sizes side by side, as a desktop has them: Xorg
-// with its dummy driver (which offers sixteen outputs), the second output given a mode and put
-// right of the first through RandR, the way a user's settings do it. Needs root.
-struct TwoMonitorServer {
-    static constexpr int firstWidth = 640, firstHeight = 480;   // the primary, at the origin
-    static constexpr int secondWidth = 640, secondHeight = 360; // right of it
+// Xorg with its dummy driver and the configuration given, on a display of the test's own.
+struct DummyXorg {
     pid_t pid = -1;
     std::string name;
     Display* display = nullptr;
 
-    bool start(const fs::path& folder) {
+    bool launch(const fs::path& folder, const std::string& configuration) {
         const fs::path config = folder / "xorg.conf";
+        std::ofstream(config) << configuration;
+        fs::create_directories(folder / "xorg.conf.d");
+        const XServer server =
+            startXServer({"Xorg", "-noreset", "-nolisten", "tcp", "-ac", "-config", config.string(),
+                          "-configdir", (folder / "xorg.conf.d").string(), "-logfile",
+                          (folder / "xorg.log").string()},
+                         firstDisplayNumber());
+        pid = server.pid;
+        name = server.name;
+        if (name.empty()) return false;
+        display = XOpenDisplay(name.c_str());
+        return display != nullptr;
+    }
+
+    ~DummyXorg() {
+        if (display) XCloseDisplay(display);
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// An X server with two monitors of different sizes side by side, as a desktop has them: Xorg
+// with its dummy driver (which offers sixteen outputs), the second output given a mode and put
+// right of the first through RandR, the way a user's settings do it. Needs root.
+struct TwoMonitorServer : DummyXorg {
+    static constexpr int firstWidth = 640, firstHeight = 480;   // the primary, at the origin
+    static constexpr int secondWidth = 640, secondHeight = 360; // right of it
+
+    bool start(const fs::path& folder) {
         // The monitor's wide ranges let the driver offer its whole list of modes.
-        std::ofstream(config) << R"(Section "Device"
+        if (!launch(folder, R"(Section "Device"
   Identifier "dummy"
   Driver "dummy"
   VideoRam 64000
@@ -92,18 +120,8 @@ Section "Screen"
     Virtual 1600 800
   EndSubSection
 EndSection
-)";
-        fs::create_directories(folder / "xorg.conf.d");
-        const XServer server =
-            startXServer({"Xorg", "-noreset", "-nolisten", "tcp", "-ac", "-config", config.string(),
-                          "-configdir", (folder / "xorg.conf.d").string(), "-logfile",
-                          (folder / "xorg.log").string()},
-                         firstDisplayNumber());
-        pid = server.pid;
-        name = server.name;
-        if (name.empty()) return false;
-        display = XOpenDisplay(name.c_str());
-        if (!display) return false;
+)"))
+            return false;
         // The last, plain query probes the outputs again: until something does, the server's
         // cached answer (the one programs read) still holds a single monitor.
         const std::string xrandr = "DISPLAY=" + name + " xrandr";
@@ -113,9 +131,95 @@ EndSection
                             " >/dev/null")
                                .c_str()) == 0;
     }
+};
 
-    ~TwoMonitorServer() {
-        if (display) XCloseDisplay(display);
+// Classic Xinerama: two X screens of the dummy driver joined into one desktop, as multi-head
+// was set up before RandR 1.2 (and still is by some remote desktops). The server offers no
+// RandR then, and SDL sees one display over both heads. The heads are the RandR desktop's.
+struct XineramaServer : DummyXorg {
+    static constexpr Area heads[] = {{0, 0, 640, 480}, {640, 0, 640, 360}};
+
+    // The modes are written out: a screen of the driver's given a mode by name alone finds
+    // none to start with.
+    bool start(const fs::path& folder) {
+        return launch(folder, R"(Section "ServerFlags"
+  Option "Xinerama" "on"
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+  Modeline "640x480" 23.75 640 664 720 800 480 483 487 500 -hsync +vsync
+  Modeline "640x360" 17.75 640 664 720 800 360 363 368 372 -hsync +vsync
+EndSection
+Section "Device"
+  Identifier "dummy0"
+  Driver "dummy"
+  VideoRam 64000
+EndSection
+Section "Device"
+  Identifier "dummy1"
+  Driver "dummy"
+  VideoRam 64000
+EndSection
+Section "Screen"
+  Identifier "screen0"
+  Device "dummy0"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes "640x480"
+  EndSubSection
+EndSection
+Section "Screen"
+  Identifier "screen1"
+  Device "dummy1"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes "640x360"
+  EndSubSection
+EndSection
+Section "ServerLayout"
+  Identifier "layout"
+  Screen 0 "screen0" 0 0
+  Screen 1 "screen1" RightOf "screen0"
+EndSection
+)");
+    }
+};
+
+// A window manager, started and waited for: a saver that starts before its desktop's manager is
+// taken over by it later and moved under the resting pointer, which reads as the user's motion.
+// Stopped by its process id.
+struct WindowManager {
+    pid_t pid = -1;
+
+    bool start(const char* program, const DummyXorg& x, const std::string& log) {
+        const Window root = DefaultRootWindow(x.display);
+        const Atom check = XInternAtom(x.display, "_NET_SUPPORTING_WM_CHECK", False);
+        XDeleteProperty(x.display, root, check); // a manager before this one may leave it
+        XSync(x.display, False);
+        pid = spawn({program}, {"DISPLAY=" + x.name}, log);
+        return waitFor(
+            [&] {
+                Atom type;
+                int format;
+                unsigned long count, after;
+                unsigned char* data = nullptr;
+                const bool named =
+                    XGetWindowProperty(x.display, root, check, 0, 1, False, AnyPropertyType, &type,
+                                       &format, &count, &after, &data) == Success &&
+                    count == 1;
+                if (data) XFree(data);
+                return named;
+            },
+            30s);
+    }
+
+    ~WindowManager() {
         if (pid > 0) {
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
@@ -264,28 +368,9 @@ TEST_F(Screensaver, CoversBothMonitorsOfADesktopAndAMotionOnTheSecondEndsIt) {
     if (std::system("command -v Xorg >/dev/null") != 0) GTEST_SKIP() << "no Xorg";
     TwoMonitorServer x;
     ASSERT_TRUE(x.start(work)) << "Xorg with two monitors did not start";
-    std::system(
-        ("DISPLAY=" + x.name + " openbox >/dev/null 2>&1 & echo $! >" + log("wm.pid")).c_str());
-    // The saver starts on a desktop whose window manager is already running, as a user's
-    // does: a manager that starts later takes the saver's windows over and moves them under
-    // the resting pointer, which reads as the user's motion.
+    WindowManager manager;
+    ASSERT_TRUE(manager.start("openbox", x, log("wm.log"))) << "the window manager did not start";
     const Window root = DefaultRootWindow(x.display);
-    const Atom wmCheck = XInternAtom(x.display, "_NET_SUPPORTING_WM_CHECK", False);
-    ASSERT_TRUE(waitFor(
-        [&] {
-            Atom type;
-            int format;
-            unsigned long count, after;
-            unsigned char* data = nullptr;
-            const bool named =
-                XGetWindowProperty(x.display, root, wmCheck, 0, 1, False, AnyPropertyType, &type,
-                                   &format, &count, &after, &data) == Success &&
-                count == 1;
-            if (data) XFree(data);
-            return named;
-        },
-        30s))
-        << "the window manager did not start";
     constexpr unsigned background = 0xFF00FF;
     using M = TwoMonitorServer;
     const struct {
@@ -331,9 +416,90 @@ TEST_F(Screensaver, CoversBothMonitorsOfADesktopAndAMotionOnTheSecondEndsIt) {
             waitpid(pid, nullptr, 0);
         }
     }
-    std::ifstream wm(log("wm.pid"));
-    pid_t wmPid = 0;
-    if (wm >> wmPid && wmPid > 0) kill(wmPid, SIGTERM);
+}
+
+// Classic Xinerama under a window manager: each head a full-screen window of its own, exactly
+// on it (SDL, which sees one display over both, would have the manager put one window on one
+// head), or one window over both; a motion over either head ends it. Under openbox, which fits
+// a full-screen window to one head only, and under icewm, which is asked to spread one over
+// both (_NET_WM_FULLSCREEN_MONITORS).
+TEST_F(Screensaver, CoversBothHeadsOfAClassicXineramaDesktopAndAMotionOnEitherEndsIt) {
+    if (geteuid() != 0) GTEST_SKIP() << "Xorg with the dummy driver needs root";
+    for (const char* needed : {"Xorg", "openbox", "icewm"})
+        if (std::system(("command -v " + std::string(needed) + " >/dev/null").c_str()) != 0)
+            GTEST_SKIP() << "no " << needed << " (scripts/setup.sh installs it)";
+    XineramaServer x;
+    ASSERT_TRUE(x.start(work)) << "Xorg with two Xinerama screens did not start";
+    int opcode, event, error;
+    ASSERT_FALSE(XQueryExtension(x.display, "RANDR", &opcode, &event, &error))
+        << "the server offers RandR: not the desktop this test is about";
+    const Window root = DefaultRootWindow(x.display);
+    const Area primary = XineramaServer::heads[0], second = XineramaServer::heads[1];
+    const Area both = {0, 0, second.x + second.width, primary.height};
+    constexpr unsigned background = 0xFF00FF;
+    const struct {
+        const char* manager;
+        const char* monitors;
+        std::vector<Area> windows;
+        bool secondShowsLandscape;
+        int restX, restY; // where the pointer rests meanwhile
+        const char* stir; // xdotool's words
+    } cases[] = {
+        {"openbox", "each", {primary, second}, true, 300, 200, "mousemove_relative -- 0 -12"},
+        {"openbox", "each", {primary, second}, true, 940, 200, "mousemove_relative 12 0"},
+        {"openbox", "primary", {primary, second}, false, 300, 200, "mousemove_relative 0 12"},
+        {"openbox", "span", {both}, true, 300, 200, "mousemove_relative -- -12 0"},
+        {"icewm", "each", {primary, second}, true, 940, 200, "mousemove 300 200"},
+        {"icewm", "span", {both}, true, 940, 200, "mousemove_relative -- 0 -12"},
+    };
+    std::string running;
+    std::unique_ptr<WindowManager> manager;
+    for (const auto& c : cases) {
+        const std::string saverLog =
+            std::string(c.manager) + "-" + c.monitors + "-" + std::to_string(&c - cases) + ".log";
+        SCOPED_TRACE(std::string(c.manager) + ", --monitors " + c.monitors + ", stirred at " +
+                     std::to_string(c.restX) + "," + std::to_string(c.restY));
+        if (running != c.manager) {
+            manager.reset(); // the one before stops first: one manager to a display
+            manager = std::make_unique<WindowManager>();
+            ASSERT_TRUE(manager->start(c.manager, x, log("wm.log")))
+                << c.manager << " did not start";
+            running = c.manager;
+        }
+        XSetWindowBackground(x.display, root, background);
+        XClearWindow(x.display, root);
+        XWarpPointer(x.display, None, root, 0, 0, 0, 0, c.restX, c.restY);
+        XSync(x.display, False);
+        const pid_t pid =
+            spawn({CRAGFIELD_EXE, "--screensaver", "--seed", "2323", "--monitors", c.monitors},
+                  {"DISPLAY=" + x.name, "CRAGFIELD_NO_ERROR_BOXES=1"}, log(saverLog.c_str()));
+        auto head = [&](const Area& a) {
+            return part(grab(x.display, root), a.x, a.y, a.width, a.height);
+        };
+        const bool shown = waitFor(
+            [&] {
+                return shownWindowsNamed(x.display, "Cragfield Terrain") == c.windows &&
+                       looksLikeTheLandscape(head(primary)) &&
+                       (c.secondShowsLandscape ? looksLikeTheLandscape(head(second))
+                                               : drawnShare(head(second), 0x000000) == 0);
+            },
+            60s);
+        EXPECT_TRUE(shown) << "windows "
+                           << describe(shownWindowsNamed(x.display, "Cragfield Terrain"))
+                           << "(expected " << describe(c.windows) << "), primary head drawn "
+                           << drawnShare(head(primary), background) << ", second "
+                           << drawnShare(head(second), background);
+        if (shown) {
+            EXPECT_EQ(drawnShare(head(primary), background), 1.0) << "a pixel left uncovered";
+            EXPECT_EQ(drawnShare(head(second), background), 1.0) << "a pixel left uncovered";
+            ASSERT_EQ(std::system(("DISPLAY=" + x.name + " xdotool " + c.stir).c_str()), 0);
+            EXPECT_EQ(statusWithin(pid, 30s), 0) << "a motion did not end it";
+        }
+        if (statusWithin(pid, 0s) == -1) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
 }
 
 // The daemon itself, as a user installs it: a user's own list that names only Cragfield,

@@ -1,10 +1,11 @@
 // platform_test.cpp: the platform layer's own rules, without a display: the input state a
 // reading fills, what the common part asks of a backend (input, swap interval), the SDL
-// backend's keys, and the embedded shader texts.
+// backend's keys, the monitors' layout arithmetic, and the embedded shader texts.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "platform/monitor_layout.h"
 #include "platform/platform_internal.h"
 #include "platform/sdl/sdl_backend.h"
 #include "tests/shader_resources_check.h"
@@ -196,4 +197,47 @@ TEST(SdlKeys, KeysAreTheOnesNamedArrowsFlyAsWasdAndEitherShiftIsShift) {
 
 TEST(EmbeddedResources, ShaderTextsComeBackByteForByte) {
     expectShaderTextsEmbedded();
+}
+
+// The rectangle over every monitor, and the monitor at each of its edges, as EWMH's request
+// for one full-screen window over them all names them (by index; of two on one edge, the first).
+TEST(MonitorLayout, BoundsAndTheMonitorAtEachEdge) {
+    const struct {
+        const char* name;
+        std::vector<MonitorRect> monitors;
+        MonitorRect bounds;
+        EdgeMonitors edges;
+    } cases[] = {
+        {"none", {}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {"one, off the origin", {{100, 50, 800, 600}}, {100, 50, 800, 600}, {0, 0, 0, 0}},
+        {"side by side, the second lower",
+         {{0, 0, 640, 480}, {640, 0, 640, 360}},
+         {0, 0, 1280, 480},
+         {0, 0, 0, 1}},
+        {"the primary on the right, the other taller and lower",
+         {{1280, 0, 1920, 1080}, {0, 200, 1280, 1024}},
+         {0, 0, 3200, 1224},
+         {0, 1, 1, 0}},
+        {"the second above the primary",
+         {{0, 0, 1920, 1080}, {0, -1200, 1920, 1200}},
+         {0, -1200, 1920, 2280},
+         {1, 0, 0, 0}},
+        {"three in an L",
+         {{0, 0, 800, 600}, {800, 0, 800, 600}, {0, 600, 1024, 768}},
+         {0, 0, 1600, 1368},
+         {0, 2, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MonitorRect bounds = boundsOf(c.monitors);
+        EXPECT_EQ(bounds.x, c.bounds.x);
+        EXPECT_EQ(bounds.y, c.bounds.y);
+        EXPECT_EQ(bounds.width, c.bounds.width);
+        EXPECT_EQ(bounds.height, c.bounds.height);
+        const EdgeMonitors edges = edgeMonitors(c.monitors);
+        EXPECT_EQ(edges.top, c.edges.top);
+        EXPECT_EQ(edges.bottom, c.edges.bottom);
+        EXPECT_EQ(edges.left, c.edges.left);
+        EXPECT_EQ(edges.right, c.edges.right);
+    }
 }

@@ -24,6 +24,7 @@ struct App {
     std::vector<MonitorView> otherMonitors; // made at start-up, one a monitor beyond the main one
     Simulation sim;
     Flight flight;          // the replayed one, read whole before the window opens
+    CameraPath path;        // --path's, read and built before the window opens
     FlightWriter recording; // --record-flight, created before the window opens
     InputState machine;     // the machine's last reading
     float aspectRatio = 1;  // width / height, in floats, once at start-up and at each resize

@@ -168,7 +168,12 @@ bool stepRun(Run& run, Pace pace) {
         simulateFrame(app.sim, plan, app.machine, frame, tickCount(), app.aspectRatio);
     if (simulated.moveCursor) setCursorPosition(simulated.cursor.x, simulated.cursor.y);
 
-    const bool last = plan.end.frames > 0 && frame >= plan.end.frames;
+    // A path whose keys have hours moves the sun: its sky is worked out again each frame.
+    if (simulated.hasHour) {
+        app.renderer.daylight.hour = simulated.hour;
+        app.renderer.skyReady = false;
+    }
+    const bool last = (plan.end.frames > 0 && frame >= plan.end.frames) || simulated.pathEnded;
     const FrameNeed need = frameNeed(run, frame, last, simulated);
     FrameOut out{.frame = frame,
                  .counted = frame - plan.end.firstDrawn + 1,
@@ -201,7 +206,8 @@ bool stepRun(Run& run, Pace pace) {
         app.aspectRatio = float(width) / float(height);
         resizeRenderer(app.renderer, width, height, app.aspectRatio);
     }
-    const RunEnd end = checkRunEnd(plan.end, app.machine, run.rest, frame, stopSignal());
+    RunEnd end = checkRunEnd(plan.end, app.machine, run.rest, frame, stopSignal());
+    if (simulated.pathEnded) end = {end.escape, true, false};
     out.escape = end.escape;
     for (const std::unique_ptr<Sink>& sink : run.sinks)
         if (!sink->frame(run, out)) {

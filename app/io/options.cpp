@@ -227,16 +227,17 @@ static std::string unknownOption(const std::vector<std::string>& args) {
     return {};
 }
 
-// A flight named without a folder that is not in the current one (tour, or tour.flight):
-// the installed one of that name, in share/cragfield/flights beside the executable's bin.
-static std::string installedFlight(const std::string& name) {
+// A flight or a path named without a folder that is not in the current one (tour, or
+// tour.flight): the installed one of that name, in share/cragfield/flights beside the
+// executable's bin.
+static std::string installedFlight(const std::string& name, const char* ending = ".flight") {
     namespace fs = std::filesystem;
     std::error_code error;
     if (name.find('/') != std::string::npos || fs::exists(name, error)) return name;
     const fs::path exe = fs::read_symlink("/proc/self/exe", error);
     if (error) return name;
     const fs::path folder = exe.parent_path().parent_path() / "share" / "cragfield" / "flights";
-    for (const std::string& file : {name, name + ".flight"}) {
+    for (const std::string& file : {name, name + ending}) {
         if (fs::exists(folder / file, error)) return (folder / file).string();
     }
     return name;
@@ -285,6 +286,10 @@ struct OptionValue {
 // --benchmark FILE is --benchmark --replay FILE.
 static void takeBenchmarkFlight(const OptionValue& value, Options* options) {
     if (!value.text.empty()) options->replay = installedFlight(value.text);
+}
+
+static void takePath(const OptionValue& value, Options* options) {
+    options->path = installedFlight(value.text, ".path");
 }
 
 static void takeSeedRandom(const OptionValue& value, Options* options) {
@@ -484,9 +489,11 @@ const std::vector<OptionEntry>& optionTable() {
                  "--record-path or by hand): the camera is at each key at its time, the "
                  "light at its hour, and the run ends at the last key. In a window it plays on the "
                  "wall clock; headless, with --record or with --video its frames are "
-                 "1/{default} s of its time apart (1/N with --fps-video N)",
+                 "1/{default} s of its time apart (1/N with --fps-video N). A name without a "
+                 "folder, such as golden-hour, is also looked "
+                 "for among the installed paths",
              .kind = text,
-             .field = &Options::path,
+             .take = takePath,
              .fallback = defaultFpsVideo,
              .rules = {{excludes,
                         {"--replay", "--benchmark FILE", "--camera", "--autopilot",

@@ -18,6 +18,7 @@ struct App {
     std::vector<View> views;
     Simulation sim;
     Flight flight;          // the replayed one, read whole before the window opens
+    CameraPath path;        // --path's, read and built before the window opens
     FlightWriter recording; // --record-flight, created before the window opens
     InputState machine;     // the machine's last reading
     StartupTimes startup{};

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "app/io/camera_path_file.h"
 #include "app/io/video.h"
 #include "platform/output_file.h"
 
@@ -17,6 +18,20 @@ bool readReplayedFlight(const std::string& path, Flight* flight) {
     if (!flight->truncated.empty())
         std::fprintf(stderr, "cragfield: warning: %s; replaying its %zu whole frames\n",
                      flight->truncated.c_str(), flight->frames.size());
+    return true;
+}
+
+bool readFlownPath(const std::string& file, CameraPath* path, RunEnvironment* environment) {
+    CameraPathFile read;
+    const std::string error = readCameraPathFile(file, &read);
+    if (!error.empty()) {
+        std::fprintf(stderr, "cragfield: %s\n", error.c_str());
+        return false;
+    }
+    environment->pathHasSeed = read.hasSeed;
+    environment->pathSeed = read.seed;
+    *path = buildCameraPath(std::move(read.keys));
+    environment->path = path;
     return true;
 }
 

@@ -13,6 +13,10 @@
 // --replay FILE: read and checked; false after the reason is on standard error (status 2).
 bool readReplayedFlight(const std::string& path, Flight* flight);
 
+// --path FILE: read, checked and built into path; false after "cragfield: FILE:LINE: what"
+// on standard error (status 2). The file's seed, if it names one, goes into environment.
+bool readFlownPath(const std::string& file, CameraPath* path, RunEnvironment* environment);
+
 // The frame as the simulation read it (its keys, Shift and F12) and the keys that ended it
 // (Escape), then flushed; false when it cannot be written (the reason already on standard
 // error).

@@ -50,6 +50,7 @@ int prepareRun(int argc, const char* const* argv, App& app, RunPlan* out) {
     }
     if (!options.replay.empty() && !readReplayedFlight(options.replay, &app.flight)) return 2;
     RunEnvironment environment;
+    if (!options.path.empty() && !readFlownPath(options.path, &app.path, &environment)) return 2;
     environment.noErrorBoxes = std::getenv("CRAGFIELD_NO_ERROR_BOXES") != nullptr;
     environment.flight = &app.flight;
     if (wantsRandomSeed(options)) environment.randomSeed = uint32_t(std::random_device{}());

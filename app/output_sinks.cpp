@@ -12,6 +12,7 @@
 #include "app/core/scale_controller.h"
 #include "app/core/slow_frames.h"
 #include "app/io/benchmark.h"
+#include "app/io/camera_path_file.h"
 #include "app/io/record.h"
 #include "app/io/stop_signals.h"
 #include "app/io/video.h"
@@ -205,6 +206,7 @@ struct BenchmarkSink final : Sink {
         const uint32_t start = app.scene.dayStartTicks;
         describeLight(light, sizeof light, plan.light, dayHourAt(plan.light, start, start));
         summary.light = light;
+        if (plan.input.source == InputSource::path) summary.flight = plan.replay.c_str();
         if (plan.input.source == InputSource::replay) {
             const std::vector<FlightFrame>& recorded = app.flight.frames;
             summary.flight = plan.replay.c_str();
@@ -313,6 +315,56 @@ struct FlightFileSink final : Sink {
     }
 };
 
+// --record-path: K makes the frame's view a key, Backspace takes the last one back. The file
+// is written whole at each change, so that a program that dies has lost no key placed.
+struct RecordPathSink final : Sink {
+    CameraPathFile placed{};
+    uint32_t firstKeyTicks = 0; // the frames' clock at the first key
+
+    bool begin(Run& run) override {
+        placed.hasSeed = true;
+        placed.seed = run.plan->seed;
+        return true;
+    }
+    bool frame(Run& run, const FrameOut& out) override {
+        const SimulatedFrame& frame = *out.simulated;
+        if (!frame.placeKey && !(frame.dropKey && !placed.keys.empty())) return true;
+        if (frame.placeKey) placeKey(run, frame.ticks);
+        // After the placing: K and Backspace in one frame leave the path as it was.
+        if (frame.dropKey && !placed.keys.empty()) placed.keys.pop_back();
+        const std::string& file = run.plan->outputs.recordPath;
+        const std::string error = writeCameraPathFile(file, placed);
+        if (!error.empty()) {
+            std::fprintf(stderr, "cragfield: --record-path: cannot write %s\n", error.c_str());
+            return false;
+        }
+        std::printf("%s\n", cameraPathSummary(placed, file).c_str());
+        return flushStandardOutput();
+    }
+    void placeKey(Run& run, uint32_t ticks) {
+        const RunPlan& plan = *run.plan;
+        const Scene& scene = run.app->scene;
+        const Camera& camera = run.app->sim.camera;
+        CameraKey key;
+        key.camera = {camera.position, camera.yaw, camera.pitch, camera.roll};
+        if (placed.keys.empty()) {
+            firstKeyTicks = ticks;
+        } else {
+            const double last = placed.keys.back().time;
+            key.time = plan.outputs.keySeconds > 0 ? last + plan.outputs.keySeconds
+                                                   : double(uint32_t(ticks - firstKeyTicks)) / 1000;
+            // Two presses within a millisecond still make times that increase.
+            if (!(key.time > last)) key.time = last + 0.001;
+        }
+        // A sun on the day's path is part of the view: the key keeps its hour.
+        if (scene.daylight.on && !scene.daylight.fixedSun) {
+            key.hasHour = true;
+            key.hour = dayHourAt(scene.daylight, ticks, scene.dayStartTicks);
+        }
+        placed.keys.push_back(key);
+    }
+};
+
 // A recorded or replayed flight: where the camera ended, as a --camera value.
 struct EndCameraSink final : Sink {
     void report(Run& run) override {
@@ -342,6 +394,8 @@ std::unique_ptr<Sink> makeSink(SinkKind kind) {
         return std::make_unique<FlightFileSink>();
     case SinkKind::endCamera:
         return std::make_unique<EndCameraSink>();
+    case SinkKind::recordPath:
+        return std::make_unique<RecordPathSink>();
     }
     return nullptr;
 }

@@ -161,7 +161,12 @@ bool stepRun(Run& run, Pace pace) {
         simulateFrame(app.sim, plan, app.machine, frame, tickCount(), main.aspectRatio);
     if (simulated.moveCursor) setCursorPosition(simulated.cursor.x, simulated.cursor.y);
 
-    const bool last = plan.end.frames > 0 && frame >= plan.end.frames;
+    // A path whose keys have hours moves the sun: its sky is worked out again each frame.
+    if (simulated.hasHour) {
+        app.scene.daylight.hour = simulated.hour;
+        app.scene.skyReady = false;
+    }
+    const bool last = (plan.end.frames > 0 && frame >= plan.end.frames) || simulated.pathEnded;
     const FrameNeed need = frameNeed(run, frame, last, simulated);
     FrameOut out{.frame = frame,
                  .counted = frame - plan.end.firstDrawn + 1,
@@ -191,7 +196,8 @@ bool stepRun(Run& run, Pace pace) {
     pumpEvents(app.machine);
     int width, height;
     if (takeResize(&width, &height)) resizeView(app.scene, main, width, height);
-    const RunEnd end = checkRunEnd(plan.end, app.machine, run.rest, frame, stopSignal());
+    RunEnd end = checkRunEnd(plan.end, app.machine, run.rest, frame, stopSignal());
+    if (simulated.pathEnded) end = {end.escape, true, false};
     out.escape = end.escape;
     for (const std::unique_ptr<Sink>& sink : run.sinks)
         if (!sink->frame(run, out)) {

@@ -89,8 +89,9 @@ else()
         DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
     install(PROGRAMS ${CMAKE_SOURCE_DIR}/packaging/xscreensaver/add-to-xscreensaver.sh
         DESTINATION ${CMAKE_INSTALL_DATADIR}/cragfield)
-    # The recorded tour, for --benchmark tour.
+    # The recorded tour, for --benchmark tour, and a camera path, for --path golden-hour.
     install(FILES ${CMAKE_SOURCE_DIR}/bench/flights/tour.flight
+        ${CMAKE_SOURCE_DIR}/bench/flights/golden-hour.path
         DESTINATION ${CMAKE_INSTALL_DATADIR}/cragfield/flights)
     install(FILES ${documents} ${generated}/changelog.gz
         ${CMAKE_SOURCE_DIR}/packaging/debian/copyright DESTINATION ${docDir})

@@ -12,11 +12,13 @@
 // as it does. Every backend's mapping and the common reading are made from this list: a key
 // added here is read by all of them.
 #define CRAGFIELD_KEYS(KEY)                                                                        \
+    KEY(Backspace, 0x08, BACKSPACE, none)                                                          \
     KEY(Shift, 0x10, LSHIFT, none)                                                                 \
     KEY(Escape, 0x1B, ESCAPE, none)                                                                \
     KEY(Space, 0x20, SPACE, none)                                                                  \
     KEY(A, 0x41, A, left)                                                                          \
     KEY(D, 0x44, D, right)                                                                         \
+    KEY(K, 0x4B, K, none)                                                                          \
     KEY(S, 0x53, S, down)                                                                          \
     KEY(W, 0x57, W, up)                                                                            \
     KEY(F12, 0x7B, F12, none)

@@ -16,7 +16,7 @@ static Surface chooseSurface(const Options& options) {
     return options.windowWidth > 0 ? Surface::window : Surface::fullScreen;
 }
 
-static PlanClock chooseClock(const Options& options, bool replaying) {
+static PlanClock chooseClock(const Options& options, bool replaying, bool path) {
     PlanClock clock;
     if (replaying) {
         clock.kind = ClockKind::flight;
@@ -34,7 +34,12 @@ static PlanClock chooseClock(const Options& options, bool replaying) {
     clock.kind = ClockKind::steady;
     clock.startTicks = options.ticks;
     clock.frameMs = options.frameMs;
-    if (!options.hasFrameMs) {
+    if (path) {
+        // A path's frames are whole fractions of its seconds: the video's rate, else the
+        // record rate (--frame-ms is refused with --path).
+        clock.pathFps = video ? options.fpsVideo : recordDefaultFps;
+        clock.frameMs = 1000.0 / clock.pathFps;
+    } else if (!options.hasFrameMs) {
         if (video)
             clock.frameMs = 1000.0 / options.fpsVideo;
         else if (recording)
@@ -45,11 +50,15 @@ static PlanClock chooseClock(const Options& options, bool replaying) {
     return clock;
 }
 
-static long countFrames(const Options& options, const Flight* flight) {
-    // A replay ends with its flight, or earlier at --frames.
-    if (flight) {
-        const long recorded = long(flight->frames.size());
-        return options.frames == 0 || options.frames > recorded ? recorded : options.frames;
+static long countFrames(const Options& options, const Flight* flight, const CameraPath* path,
+                        const PlanClock& clock) {
+    // A replay ends with its flight, a path with its last key (on the wall clock the path's
+    // own end ends it), or either earlier at --frames.
+    if (flight || path) {
+        const long all = flight              ? long(flight->frames.size())
+                         : clock.pathFps > 0 ? cameraPathFrameCount(*path, clock.pathFps)
+                                             : options.frames;
+        return options.frames == 0 || options.frames > all ? all : options.frames;
     }
     if (options.frames > 0) return options.frames;
     if (options.benchmark) return benchmarkDefaultFrames;
@@ -86,13 +95,26 @@ RunPlan planRun(const Options& options, const RunEnvironment& environment) {
     plan.vsync = options.hasVsync ? options.vsync : saver;
 
     // A replay flies in the world it was recorded in, from where it was recorded.
+    // A path flies in the world its file names, unless --seed says otherwise.
+    const CameraPath* path = options.path.empty() ? nullptr : environment.path;
+    const bool pathSeed = path && environment.pathHasSeed && !options.hasSeed;
     plan.seed = flight                     ? flight->seed
                 : wantsRandomSeed(options) ? environment.randomSeed
+                : pathSeed                 ? environment.pathSeed
                                            : options.seed;
+    plan.path = path;
     plan.camera = flight ? flight->camera : options.hasCamera ? options.camera : CameraStart{};
-    plan.replay = options.replay;
+    plan.replay = path ? options.path : options.replay;
     plan.light = flight ? flight->light : options.light;
     if (!flight && options.timeOfDayRandom) plan.light.hour = environment.randomHour;
+    if (path && !path->hourKnots.empty()) {
+        // Keys with hours put the sun on the day's path at the hour of each frame, which the
+        // run sets frame by frame; haze and cover stay the options'.
+        plan.light.on = true;
+        plan.light.fixedSun = false;
+        plan.light.dayLengthMin = 0;
+        plan.light.hour = cameraPathAt(*path, path->keys.front().time).hour;
+    }
     plan.scale = options.scale;
     plan.targetFps = options.targetFps;
     plan.scaleMin = options.scaleMin;
@@ -101,6 +123,7 @@ RunPlan planRun(const Options& options, const RunEnvironment& environment) {
     PlanInput& input = plan.input;
     input.autopilot = (options.autopilot || saver) && !flight;
     input.source = flight                                  ? InputSource::replay
+                   : path                                  ? InputSource::path
                    : options.benchmark && !input.autopilot ? InputSource::benchmarkPath
                                                            : InputSource::machine;
     // A screensaver's person does not take over: a touch ends it, or the screensaver does.
@@ -110,9 +133,9 @@ RunPlan planRun(const Options& options, const RunEnvironment& environment) {
     input.autopilotIdleS = options.autopilotIdleS;
     input.autopilotSpeed = options.autopilotSpeed;
 
-    plan.clock = chooseClock(options, flight != nullptr);
+    plan.clock = chooseClock(options, flight != nullptr, path != nullptr);
 
-    plan.end.frames = countFrames(options, flight);
+    plan.end.frames = countFrames(options, flight, path, plan.clock);
     if (options.rangeFirst > 0) {
         plan.end.firstDrawn = options.rangeFirst;
         plan.end.resumes = true;
@@ -128,6 +151,8 @@ RunPlan planRun(const Options& options, const RunEnvironment& environment) {
     out.screenshot = options.screenshot;
     out.recordDir = options.recordDir;
     out.recordFlight = options.recordFlight;
+    out.recordPath = options.recordPath;
+    out.keySeconds = options.keySeconds;
     out.video = options.video;
     out.fpsVideo = options.fpsVideo;
     out.benchmark = options.benchmark;
@@ -181,6 +206,7 @@ SinkChoice chooseSinks(const RunPlan& plan) {
         // Only a window: the designed program, full screen, stays as it always was.
         {SinkKind::paceWatch, plan.targetFps == 0 && plan.clock.kind == ClockKind::wall &&
                                   plan.surface == Surface::window},
+        {SinkKind::recordPath, !out.recordPath.empty()},
     };
     SinkChoice choice;
     for (const auto& sink : sinks)

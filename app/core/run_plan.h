@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/core/camera.h"
+#include "app/core/camera_path.h"
 #include "app/io/flight.h"
 #include "app/io/options.h"
 #include "platform/input_state.h"
@@ -26,6 +27,7 @@ enum class InputSource {
     machine,       // keyboard and mouse (with the autopilot, its steps stand in for them)
     benchmarkPath, // the benchmark's scripted flight stands in for both
     replay,        // a recorded flight's steps and Shift; Escape and F12 from the machine
+    path,          // a keyed camera path puts the camera; Shift, F12 and Escape from the machine
 };
 
 struct PlanInput {
@@ -53,6 +55,10 @@ struct PlanClock {
     // fast as it can (headless, benchmarks).
     double replayPace = 0;
     double replaySpeed = 1; // the recorded times are divided by this, also for --video
+    // A keyed path on the steady clock: frame n is at the path's time (n - 1) / pathFps from
+    // its first key, and its reading startTicks plus that time in whole milliseconds. 0 on
+    // the wall clock, where the path plays at the time since the start.
+    int pathFps = 0;
 };
 
 struct PlanEnd {
@@ -72,6 +78,8 @@ struct PlanOutputs {
     std::string screenshot;   // the last frame
     std::string recordDir;    // every frame as a PNG
     std::string recordFlight; // what the frame loop reads from the machine
+    std::string recordPath;   // the keys placed with K, as a path file
+    double keySeconds = 0;    // each key this long after the one before; 0: the frames' clock
     std::string video;
     int fpsVideo = 30;
     bool benchmark = false; // times every frame's passes and reports them
@@ -91,8 +99,10 @@ struct RunPlan {
     uint32_t seed = latticeSeed; // the world's
     CameraStart camera;
     std::string replay; // the flight file flown, for the report
-    float scale = 1;    // the largest the passes draw at
-    int targetFps = 0;  // 0: the scale stays
+    // --path: the keyed path flown, read and built before planning; it outlives the run.
+    const CameraPath* path = nullptr;
+    float scale = 1;   // the largest the passes draw at
+    int targetFps = 0; // 0: the scale stays
     float scaleMin = 0.25f;
     int quality = 0; // the picture's level (render/quality.h); the highest a held rate draws at
     PlanInput input;
@@ -108,6 +118,9 @@ struct RunEnvironment {
     uint32_t randomSeed = 0;        // the world for --seed random, or a screensaver not told one
     const Flight* flight = nullptr; // the replayed flight, read before planning
     double randomHour = 0;          // the hour for --time-of-day random
+    const CameraPath* path = nullptr; // --path's, read before planning
+    bool pathHasSeed = false;         // the path file's "seed N": its world unless --seed
+    uint32_t pathSeed = latticeSeed;
 };
 
 // Whether the run wants a random world: the caller draws one into RunEnvironment.
@@ -143,8 +156,9 @@ enum class SinkKind : uint8_t {
     fpsLine,       // the frame rate once a second
     frameRateHold, // --target-fps: the scale and the level follow the frame time
     paceWatch,     // a window with no hold: one word on frames too slow to fly by
+    recordPath,    // --record-path: K and Backspace place and take back a path's keys
 };
-constexpr int sinkKinds = 10;
+constexpr int sinkKinds = 11;
 
 struct SinkChoice {
     SinkKind kinds[sinkKinds];

@@ -1,11 +1,13 @@
 // simulation.cpp: a frame's clock, input and camera steps, with no GL and no machine.
 #include "app/core/simulation.h"
 
+#include <algorithm>
 #include <cmath>
 
 void startSimulation(Simulation& sim, const RunPlan& plan, const Flight* flight, const World& world,
                      uint32_t wallTicks, CursorPoint cursor) {
     sim.flight = plan.input.source == InputSource::replay ? flight : nullptr;
+    sim.path = plan.input.source == InputSource::path ? plan.path : nullptr;
     sim.world = &world;
     sim.log.steps.reserve(64);
     const uint32_t ticks = sim.flight ? sim.flight->startTicks
@@ -99,25 +101,60 @@ bool runCameraStep(Simulation& sim, const RunPlan& plan, SimulatedFrame& out) {
     return wrapped;
 }
 
+void flyPathFrame(Simulation& sim, const RunPlan& plan, long frame, uint32_t wallTicks,
+                  SimulatedFrame& out) {
+    const CameraPath& path = *sim.path;
+    const double first = path.keys.front().time, last = cameraPathDuration(path);
+    double t;
+    if (plan.clock.pathFps > 0) {
+        t = cameraPathFrameTime(path, plan.clock.pathFps, frame);
+        // The water and the clouds run with the path's own time, so that a frame is a function
+        // of the command line, whichever range drew it.
+        out.ticks = plan.clock.startTicks + uint32_t(std::llround((t - first) * 1000));
+    } else {
+        const uint32_t elapsed = wallTicks - simulationStartTicks(sim);
+        t = std::min(first + elapsed / 1000.0, last);
+        out.ticks = wallTicks;
+        out.pathEnded = t >= last;
+    }
+    PathPoint point = cameraPathAt(path, t);
+    keepPathAboveGround(point, *sim.world);
+    Camera& camera = sim.camera;
+    camera.position = point.camera.position;
+    camera.yaw = point.camera.yaw;
+    camera.pitch = point.camera.pitch;
+    camera.roll = point.camera.roll;
+    rebuildCameraMatrix(camera);
+    out.hasHour = point.hasHour;
+    out.hour = point.hour;
+}
+
 SimulatedFrame simulateFrame(Simulation& sim, const RunPlan& plan, const InputState& machine,
                              long frame, uint32_t wallTicks, float aspectRatio) {
     SimulatedFrame out;
     produceFrameInput(sim, plan, machine, frame);
     sim.log.steps.clear();
     sim.log.keys = 0;
-    out.ticks = sim.log.ticks = readFrameClock(sim, plan, frame, wallTicks);
-
     Camera& camera = sim.camera;
-    for (int steps = cameraStepsDue(sim.steps, out.ticks); steps > 0; steps--)
-        runCameraStep(sim, plan, out);
-    clampPitch(camera);
-    rebuildCameraMatrix(camera);
-    clampToGround(camera, *sim.world);
+    if (sim.path) {
+        flyPathFrame(sim, plan, frame, wallTicks, out);
+        sim.log.ticks = out.ticks;
+    } else {
+        out.ticks = sim.log.ticks = readFrameClock(sim, plan, frame, wallTicks);
+        for (int steps = cameraStepsDue(sim.steps, out.ticks); steps > 0; steps--)
+            runCameraStep(sim, plan, out);
+        clampPitch(camera);
+        rebuildCameraMatrix(camera);
+        clampToGround(camera, *sim.world);
+    }
 
     out.view = buildFrameView(camera.position, camera.rotation, aspectRatio);
     out.lines = sim.input.state.held(Key::Shift);
     if (out.lines) sim.log.keys |= flightShift;
     out.screenshotKey = sim.input.state.held(Key::F12);
     if (out.screenshotKey) sim.log.keys |= flightF12;
+    // Pressed, not held: one key a press however long the key stays down.
+    out.placeKey = sim.input.state.pressed[uint8_t(Key::K)];
+    out.dropKey = sim.input.state.pressed[uint8_t(Key::Backspace)];
     return out;
 }

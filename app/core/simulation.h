@@ -27,7 +27,8 @@ struct Simulation {
     Camera camera;
     StepClock steps;
     FrameInput input;
-    const Flight* flight = nullptr; // replayed
+    const Flight* flight = nullptr;   // replayed
+    const CameraPath* path = nullptr; // flown: it puts the camera, no step runs
     size_t nextFrame = 0, nextStep = 0;
     PacedClock flightClock; // the autopilot's speed over the frames' clock
     AutopilotState pilot;
@@ -51,6 +52,12 @@ struct SimulatedFrame {
     FrameView view;
     bool moveCursor = false; // the machine's cursor goes to cursor
     CursorPoint cursor;
+    // A path's keys with hours: the light stands at this hour in this frame.
+    bool hasHour = false;
+    double hour = 0;
+    bool pathEnded = false; // a path on the wall clock reached its last key: the run ends
+    bool placeKey = false;  // K: the view becomes a key of --record-path's path
+    bool dropKey = false;   // Backspace: the last key placed is taken back
 };
 
 // One camera step from the replayed flight or from the frame's input state; a wrapped cursor
@@ -62,6 +69,11 @@ bool runCameraStep(Simulation& sim, const RunPlan& plan, SimulatedFrame& out);
 // touches a control; then the person's, until they leave it alone for the idle time. The
 // frame's clock reading is sim.log.ticks.
 CameraInput takeAutopilotStep(Simulation& sim, const RunPlan& plan, const CameraInput& machine);
+
+// Frame n of a path (from 1): the camera where the path has it at the frame's time, over the
+// ground, with the hour there; neither the camera's steps nor its ceiling touch it.
+void flyPathFrame(Simulation& sim, const RunPlan& plan, long frame, uint32_t wallTicks,
+                  SimulatedFrame& out);
 
 // Frame n (from 1). machine: the machine's last reading; wallTicks: its clock now, read only
 // on the wall clock.

@@ -249,6 +249,17 @@ std::string cameraPathText(const CameraPathFile& file) {
     return out;
 }
 
+std::string cameraPathSummary(const CameraPathFile& file, const std::string& path) {
+    const std::vector<CameraKey>& keys = file.keys;
+    if (keys.empty()) return "path: no keys: " + path + " (a path needs two)";
+    if (keys.size() == 1)
+        return "path: 1 key, at " + std::string(shortestDouble(keys[0].time).text) + " s: " + path +
+               " (not yet a path: it needs a second key)";
+    return "path: " + std::to_string(keys.size()) + " keys, " +
+           shortestDouble(keys.front().time).text + " to " + shortestDouble(keys.back().time).text +
+           " s: " + path;
+}
+
 std::string writeCameraPathFile(const std::string& path, const CameraPathFile& file) {
     const std::string text = cameraPathText(file);
     OutputFile out;

@@ -42,6 +42,10 @@ std::string readCameraPathFile(const std::string& path, CameraPathFile* file);
 // The file's text: every number in the fewest digits that read back to the same bits.
 std::string cameraPathText(const CameraPathFile& file);
 
+// One short line on what a path file being placed holds: "path: 3 keys, 0 to 8.4 s: FILE",
+// and that it is not yet a path while it has fewer than two keys.
+std::string cameraPathSummary(const CameraPathFile& file, const std::string& path);
+
 // Writes the whole file through a temporary one renamed into place, so that a failed write
 // leaves the previous version whole. Empty when written, otherwise "PATH: reason".
 std::string writeCameraPathFile(const std::string& path, const CameraPathFile& file);

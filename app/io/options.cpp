@@ -244,8 +244,8 @@ static std::string pictureFormatProblem(const std::string& path) {
     return {};
 }
 
-// The folders a flight named without a folder (tour, or tour.flight) is looked for in, after
-// the current one: the installed flights, in share/cragfield/flights beside the executable's
+// The folders a flight or a path named without a folder (tour, or tour.flight) is looked for in,
+// after the current one: the installed flights, in share/cragfield/flights beside the executable's
 // bin; and, for a program run from its build tree, the source tree's own.
 static std::vector<std::filesystem::path> flightFolders() {
     namespace fs = std::filesystem;
@@ -261,12 +261,12 @@ static std::vector<std::filesystem::path> flightFolders() {
     return folders;
 }
 
-static std::string installedFlight(const std::string& name) {
+static std::string installedFlight(const std::string& name, const char* ending = ".flight") {
     namespace fs = std::filesystem;
     std::error_code error;
     if (name.find('/') != std::string::npos || fs::exists(name, error)) return name;
     for (const fs::path& folder : flightFolders())
-        for (const std::string& file : {name, name + ".flight"})
+        for (const std::string& file : {name, name + ending})
             if (fs::exists(folder / file, error)) return (folder / file).string();
     return name;
 }
@@ -323,6 +323,10 @@ struct OptionValue {
 // --benchmark FILE is --benchmark --replay FILE.
 static void takeBenchmarkFlight(const OptionValue& value, Options* options) {
     if (!value.text.empty()) options->replay = installedFlight(value.text);
+}
+
+static void takePath(const OptionValue& value, Options* options) {
+    options->path = installedFlight(value.text, ".path");
 }
 
 static void takeSeedRandom(const OptionValue& value, Options* options) {
@@ -383,7 +387,7 @@ const std::vector<OptionEntry>& optionTable() {
             {.name = "--headless",
              .value = nullptr,
              .help = "Draw off-screen (EGL): no display, no input. It needs an end: --frames, "
-                     "--screenshot alone (one frame), --replay or --benchmark",
+                     "--screenshot alone (one frame), --replay, --path or --benchmark",
              .given = &Options::headless,
              .draws = true},
             {.name = "--size",
@@ -524,6 +528,47 @@ const std::vector<OptionEntry>& optionTable() {
              .fallback = defaultReplaySpeed,
              .rules = {{needs, {"--replay"}, replaySpeedRefusal},
                        {excludes, {"--benchmark"}, replaySpeedRefusal}}},
+            {.name = "--path",
+             .value = "FILE",
+             .help =
+                 "Fly the camera path FILE (\"cragfield path 1\", keys placed by "
+                 "--record-path or by hand): the camera is at each key at its time, the "
+                 "light at its hour, and the run ends at the last key. In a window it plays on the "
+                 "wall clock; headless, with --record or with --video its frames are "
+                 "1/{default} s of its time apart (1/N with --fps-video N). A name without a "
+                 "folder, such as golden-hour, is also looked "
+                 "for among the installed paths",
+             .kind = text,
+             .take = takePath,
+             .fallback = defaultFpsVideo,
+             .rules = {{excludes,
+                        {"--replay", "--benchmark FILE", "--camera", "--autopilot",
+                         "--record-flight", "--record-path", "--frame-ms", "--screensaver",
+                         "--root", "--window-id"},
+                        "--path puts the camera at its keys: not with --replay, --benchmark "
+                        "FILE, --camera, --autopilot, --record-flight, --record-path, --frame-ms "
+                        "or a screensaver's --screensaver, --root and --window-id"}}},
+            {.name = "--record-path",
+             .value = "FILE",
+             .help = "In the window: K adds the view as a key of the camera path FILE, "
+                     "Backspace takes the last key back; the file is written whole at each "
+                     "change, and a line on standard output says what it holds",
+             .kind = text,
+             .field = &Options::recordPath,
+             .writes = true,
+             .rules = {{excludes,
+                        {"--headless", "--screensaver", "--root", "--window-id"},
+                        "--record-path places keys with the window's K and Backspace: not with "
+                        "--headless, --screensaver, --root or --window-id"}}},
+            {.name = "--key-seconds",
+             .value = "S",
+             .help = "With --record-path: each key S seconds after the one before, from {min} "
+                     "to {max}, instead of at the time since the first key",
+             .kind = real,
+             .field = &Options::keySeconds,
+             .min = minKeySeconds,
+             .max = maxKeySeconds,
+             .rules = {{needs, {"--record-path"}, "--key-seconds goes with --record-path"}}},
             {.name = "--video",
              .value = "FILE",
              .help = "Encode the frames into FILE (.mp4 or .webm) with the ffmpeg program",
@@ -1120,10 +1165,10 @@ static int parseInto(int argc, const char* const* argv, Options* options, std::s
     }
     // Headless there is no Escape: something on the command line must end the run.
     const bool ends = options->frames > 0 || options->benchmark || !options->replay.empty() ||
-                      options->rangeLast > 0;
+                      !options->path.empty() || options->rangeLast > 0;
     if (problem.empty() && options->headless && !ends && options->screenshot.empty())
         problem = "--headless has nothing to end it: give --frames N, --screenshot FILE (one "
-                  "frame), --replay FILE or --benchmark";
+                  "frame), --replay FILE, --path FILE or --benchmark";
     // Every range of a flight must fly the same world.
     const bool range = options->rangeFirst > 0;
     if (problem.empty() && range && options->seedRandom)
@@ -1174,7 +1219,8 @@ bool checkOutputPaths(const Options& options) {
         const std::string& path;
     } outputs[] = {{"--screenshot", options.screenshot},
                    {"--benchmark-json", options.benchmarkJson},
-                   {"--video", options.video}};
+                   {"--video", options.video},
+                   {"--record-path", options.recordPath}};
     for (const auto& output : outputs) {
         std::string error;
         if (output.path.empty() || checkOutputPath(output.path, &error)) continue;

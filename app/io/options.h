@@ -31,6 +31,8 @@ constexpr double maxCameraTurnDegrees = 36000;
 constexpr double maxCameraPitchDegrees = 89;
 constexpr double benchmarkDefaultFrameMs = 16;
 constexpr double minReplaySpeed = 0.01, maxReplaySpeed = 100;
+// A key placed at a fixed step: a thousandth of a second to a day.
+constexpr double minKeySeconds = 0.001, maxKeySeconds = 86400;
 constexpr int maxFpsVideo = 240;
 constexpr int recordDefaultFps = 30;
 constexpr double recordDefaultFrameMs = 1000.0 / recordDefaultFps; // true speed at 30 fps
@@ -60,6 +62,9 @@ struct Options {
     bool hasSize = false;     // --size given: a headless replay keeps the recorded size otherwise
     std::string recordFlight; // what the frame loop reads from the machine, into this file
     std::string replay;       // a recorded flight flown again (also --benchmark FILE)
+    std::string path;         // a keyed camera path flown (app/io/camera_path_file.h)
+    std::string recordPath;   // keys placed in the window with K, into this path file
+    double keySeconds = 0;    // with recordPath: each key this long after the one before; 0: wall
     std::string video;        // .mp4 or .webm through ffmpeg
     int fpsVideo = defaultFpsVideo;
     // Drawing into a window handed over (a screensaver's): --window-id, or --root (the

@@ -60,6 +60,11 @@ static void fuzzCommandLine(std::string_view text) {
     require(options.height >= 1 && options.height <= maxImageSide, "--size height");
     require(options.frames >= 0 && options.frames <= maxFrames, "--frames");
     require(options.frameMs >= 0 && options.frameMs <= maxFrameMs, "--frame-ms");
+    require(options.keySeconds == 0 ||
+                (options.keySeconds >= minKeySeconds && options.keySeconds <= maxKeySeconds),
+            "--key-seconds");
+    require(options.path.empty() || (!options.hasCamera && options.replay.empty()),
+            "a path puts the camera itself");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

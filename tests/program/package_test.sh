@@ -44,6 +44,7 @@ share/icons/hicolor/48x48/apps/cragfield.png
 share/icons/hicolor/64x64/apps/cragfield.png
 share/cragfield/add-to-xscreensaver.sh
 libexec/xscreensaver/cragfield
+share/cragfield/flights/golden-hour.path
 share/cragfield/flights/tour.flight
 share/man/man1/cragfield-compare.1.gz
 share/man/man1/cragfield-farm.1.gz
@@ -102,6 +103,11 @@ install)
     --size 32x18 --benchmark tour --frames 2) || fail "--benchmark tour failed: $out"
   [[ "$out" == *"Flight:        $usr/share/cragfield/flights/tour.flight, 2 frames"* ]] ||
     fail "--benchmark tour did not fly the installed tour: $out"
+  # --path golden-hour, likewise, flies the installed path.
+  out=$(cd "$work" && CRAGFIELD_NO_ERROR_BOXES=1 timeout 120 "$usr/bin/cragfield" --headless \
+    --size 32x18 --path golden-hour --benchmark --frames 2) || fail "--path golden-hour failed: $out"
+  [[ "$out" == *"Flight:        $usr/share/cragfield/flights/golden-hour.path, 2 frames"* ]] ||
+    fail "--path golden-hour did not fly the installed path: $out"
   # The script that adds the screensaver runs as it is named in the README.
   [ -x "$usr/share/cragfield/add-to-xscreensaver.sh" ] || fail "add-to-xscreensaver.sh is not executable"
   # The two installed reports of one run compare as comparable, each figure 1.000 against itself.

@@ -22,6 +22,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "app/io/camera_path_file.h"
 #include "render/png_text.h"
 #include "tests/x11_screen.h"
 
@@ -1668,4 +1669,175 @@ TEST_F(WindowTest, TargetFpsDrawsIntoAPartOfItsTargetsAsAFixedScaleDraws) {
     // Unscaled, the frame differs: the test tells the scales apart.
     r = run("", "--headless --size 320x180" + replay + fixed);
     EXPECT_GT(largestChannelDifference(a, loadPng(fixed)), 8);
+}
+
+// ---- Camera paths ----
+
+// Four keys near the start, high enough that the ground lifts none of them, two with hours: at
+// 30 frames a second they fall on frames 1, 16, 40 and 61.
+static const char* const testPathText = "cragfield path 1\n"
+                                        "seed 7\n"
+                                        "0 -536.35,40,150.8,70,0 hour 15\n"
+                                        "0.5 -520,55,130,85,-8,3\n"
+                                        "1.3 -490,70,118,112.5,-12 hour 17.5\n"
+                                        "2 -470,60,100,140,-4,-2\n";
+
+static std::string writeTestPath() {
+    const std::string file = tempPath("test.path");
+    std::ofstream(file) << testPathText;
+    return file;
+}
+
+TEST(Paths, AHeadlessPathPassesEveryKeyAtItsMomentInItsWorld) {
+    const std::string file = writeTestPath(), json = tempPath("path.json");
+    CameraPathFile keys;
+    ASSERT_EQ(readCameraPathFile(file, &keys), "");
+    const RunResult r =
+        run("", "--headless --size 64x36 --path " + file + " --benchmark --benchmark-json " + json);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json out = nlohmann::json::parse(readFile(json));
+    EXPECT_EQ(out["flight"]["seed"], 7) << "the file's seed";
+    const nlohmann::json& frames = out["perFrame"];
+    ASSERT_EQ(frames.size(), 61u) << "2 s at 30 frames a second, both ends included";
+    auto cameraOf = [&](size_t index) {
+        const nlohmann::json& c = frames[index]["camera"];
+        return CameraStart{{c["x"].get<double>(), c["y"].get<double>(), c["z"].get<double>()},
+                           c["yaw"].get<float>(),
+                           c["pitch"].get<float>(),
+                           c["roll"].get<float>()};
+    };
+    for (const CameraKey& key : keys.keys) {
+        const size_t index = size_t(std::lround(key.time * 30));
+        SCOPED_TRACE("the key at " + std::to_string(key.time) + " s");
+        const CameraStart c = cameraOf(index);
+        // Written in the redraw text's digits, which read back to the same bits.
+        EXPECT_EQ(c.position.x, key.camera.position.x);
+        EXPECT_EQ(c.position.y, key.camera.position.y);
+        EXPECT_EQ(c.position.z, key.camera.position.z);
+        EXPECT_EQ(c.yaw, key.camera.yaw);
+        EXPECT_EQ(c.pitch, key.camera.pitch);
+        EXPECT_EQ(c.roll, key.camera.roll);
+    }
+    // Between two keys the camera is at neither.
+    const CameraStart between = cameraOf(8);
+    EXPECT_GT(between.position.x, keys.keys[0].camera.position.x);
+    EXPECT_LT(between.position.x, keys.keys[1].camera.position.x);
+
+    // --seed outweighs the file's.
+    const RunResult seeded = run("", "--headless --size 16x9 --path " + file +
+                                         " --seed 9 --benchmark --benchmark-json " + json);
+    ASSERT_EQ(seeded.status, 0) << seeded.err;
+    EXPECT_EQ(nlohmann::json::parse(readFile(json))["flight"]["seed"], 9);
+}
+
+// A farm's range of a path is the whole run's frames to the byte, and a frame's redraw text
+// draws it again: the camera, the clock and the hour of the light between two keyed hours.
+TEST(Paths, ARangeIsTheWholeRunsFramesAndAFrameRedrawsItself) {
+    const std::string file = writeTestPath();
+    const std::string whole = tempPath("path-whole"), part = tempPath("path-part");
+    ASSERT_EQ(std::system(("rm -rf " + whole + " " + part).c_str()), 0);
+    const std::string common = "--headless --size 64x36 --path " + file + " --record ";
+    RunResult r = run("", common + whole);
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = run("", common + part + " --frame-range 30-45");
+    ASSERT_EQ(r.status, 0) << r.err;
+    int compared = 0;
+    for (int n = 1; n <= 61; n++) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%06d.png", n);
+        const std::string a = readFile(whole + name), b = readFile(part + name);
+        ASSERT_FALSE(a.empty()) << name;
+        if (n < 30 || n > 45) {
+            EXPECT_TRUE(b.empty()) << name << " is outside the range";
+            continue;
+        }
+        EXPECT_EQ(a, b) << name;
+        compared++;
+    }
+    EXPECT_EQ(compared, 16);
+
+    const std::string again = tempPath("path-redrawn.png");
+    r = run("", "--redraw " + whole + "/frame-000033.png --screenshot " + again);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Image drawn = loadPng(whole + "/frame-000033.png"), redrawn = loadPng(again);
+    ASSERT_EQ(drawn.width, 64);
+    EXPECT_EQ(drawn.pixels, redrawn.pixels);
+}
+
+TEST(Paths, AVideoOfAPathHasTheFramesItsTimeGives) {
+    const std::string file = writeTestPath(), video = tempPath("path.mp4");
+    std::remove(video.c_str());
+    CameraPathFile keys;
+    ASSERT_EQ(readCameraPathFile(file, &keys), "");
+    const CameraPath path = buildCameraPath(keys.keys);
+    const RunResult r =
+        run("", "--headless --size 64x36 --path " + file + " --fps-video 24 --video " + video);
+    ASSERT_EQ(r.status, 0) << r.err;
+    long frames;
+    double seconds;
+    probeVideo(video, &frames, &seconds);
+    EXPECT_EQ(frames, cameraPathFrameCount(path, 24));
+    EXPECT_EQ(frames, 49);
+}
+
+TEST(Paths, ABadFileIsRefusedWithItsLineBeforeAnythingIsDrawn) {
+    const struct {
+        const char* name;
+        const char* text; // null: no file there
+        const char* says; // after "cragfield: FILE"
+    } cases[] = {
+        {"times that do not increase", "cragfield path 1\n0 1,2,3,4,5\n0 1,2,3,4,6\n",
+         ":3: the time 0 does not come after the key before it, at 0: times must increase"},
+        {"one key", "cragfield path 1\n0 1,2,3,4,5\n",
+         ":3: a path needs at least two keys; this one has 1"},
+        {"no file", nullptr, ": cannot read: No such file or directory"},
+    };
+    const std::string file = tempPath("bad.path"), shot = tempPath("bad-path.png");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(file.c_str());
+        std::remove(shot.c_str());
+        if (c.text) std::ofstream(file) << c.text;
+        const RunResult r =
+            run("", "--headless --size 16x9 --path " + file + " --screenshot " + shot);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "cragfield: " + file + c.says);
+        EXPECT_TRUE(readFile(shot).empty()) << "nothing is drawn";
+    }
+}
+
+// K three times and Backspace once leave two keys, a step apart, the file whole at each change
+// and a line for each; the path then flies in the window and ends by itself at its last key.
+TEST_F(WindowTest, KeysPlacedWithKAndTakenBackWithBackspaceMakeAPathThatFlies) {
+    const std::string file = tempPath("placed.path"), script = tempPath("place-keys.sh");
+    std::remove(file.c_str());
+    std::ofstream(script) << findWindow
+                          << "sleep 0.5\n"
+                             "xdotool windowactivate --sync \"$w\" 2>/dev/null\n"
+                             "for k in k k k BackSpace; do xdotool key $k; sleep 0.3; done\n"
+                             "xdotool key Escape\n";
+    ASSERT_EQ(std::system(("DISPLAY=" + display + " sh " + script + " &").c_str()), 0);
+    RunResult r = run(env(), "--window 160x90 --record-path " + file + " --key-seconds 0.5");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "path: 1 key, at 0 s: " + file +
+                         " (not yet a path: it needs a second key)\n"
+                         "path: 2 keys, 0 to 0.5 s: " +
+                         file +
+                         "\n"
+                         "path: 3 keys, 0 to 1 s: " +
+                         file +
+                         "\n"
+                         "path: 2 keys, 0 to 0.5 s: " +
+                         file + "\n");
+    CameraPathFile placed;
+    ASSERT_EQ(readCameraPathFile(file, &placed), "");
+    ASSERT_EQ(placed.keys.size(), 2u);
+    EXPECT_EQ(placed.keys[0].time, 0);
+    EXPECT_EQ(placed.keys[1].time, 0.5);
+    EXPECT_TRUE(placed.hasSeed);
+    EXPECT_EQ(placed.seed, latticeSeed);
+
+    // No key is pressed now: only the path's end ends the run (a timeout's status is 124).
+    r = run(env(), "--window 160x90 --path " + file);
+    EXPECT_EQ(r.status, 0) << r.err;
 }

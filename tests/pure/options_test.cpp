@@ -129,7 +129,8 @@ TEST(Options, HeadlessRunsEndByThemselvesOrAreRefused) {
         EXPECT_EQ(parse(c.args, &options, &errors), c.status) << line << "\n" << errors;
         if (c.status == 2)
             EXPECT_EQ(errors.find("cragfield: --headless has nothing to end it: give --frames N, "
-                                  "--screenshot FILE (one frame), --replay FILE or --benchmark"),
+                                  "--screenshot FILE (one frame), --replay FILE, --path FILE or "
+                                  "--benchmark"),
                       0u)
                 << errors;
         else
@@ -623,6 +624,10 @@ TEST(Options, EveryRuleRefusesItsBreachAndTakesItsNeighbour) {
                               "--record-flight";
     const char* const host =
         "--root and --window-id draw into a window given: not with --headless or --window";
+    const char* const keyedPath =
+        "--path puts the camera at its keys: not with --replay, --benchmark FILE, --camera, "
+        "--autopilot, --record-flight, --record-path, --frame-ms or a screensaver's "
+        "--screensaver, --root and --window-id";
     const struct {
         std::vector<const char*> refused;
         std::string says; // the whole first line after "cragfield: "
@@ -740,8 +745,26 @@ TEST(Options, EveryRuleRefusesItsBreachAndTakesItsNeighbour) {
          {"--target-fps", "15", "--scale", "0.75", "--scale-min", "0.75"}},
         {{"--headless", "--record", "dir"},
          "--headless has nothing to end it: give --frames N, --screenshot FILE (one frame), "
-         "--replay FILE or --benchmark",
+         "--replay FILE, --path FILE or --benchmark",
          {"--headless", "--record", "dir", "--benchmark", "a.flight"}},
+        // A path is its own end, and puts the camera itself.
+        {{"--path", "a.path", "--camera", "1,2,3,4,5"},
+         keyedPath,
+         {"--path", "a.path", "--headless", "--record", "dir"}},
+        {{"--path", "a.path", "--benchmark", "a.flight"},
+         keyedPath,
+         {"--path", "a.path", "--benchmark"}},
+        {{"--path", "a.path", "--frame-ms", "16"}, keyedPath, {"--path", "a.path", "--ticks", "5"}},
+        {{"--path", "a.path", "--record-path", "b.path"},
+         keyedPath,
+         {"--path", "a.path", "--window", "64x36", "--seed", "3"}},
+        {{"--record-path", "b.path", "--headless", "--frames", "1"},
+         "--record-path places keys with the window's K and Backspace: not with --headless, "
+         "--screensaver, --root or --window-id",
+         {"--record-path", "b.path", "--window", "64x36"}},
+        {{"--key-seconds", "2"},
+         "--key-seconds goes with --record-path",
+         {"--key-seconds", "2", "--record-path", "b.path"}},
     };
     std::vector<std::string> said;
     for (const auto& c : cases) {

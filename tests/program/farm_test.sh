@@ -33,8 +33,13 @@ fail() {
   exit 1
 }
 
-cluster_start "$work/cluster" || fail "no cluster"
-echo "farm test: a cluster of one node with $(nproc) cores ($SLURM_CONF)"
+# The node runs where nothing is mounted on /sys/fs/cgroup, as on a fresh root: the cluster
+# must need no cgroups. Without the right to a mount namespace it runs as this machine is.
+cgroups=(--no-cgroups "no cgroups")
+unshare --mount --propagation private true 2>/dev/null ||
+  cgroups=("" "cgroups as this machine has them (no mount namespace here)")
+cluster_start "$work/cluster" "${cgroups[0]}" || fail "no cluster"
+echo "farm test: a cluster of one node with $(nproc) cores ($SLURM_CONF), ${cgroups[1]}"
 
 # Waits until no job is queued (pending or running), at most $1 seconds.
 drain() {

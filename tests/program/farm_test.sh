@@ -84,6 +84,36 @@ for row in "${refusals[@]}"; do
   echo "farm test: refused ($status): $out -- $options"
 done
 
+# ---- where the farm finds the program: --program, else beside itself, else the build tree
+# beside its source tree, else the PATH; when it cannot, it says where it looked ----
+mkdir -p "$work/tree/farm" "$work/tree/build"
+cp "$farm" "$work/tree/farm/"
+lookups=(
+  # status | message | build/cragfield there | environment | farm options
+  "1|cannot find the program cragfield: not at $work/tree/farm/cragfield nor $work/tree/build/cragfield, nor on the PATH; name it with --program PATH|no|PATH=$work/nobin|"
+  "1|--program $work/nothing: no program that runs there|yes|-|--program $work/nothing"
+  # Found in the build tree: the program itself is asked, and refuses the frame past its flight.
+  "2|(asked: $work/tree/build/cragfield --headless |yes|-|"
+)
+n=0
+for row in "${lookups[@]}"; do
+  IFS='|' read -r status message build environment options <<<"$row"
+  [ "$environment" = - ] && environment=""
+  rm -f "$work/tree/build/cragfield"
+  [ "$build" = no ] || ln -s "$program" "$work/tree/build/cragfield"
+  n=$((n + 1))
+  set +e
+  # shellcheck disable=SC2086 # the table's fields are word lists
+  told=$(env $environment /usr/bin/python3 "$work/tree/farm/cragfield-farm" submit --frames 1-241 \
+    --chunk 60 --out "$work/lookup$n" $options -- "${flight[@]}" 2>&1)
+  got=$?
+  set -e
+  [ "$got" -eq "$status" ] || fail "status $got, not $status, for the program's lookup $n: $told"
+  grep -qF -- "$message" <<<"$told" || fail "no '$message' in lookup $n: $told"
+  [ -z "$(squeue -h)" ] || fail "a job was submitted for lookup $n"
+  echo "farm test: the program's lookup $n: status $status, '$message'"
+done
+
 # ---- the whole flight in one run: the frames every chunk must reproduce ----
 mkdir "$work/single"
 "$program" --headless "${flight[@]}" --record "$work/single" >/dev/null

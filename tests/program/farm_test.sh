@@ -152,7 +152,7 @@ before=$(cd "$out/frames" && stat -c '%n %i %.9Y' frame-*.png)
 echo "farm test: chunk 1 stopped with $(count_chunk1) of its 60 frames"
 "$farm" status "$out" >"$work/status" || true
 cat "$work/status"
-grep -q "^failed: 1: chunks 1 (" "$work/status" || fail "status does not name chunk 1 as failed"
+grep -q "^failed: 1: chunk 1 (" "$work/status" || fail "status does not name chunk 1 as failed"
 
 scontrol requeue "${job}_1"
 drain 180
@@ -167,7 +167,9 @@ for frame in "$work"/single/frame-*.png; do
     fail "$(basename "$frame") differs from the single run's"
 done
 echo "farm test: 240 frames equal to the single run's; $(wc -l <<<"$before") frames kept across the requeue"
-"$farm" status "$out" | grep -q "^done: 4: chunks 0-3" || fail "status: not every chunk done"
+# Not through a pipe: grep -q may close it before the farm's last line is written.
+"$farm" status "$out" >"$work/status" && grep -q "^done: 4: chunks 0-3" "$work/status" ||
+  fail "status: not every chunk done: $(cat "$work/status")"
 
 # The finishing job refuses while a frame is missing, and names it.
 mv "$out/frames/frame-000150.png" "$work/"
@@ -177,7 +179,7 @@ sbatch --wait --quiet "$out/finish.sbatch" >/dev/null 2>&1
 got=$?
 set -e
 [ "$got" -ne 0 ] || fail "the finishing job succeeded with frame 150 missing"
-grep -q "missing frame-000150.png: nothing encoded; run again chunk(s) 2" "$out/logs/finish.log" ||
+grep -q "missing frame-000150.png: nothing encoded; run again chunk 2$" "$out/logs/finish.log" ||
   { cat "$out/logs/finish.log"; fail "the finishing job did not name frame 150"; }
 [ ! -e "$out/flight.mp4" ] || fail "a video was made with frame 150 missing"
 echo "farm test: the finishing job refuses with frame-000150.png missing"
@@ -225,7 +227,7 @@ set -e
 # The same submit again draws only what is missing: one array task, chunk 2.
 "$farm" submit --frames 1-240 --chunk 60 --out "$out" --video "$work/flight.mp4" \
   --program "$program" -- "${flight[@]}" | tee "$work/submitted"
-grep -q "^chunks [0-9]*: 1 array tasks (2 of 4)" "$work/submitted" || fail "not only chunk 2 again"
+grep -q "^chunks [0-9]*: 1 array task (2 of 4)" "$work/submitted" || fail "not only chunk 2 again"
 drain 120
 [ "$(grep -c "^chunk 2: " "$out/logs/chunk-2.log")" = 2 ] && [ -f "$out/chunks/chunk-000002.mp4" ] ||
   fail "chunk 2 was not drawn again"

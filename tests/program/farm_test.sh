@@ -119,6 +119,96 @@ mkdir "$work/single"
 "$program" --headless "${flight[@]}" --record "$work/single" >/dev/null
 [ "$(find "$work/single" -name 'frame-*.png' | wc -l)" -eq 240 ] || fail "the single run did not write 240 frames"
 
+# ---- run: the chunks here, N at a time, saying as they go how far they are ----
+# On a terminal (script gives the run one) a line rewritten in place: in between, chunks
+# running; at the end, all done.
+out=$work/run-tty
+script -qec "$(printf '%q ' "$farm" run -j 2 --frames 1-240 --chunk 60 --chunks png --out "$out" \
+  --program "$program" -- "${flight[@]}")" /dev/null >"$work/tty" 2>&1 ||
+  fail "run on a terminal: $(cat -v "$work/tty")"
+tr '\r' '\n' <"$work/tty" | grep -q "^[0-3] of 4 chunks done, [1-9] running; " ||
+  fail "run on a terminal showed no chunk running: $(cat -v "$work/tty")"
+grep -q $'\r4 of 4 chunks done, 0 running; 240 of 240 frames *\r*$' "$work/tty" ||
+  fail "run on a terminal: no line in place ending all done: $(cat -v "$work/tty")"
+for frame in "$work"/single/frame-*.png; do
+  cmp -s "$frame" "$out/frames/$(basename "$frame")" || fail "run: $(basename "$frame") differs from the single run's"
+done
+[ -f "$out/flight.mp4" ] || fail "run on a terminal made no video"
+echo "farm test: run -j 2 on a terminal: progress in place, 240 frames equal to the single run's"
+
+# A chunk killed while it draws, its shell, program and ffmpeg at once as a scheduler kills a
+# job: by SIGTERM through GNU parallel (this machine as its ssh host ":"), and by SIGKILL here.
+# The run says which chunk a signal killed and that the same command resumes; its log blames
+# no ffmpeg; the same run again draws that chunk only. Without a terminal, plain lines.
+echo : >"$work/hosts"
+# The process under $1, at any depth, whose command line holds $2.
+process_under() {
+  local child
+  for child in $(ps -o pid= --ppid "$1"); do
+    [[ "$(ps -o args= -p "$child")" == *"$2"* ]] && { echo "$child"; return 0; }
+    process_under "$child" "$2" && return 0
+  done
+  return 1
+}
+kills=(
+  # signal | number and name as said | run's own options
+  "TERM|15 (SIGTERM)|--sshloginfile $work/hosts"
+  "KILL|9 (SIGKILL)|"
+)
+n=0
+for row in "${kills[@]}"; do
+  IFS='|' read -r sig said options <<<"$row"
+  n=$((n + 1))
+  out=$work/run-kill$n
+  # shellcheck disable=SC2206 # the table's field is a word list
+  command=("$farm" run -j 1 $options --frames 1-240 --chunk 120 --out "$out" --program "$program" \
+    -- "${flight[@]}")
+  "${command[@]}" >"$work/killed" 2>&1 &
+  runner=$!
+  # Chunk 1 draws frames 121-240; its video is under way once ffmpeg has made the file. Its
+  # shell, program and ffmpeg, each found by its parent's id (never 0: kill 0 is this group).
+  pids=()
+  for _ in $(seq 1500); do
+    if [ -e "$out/chunks/.chunk-000001.partial.mp4" ] &&
+      chunk=$(process_under "$runner" "--frame-range 121-240"); then
+      pids=("$(ps -o ppid= -p "$chunk")" "$chunk" "$(ps -o pid= --ppid "$chunk" | head -n 1)")
+      pids=("${pids[@]// /}")
+      [[ "${pids[0]}" =~ ^[1-9][0-9]*$ && "${pids[2]}" =~ ^[1-9][0-9]*$ ]] && break
+    fi
+    pids=()
+    sleep 0.02
+  done
+  [ ${#pids[@]} -eq 3 ] && kill "-$sig" "${pids[@]}" ||
+    { wait "$runner" || true; fail "run $n: chunk 1 was not caught drawing: $(cat "$work/killed")"; }
+  set +e
+  wait "$runner"
+  got=$?
+  set -e
+  told=$(cat "$work/killed")
+  [ "$got" -eq 1 ] || fail "run $n with chunk 1 killed: status $got: $told"
+  for message in \
+    "cragfield-farm: chunk 1 (frames 121-240) was killed by signal $said; the other chunks go on" \
+    "cragfield-farm: chunk 1 (frames 121-240) was killed by signal $said; running the same cragfield-farm run again resumes it" \
+    "cragfield-farm: 1 of 2 chunks done, 0 running, 1 failed; 120 of 240 frames" \
+    "cragfield-farm: missing chunk-000001.mp4: nothing encoded; run again chunk 1"; do
+    grep -qxF -- "$message" <<<"$told" || fail "run $n: no line '$message' in: $told"
+  done
+  [[ "$told" != *$'\r'* ]] || fail "run $n: a line in place without a terminal: $(cat -v "$work/killed")"
+  grep -q "^chunk 1: killed by signal $said, " "$out/logs/chunk-1.log" ||
+    fail "run $n: the chunk's log does not say the signal: $(cat "$out/logs/chunk-1.log")"
+  ! grep -q "ffmpeg ended with status" "$out/logs/chunk-1.log" ||
+    fail "run $n: the chunk's log blames ffmpeg: $(cat "$out/logs/chunk-1.log")"
+  "$farm" status "$out" >"$work/status" || true
+  grep -qxF "failed: 1: chunk 1 killed by signal $said" "$work/status" ||
+    fail "run $n: status does not name the signal: $(cat "$work/status")"
+  "${command[@]}" >"$work/resumed" 2>&1 || fail "run $n again: $(cat "$work/resumed")"
+  [ "$(grep -c "^chunk 0: frames" "$out/logs/chunk-0.log")" = 1 ] || fail "run $n again drew chunk 0 again"
+  [ "$(grep -c "^chunk 1: frames" "$out/logs/chunk-1.log")" = 2 ] || fail "run $n again did not draw chunk 1"
+  [ "$(ffprobe -v error -count_packets -show_entries stream=nb_read_packets -of csv=p=0 \
+    "$out/flight.mp4")" = 240 ] || fail "run $n again: the video does not hold 240 frames"
+  echo "farm test: run $n: chunk 1 killed by signal $said, named so; the same run again drew it alone"
+done
+
 # ---- PNG chunks: one killed in the middle and requeued draws none of its frames again ----
 out=$work/png
 "$farm" submit --frames 1-240 --chunk 60 --chunks png --throttle 1 --out "$out" \

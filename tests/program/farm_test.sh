@@ -87,7 +87,7 @@ done
 # ---- where the farm finds the program: --program, else beside itself, else the build tree
 # beside its source tree, else the PATH; when it cannot, it says where it looked ----
 mkdir -p "$work/tree/farm" "$work/tree/build"
-cp "$farm" "$work/tree/farm/"
+cp "$farm" "$work/tree/farm/cragfield-farm"
 lookups=(
   # status | message | build/cragfield there | environment | farm options
   "1|cannot find the program cragfield: not at $work/tree/farm/cragfield nor $work/tree/build/cragfield, nor on the PATH; name it with --program PATH|no|PATH=$work/nobin|"

@@ -99,7 +99,9 @@ struct VideoSink final : Sink {
         return video.written;
     }
     void end(Run& run) override {
-        if (!closeVideo(video)) run.status = 1;
+        // ffmpeg ended by the signal that stopped the run: the status is the signal's, as
+        // the run's would be had ffmpeg finished the file.
+        if (!closeVideo(video)) run.status = stopSignal() ? 128 + stopSignal() : 1;
         // A chunk takes its name only whole: every frame of its range written.
         const std::string& chunk = run.plan->outputs.video;
         if (video.path == chunk || run.status != 0 || run.early) return;

@@ -13,6 +13,8 @@
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "app/io/stop_signals.h"
 #ifndef _WIN32
 #include <spawn.h>
 #include <sys/wait.h>
@@ -280,7 +282,15 @@ bool closeVideo(VideoOut& video) {
         std::fprintf(stderr, "video: %s: %s   \n", video.path.c_str(), text);
         return true;
     }
-    const std::string reason = ffmpegReason(video.log, how);
+    // A signal that stopped this program too (a scheduler's kill reaches every process of the
+    // job) ended ffmpeg: its status 255 is the signal's doing, not a fault of ffmpeg's.
+    std::string reason;
+    if (const int signal = stopSignal())
+        reason = "stopped by signal " + std::to_string(signal) +
+                 (signal == SIGINT ? " (Interrupt)" : " (Terminated)") +
+                 ", which reached ffmpeg too";
+    else
+        reason = ffmpegReason(video.log, how);
     const long frames = framesInFile(video.path);
     char holds[96];
     if (frames > 0)

@@ -33,8 +33,13 @@ fail() {
   exit 1
 }
 
-cluster_start "$work/cluster" || fail "no cluster"
-echo "farm test: a cluster of one node with $(nproc) cores ($SLURM_CONF)"
+# The node runs where nothing is mounted on /sys/fs/cgroup, as on a fresh root: the cluster
+# must need no cgroups. Without the right to a mount namespace it runs as this machine is.
+cgroups=(--no-cgroups "no cgroups")
+unshare --mount --propagation private true 2>/dev/null ||
+  cgroups=("" "cgroups as this machine has them (no mount namespace here)")
+cluster_start "$work/cluster" "${cgroups[0]}" || fail "no cluster"
+echo "farm test: a cluster of one node with $(nproc) cores ($SLURM_CONF), ${cgroups[1]}"
 
 # Waits until no job is queued (pending or running), at most $1 seconds.
 drain() {
@@ -79,10 +84,130 @@ for row in "${refusals[@]}"; do
   echo "farm test: refused ($status): $out -- $options"
 done
 
+# ---- where the farm finds the program: --program, else beside itself, else the build tree
+# beside its source tree, else the PATH; when it cannot, it says where it looked ----
+mkdir -p "$work/tree/farm" "$work/tree/build"
+cp "$farm" "$work/tree/farm/cragfield-farm"
+lookups=(
+  # status | message | build/cragfield there | environment | farm options
+  "1|cannot find the program cragfield: not at $work/tree/farm/cragfield nor $work/tree/build/cragfield, nor on the PATH; name it with --program PATH|no|PATH=$work/nobin|"
+  "1|--program $work/nothing: no program that runs there|yes|-|--program $work/nothing"
+  # Found in the build tree: the program itself is asked, and refuses the frame past its flight.
+  "2|(asked: $work/tree/build/cragfield --headless |yes|-|"
+)
+n=0
+for row in "${lookups[@]}"; do
+  IFS='|' read -r status message build environment options <<<"$row"
+  [ "$environment" = - ] && environment=""
+  rm -f "$work/tree/build/cragfield"
+  [ "$build" = no ] || ln -s "$program" "$work/tree/build/cragfield"
+  n=$((n + 1))
+  set +e
+  # shellcheck disable=SC2086 # the table's fields are word lists
+  told=$(env $environment /usr/bin/python3 "$work/tree/farm/cragfield-farm" submit --frames 1-241 \
+    --chunk 60 --out "$work/lookup$n" $options -- "${flight[@]}" 2>&1)
+  got=$?
+  set -e
+  [ "$got" -eq "$status" ] || fail "status $got, not $status, for the program's lookup $n: $told"
+  grep -qF -- "$message" <<<"$told" || fail "no '$message' in lookup $n: $told"
+  [ -z "$(squeue -h)" ] || fail "a job was submitted for lookup $n"
+  echo "farm test: the program's lookup $n: status $status, '$message'"
+done
+
 # ---- the whole flight in one run: the frames every chunk must reproduce ----
 mkdir "$work/single"
 "$program" --headless "${flight[@]}" --record "$work/single" >/dev/null
 [ "$(find "$work/single" -name 'frame-*.png' | wc -l)" -eq 240 ] || fail "the single run did not write 240 frames"
+
+# ---- run: the chunks here, N at a time, saying as they go how far they are ----
+# On a terminal (script gives the run one) a line rewritten in place: in between, chunks
+# running; at the end, all done.
+out=$work/run-tty
+script -qec "$(printf '%q ' "$farm" run -j 2 --frames 1-240 --chunk 60 --chunks png --out "$out" \
+  --program "$program" -- "${flight[@]}")" /dev/null >"$work/tty" 2>&1 ||
+  fail "run on a terminal: $(cat -v "$work/tty")"
+tr '\r' '\n' <"$work/tty" | grep -q "^[0-3] of 4 chunks done, [1-9] running; " ||
+  fail "run on a terminal showed no chunk running: $(cat -v "$work/tty")"
+grep -q $'\r4 of 4 chunks done, 0 running; 240 of 240 frames *\r*$' "$work/tty" ||
+  fail "run on a terminal: no line in place ending all done: $(cat -v "$work/tty")"
+for frame in "$work"/single/frame-*.png; do
+  cmp -s "$frame" "$out/frames/$(basename "$frame")" || fail "run: $(basename "$frame") differs from the single run's"
+done
+[ -f "$out/flight.mp4" ] || fail "run on a terminal made no video"
+echo "farm test: run -j 2 on a terminal: progress in place, 240 frames equal to the single run's"
+
+# A chunk killed while it draws, its shell, program and ffmpeg at once as a scheduler kills a
+# job: by SIGTERM through GNU parallel (this machine as its ssh host ":"), and by SIGKILL here.
+# The run says which chunk a signal killed and that the same command resumes; its log blames
+# no ffmpeg; the same run again draws that chunk only. Without a terminal, plain lines.
+echo : >"$work/hosts"
+# The process under $1, at any depth, whose command line holds $2.
+process_under() {
+  local child
+  for child in $(ps -o pid= --ppid "$1"); do
+    [[ "$(ps -o args= -p "$child")" == *"$2"* ]] && { echo "$child"; return 0; }
+    process_under "$child" "$2" && return 0
+  done
+  return 1
+}
+kills=(
+  # signal | number and name as said | run's own options
+  "TERM|15 (SIGTERM)|--sshloginfile $work/hosts"
+  "KILL|9 (SIGKILL)|"
+)
+n=0
+for row in "${kills[@]}"; do
+  IFS='|' read -r sig said options <<<"$row"
+  n=$((n + 1))
+  out=$work/run-kill$n
+  # shellcheck disable=SC2206 # the table's field is a word list
+  command=("$farm" run -j 1 $options --frames 1-240 --chunk 120 --out "$out" --program "$program" \
+    -- "${flight[@]}")
+  "${command[@]}" >"$work/killed" 2>&1 &
+  runner=$!
+  # Chunk 1 draws frames 121-240; its video is under way once ffmpeg has made the file. Its
+  # shell, program and ffmpeg, each found by its parent's id (never 0: kill 0 is this group).
+  pids=()
+  for _ in $(seq 1500); do
+    if [ -e "$out/chunks/.chunk-000001.partial.mp4" ] &&
+      chunk=$(process_under "$runner" "--frame-range 121-240"); then
+      pids=("$(ps -o ppid= -p "$chunk")" "$chunk" "$(ps -o pid= --ppid "$chunk" | head -n 1)")
+      pids=("${pids[@]// /}")
+      [[ "${pids[0]}" =~ ^[1-9][0-9]*$ && "${pids[2]}" =~ ^[1-9][0-9]*$ ]] && break
+    fi
+    pids=()
+    sleep 0.02
+  done
+  [ ${#pids[@]} -eq 3 ] && kill "-$sig" "${pids[@]}" ||
+    { wait "$runner" || true; fail "run $n: chunk 1 was not caught drawing: $(cat "$work/killed")"; }
+  set +e
+  wait "$runner"
+  got=$?
+  set -e
+  told=$(cat "$work/killed")
+  [ "$got" -eq 1 ] || fail "run $n with chunk 1 killed: status $got: $told"
+  for message in \
+    "cragfield-farm: chunk 1 (frames 121-240) was killed by signal $said; the other chunks go on" \
+    "cragfield-farm: chunk 1 (frames 121-240) was killed by signal $said; running the same cragfield-farm run again resumes it" \
+    "cragfield-farm: 1 of 2 chunks done, 0 running, 1 failed; 120 of 240 frames" \
+    "cragfield-farm: missing chunk-000001.mp4: nothing encoded; run again chunk 1"; do
+    grep -qxF -- "$message" <<<"$told" || fail "run $n: no line '$message' in: $told"
+  done
+  [[ "$told" != *$'\r'* ]] || fail "run $n: a line in place without a terminal: $(cat -v "$work/killed")"
+  grep -q "^chunk 1: killed by signal $said, " "$out/logs/chunk-1.log" ||
+    fail "run $n: the chunk's log does not say the signal: $(cat "$out/logs/chunk-1.log")"
+  ! grep -q "ffmpeg ended with status" "$out/logs/chunk-1.log" ||
+    fail "run $n: the chunk's log blames ffmpeg: $(cat "$out/logs/chunk-1.log")"
+  "$farm" status "$out" >"$work/status" || true
+  grep -qxF "failed: 1: chunk 1 killed by signal $said" "$work/status" ||
+    fail "run $n: status does not name the signal: $(cat "$work/status")"
+  "${command[@]}" >"$work/resumed" 2>&1 || fail "run $n again: $(cat "$work/resumed")"
+  [ "$(grep -c "^chunk 0: frames" "$out/logs/chunk-0.log")" = 1 ] || fail "run $n again drew chunk 0 again"
+  [ "$(grep -c "^chunk 1: frames" "$out/logs/chunk-1.log")" = 2 ] || fail "run $n again did not draw chunk 1"
+  [ "$(ffprobe -v error -count_packets -show_entries stream=nb_read_packets -of csv=p=0 \
+    "$out/flight.mp4")" = 240 ] || fail "run $n again: the video does not hold 240 frames"
+  echo "farm test: run $n: chunk 1 killed by signal $said, named so; the same run again drew it alone"
+done
 
 # ---- PNG chunks: one killed in the middle and requeued draws none of its frames again ----
 out=$work/png
@@ -117,7 +242,7 @@ before=$(cd "$out/frames" && stat -c '%n %i %.9Y' frame-*.png)
 echo "farm test: chunk 1 stopped with $(count_chunk1) of its 60 frames"
 "$farm" status "$out" >"$work/status" || true
 cat "$work/status"
-grep -q "^failed: 1: chunks 1 (" "$work/status" || fail "status does not name chunk 1 as failed"
+grep -q "^failed: 1: chunk 1 (" "$work/status" || fail "status does not name chunk 1 as failed"
 
 scontrol requeue "${job}_1"
 drain 180
@@ -132,7 +257,9 @@ for frame in "$work"/single/frame-*.png; do
     fail "$(basename "$frame") differs from the single run's"
 done
 echo "farm test: 240 frames equal to the single run's; $(wc -l <<<"$before") frames kept across the requeue"
-"$farm" status "$out" | grep -q "^done: 4: chunks 0-3" || fail "status: not every chunk done"
+# Not through a pipe: grep -q may close it before the farm's last line is written.
+"$farm" status "$out" >"$work/status" && grep -q "^done: 4: chunks 0-3" "$work/status" ||
+  fail "status: not every chunk done: $(cat "$work/status")"
 
 # The finishing job refuses while a frame is missing, and names it.
 mv "$out/frames/frame-000150.png" "$work/"
@@ -142,7 +269,7 @@ sbatch --wait --quiet "$out/finish.sbatch" >/dev/null 2>&1
 got=$?
 set -e
 [ "$got" -ne 0 ] || fail "the finishing job succeeded with frame 150 missing"
-grep -q "missing frame-000150.png: nothing encoded; run again chunk(s) 2" "$out/logs/finish.log" ||
+grep -q "missing frame-000150.png: nothing encoded; run again chunk 2$" "$out/logs/finish.log" ||
   { cat "$out/logs/finish.log"; fail "the finishing job did not name frame 150"; }
 [ ! -e "$out/flight.mp4" ] || fail "a video was made with frame 150 missing"
 echo "farm test: the finishing job refuses with frame-000150.png missing"
@@ -190,7 +317,7 @@ set -e
 # The same submit again draws only what is missing: one array task, chunk 2.
 "$farm" submit --frames 1-240 --chunk 60 --out "$out" --video "$work/flight.mp4" \
   --program "$program" -- "${flight[@]}" | tee "$work/submitted"
-grep -q "^chunks [0-9]*: 1 array tasks (2 of 4)" "$work/submitted" || fail "not only chunk 2 again"
+grep -q "^chunks [0-9]*: 1 array task (2 of 4)" "$work/submitted" || fail "not only chunk 2 again"
 drain 120
 [ "$(grep -c "^chunk 2: " "$out/logs/chunk-2.log")" = 2 ] && [ -f "$out/chunks/chunk-000002.mp4" ] ||
   fail "chunk 2 was not drawn again"

@@ -404,6 +404,48 @@ TEST(Video, ASignalEndsTheVideoAfterAWholeFrame) {
     }
 }
 
+// A scheduler's kill or a shell's `kill -- -PGID` of the job reaches ffmpeg as well as the
+// program: ffmpeg then ends with status 255, and the run must name the signal, not ffmpeg.
+TEST(Video, ASignalThatReachesFfmpegTooIsNamedAsTheCause) {
+    struct Case {
+        const char* file;
+        int signal;
+        const char* name;
+    } cases[] = {
+        {"both-term.mp4", SIGTERM, "signal 15 (Terminated)"},
+        {"both-int.mp4", SIGINT, "signal 2 (Interrupt)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string video = tempPath(c.file), err = tempPath("both-stderr");
+        std::remove(video.c_str());
+        const pid_t child =
+            startVideo(video, err, {"--headless", "--size", "96x54", "--frames", "100000"});
+        struct stat s;
+        for (int i = 0; i < 600 && (stat(video.c_str(), &s) != 0 || s.st_size == 0); i++)
+            usleep(50000);
+        const pid_t ffmpeg = ffmpegWriting(video);
+        ASSERT_GT(ffmpeg, 0);
+        kill(child, c.signal);
+        kill(ffmpeg, c.signal);
+        int raw;
+        ASSERT_EQ(waitpid(child, &raw, 0), child);
+        const std::string said = readFile(err);
+        ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << WTERMSIG(raw) << "\n" << said;
+        EXPECT_EQ(WEXITSTATUS(raw), 128 + c.signal) << said;
+        EXPECT_EQ(said.rfind(std::string("cragfield: --video: stopped by ") + c.name +
+                                 ", which reached ffmpeg too: ffmpeg stopped writing " + video +
+                                 " after ",
+                             0),
+                  0u)
+            << said;
+        EXPECT_EQ(said.find("ffmpeg ended with status"), std::string::npos) << said;
+        // What the file was said to hold is there.
+        const long frames = framesSaid(said);
+        EXPECT_EQ(videoFrames(video), frames) << said;
+    }
+}
+
 const std::string tourFlight = CRAGFIELD_SOURCE_DIR "/bench/flights/tour.flight";
 
 // The "--camera ..." that a replay prints where it ends.

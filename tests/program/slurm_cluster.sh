@@ -1,13 +1,15 @@
 # slurm_cluster.sh: a Slurm cluster of one node on this machine, for cragfield-farm's test and
 # for trying the farm by hand: munged, slurmctld and slurmd from Debian's packages, with their
 # key, configuration and state in one folder, on two free ports, as root, with no cgroups.
-# Source it, then:  cluster_start DIR   (exports SLURM_CONF; sbatch and squeue use it; every
-#                                        folder above DIR must be open to all, for munged)
+# Source it, then:  cluster_start DIR [--no-cgroups]
+#                       (exports SLURM_CONF; sbatch and squeue use it; every folder above DIR
+#                        must be open to all, for munged; --no-cgroups runs the node where
+#                        nothing is mounted on /sys/fs/cgroup, as on a fresh root)
 #                   cluster_stop        (cancels every job, stops the daemons by their ids)
 cluster_daemons=()
 
 cluster_start() {
-  local dir=$1
+  local dir=$1 hide_cgroups=${2:-}
   mkdir -p "$dir/munge" "$dir/run" "$dir/state" "$dir/spool"
   # munged refuses a key others can read, and a socket in a folder others cannot enter.
   chmod 700 "$dir/munge"
@@ -46,7 +48,8 @@ SlurmctldPidFile=$dir/run/slurmctld.pid
 SlurmdPidFile=$dir/run/slurmd.pid
 SlurmctldLogFile=$dir/slurmctld.log
 SlurmdLogFile=$dir/slurmd.log
-# No cgroups in a container: processes are tracked by their parents, tasks are not bound.
+# No cgroups in a container: processes are tracked by their parents, tasks are not bound, and
+# cgroup.conf below keeps slurmd from looking for a hierarchy.
 ProctrackType=proctrack/linuxproc
 TaskPlugin=task/none
 JobAcctGatherType=jobacct_gather/none
@@ -58,20 +61,44 @@ MailProg=/bin/true
 NodeName=farmnode NodeAddr=127.0.0.1 CPUs=$(nproc) State=UNKNOWN
 PartitionName=farm Nodes=farmnode Default=YES MaxTime=INFINITE State=UP
 EOF
+  # slurmd always loads a cgroup plugin, and 22.05's default, autodetect, fails where nothing
+  # is mounted on /sys/fs/cgroup ("Unable to initialize cgroup plugin"); it has no "disabled"
+  # yet. Named, the v1 plugin loads anywhere and, with none of the plugins above using it,
+  # never touches a hierarchy nor mounts one.
+  cat >"$dir/cgroup.conf" <<EOF
+CgroupPlugin=cgroup/v1
+CgroupAutomount=no
+EOF
   export SLURM_CONF=$dir/slurm.conf
   local _
   for _ in $(seq 50); do [ -S "$socket" ] && break; sleep 0.1; done
   [ -S "$socket" ] || { echo "slurm_cluster: munged did not start:"; cat "$dir/munged.out"; return 1; }
   slurmctld -D -i -f "$SLURM_CONF" >"$dir/slurmctld.out" 2>&1 &
   cluster_daemons+=($!)
-  slurmd -D -N farmnode -f "$SLURM_CONF" >"$dir/slurmd.out" 2>&1 &
+  local node=()
+  if [ "$hide_cgroups" = --no-cgroups ]; then
+    # A mount namespace of its own (unshare without --fork: the same process id, which
+    # becomes slurmd's), whose /sys/fs/cgroup has nothing mounted; its jobs inherit it.
+    # shellcheck disable=SC2016 # expanded by that shell
+    node=(unshare --mount --propagation private sh -c
+      'umount -R /sys/fs/cgroup 2>/dev/null || umount -l /sys/fs/cgroup 2>/dev/null; exec "$@"' sh)
+  fi
+  "${node[@]}" slurmd -D -N farmnode -f "$SLURM_CONF" >"$dir/slurmd.out" 2>&1 &
   cluster_daemons+=($!)
   for _ in $(seq 100); do
-    [ "$(sinfo -h -n farmnode -o %t 2>/dev/null)" = idle ] && return 0
+    [ "$(sinfo -h -n farmnode -o %t 2>/dev/null)" = idle ] && break
     sleep 0.2
   done
-  echo "slurm_cluster: the node never became idle (see $dir/slurmctld.log, $dir/slurmd.log)"
-  return 1
+  if [ "$(sinfo -h -n farmnode -o %t 2>/dev/null)" != idle ]; then
+    echo "slurm_cluster: the node never became idle (see $dir/slurmctld.log, $dir/slurmd.log):"
+    tail -n 3 "$dir/slurmd.out"
+    return 1
+  fi
+  if [ "$hide_cgroups" = --no-cgroups ] && grep -q ' cgroup2\? ' "/proc/${cluster_daemons[2]}/mountinfo"; then
+    echo "slurm_cluster: slurmd still sees a cgroup hierarchy"
+    return 1
+  fi
+  return 0
 }
 
 cluster_stop() {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/core/hud_text.h"
 #include "app/core/scale_controller.h"
 #include "app/core/slow_frames.h"
 #include "app/io/benchmark.h"
@@ -20,6 +21,7 @@
 #include "platform/platform.h"
 #include "platform/system_info.h"
 #include "render/gl_requirements.h"
+#include "render/hud.h"
 
 namespace {
 
@@ -258,6 +260,43 @@ struct FrameTimer {
     }
 };
 
+// The display of figures: F3 shows and hides it where a person watches (only on the screen,
+// never in a saved frame); --hud shows it from the start, in the saved frames too.
+struct HudSink final : Sink {
+    HudOverlay overlay{};
+    HudRate rate{};
+    bool shown = false, asked = false;
+    char text[512] = {};
+
+    bool begin(Run& run) override {
+        asked = shown = run.plan->outputs.hud;
+        return true;
+    }
+    void drawOver(Run& run, bool beforeReadBack) override {
+        if (!shown || beforeReadBack != asked) return;
+        const App& app = *run.app;
+        const Scene& scene = app.scene;
+        const Camera& camera = app.sim.camera;
+        HudFigures figures;
+        figures.framesPerSecond = rate.framesPerSecond;
+        figures.frameMs = rate.frameMs;
+        figures.scale = app.views[0].scaled.scale;
+        figures.quality = qualityName(scene.level);
+        figures.seed = run.plan->seed;
+        figures.daylight = scene.daylight.on;
+        figures.hour = dayHourAt(scene.daylight, app.sim.log.ticks, scene.dayStartTicks);
+        figures.position = camera.position;
+        figures.ground = terrainHeightAt(app.world, camera.position.x, camera.position.z);
+        writeHudText(text, sizeof text, figures);
+        drawHud(overlay, app.views[0], text);
+    }
+    bool frame(Run& run, const FrameOut& out) override {
+        if (out.drawn) countHudFrame(rate, out.presented);
+        if (out.simulated->hudKey && run.plan->surface != Surface::headless) shown = !shown;
+        return true;
+    }
+};
+
 // --target-fps: the scale and the level follow the time from one present to the next.
 struct FrameRateHoldSink final : Sink {
     ScaleController control{};
@@ -388,6 +427,8 @@ std::unique_ptr<Sink> makeSink(SinkKind kind) {
         return std::make_unique<BenchmarkSink>();
     case SinkKind::fpsLine:
         return std::make_unique<FpsLineSink>();
+    case SinkKind::hud:
+        return std::make_unique<HudSink>();
     case SinkKind::frameRateHold:
         return std::make_unique<FrameRateHoldSink>();
     case SinkKind::paceWatch:

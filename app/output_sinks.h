@@ -50,6 +50,9 @@ struct Sink {
     virtual void report(Run&) {}
     // Each frame's pass boundaries on the CPU clock (one glFinish each): the benchmark's.
     virtual bool timesPasses() const { return false; }
+    // Drawn over the main view's finished picture: before the read-back (saved, recorded and
+    // encoded with it), or after it and before presenting (only seen).
+    virtual void drawOver(Run&, bool /*beforeReadBack*/) {}
 };
 
 // The plan's sinks, in chooseSinks's order, into run.sinks.

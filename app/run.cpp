@@ -177,8 +177,10 @@ bool stepRun(Run& run, Pace pace) {
     if (out.drawn) {
         out.patchesDrawn =
             drawFrame(app.scene, main, simulated.view, simulated.ticks, simulated.lines, passes);
+        for (const std::unique_ptr<Sink>& sink : run.sinks) sink->drawOver(run, true);
         // Before presenting: afterwards a double-buffered window's back buffer is undefined.
         if (need == FrameNeed::pixels) out.pixels = &readBackFrame(main);
+        for (const std::unique_ptr<Sink>& sink : run.sinks) sink->drawOver(run, false);
         if (passes) passes->presentStart = passClock();
         presentFrame();
         presentOtherMonitors(app, simulated);

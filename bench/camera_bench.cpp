@@ -6,7 +6,7 @@
 
 #include "app/core/camera.h"
 #include "app/core/timing.h"
-#include "render/frame_view.h"
+#include "render/core/frame_view.h"
 #include "terrain/world.h"
 
 namespace {

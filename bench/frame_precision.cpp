@@ -25,7 +25,7 @@
 #include "app/run.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
-#include "render/frame_view.h"
+#include "render/core/frame_view.h"
 #include "terrain/noise.h"
 #include "tests/reference/shading_reference.h"
 

@@ -21,6 +21,7 @@
     KEY(K, 0x4B, K, none)                                                                          \
     KEY(S, 0x53, S, down)                                                                          \
     KEY(W, 0x57, W, up)                                                                            \
+    KEY(F3, 0x72, F3, none)                                                                        \
     KEY(F12, 0x7B, F12, none)
 
 enum class Key : uint8_t {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "platform/gl.h"
+#include "render/core/frame_view.h"
+#include "render/core/quality.h"
+#include "render/core/sky_model.h"
 #include "render/frame_capture.h"
-#include "render/frame_view.h"
-#include "render/quality.h"
 #include "render/scaled_target.h"
-#include "render/sky_model.h"
 #include "render/start_times.h"
 #include "terrain/world.h"
 

@@ -13,7 +13,7 @@
 #include <stb/stb_image_write.h>
 
 #include "platform/output_file.h"
-#include "render/png_text.h"
+#include "render/core/png_text.h"
 #include "render/renderer.h"
 
 void reserveFrameCapture(View& view) {

@@ -1,8 +1,8 @@
 // shading_pass.cpp: the shading program's uniforms, set once at start-up and each frame, and
 // the full-screen quad that shades every pixel from the position buffer: with one program for
 // all pixels, or routed by class through the stencil buffer, one program a class.
+#include "render/core/sky_model.h"
 #include "render/renderer.h"
-#include "render/sky_model.h"
 #include "terrain/lattice_offsets.h"
 #include "terrain/noise.h"
 

@@ -12,7 +12,7 @@ mkdir -p "$out/corpus" "$out/generated"
 bash scripts/setup.sh
 
 sources=(tests/fuzz/fuzz_inputs.cpp app/io/flight.cpp app/core/timing.cpp app/core/numbers.cpp
-  app/io/options.cpp render/png_text.cpp render/quality.cpp render/sky_model.cpp
+  app/io/options.cpp render/core/png_text.cpp render/core/quality.cpp render/core/sky_model.cpp
   platform/output_file.cpp)
 version=$(sed -n 's/^project(Cragfield VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 printf '#pragma once\n#define CRAGFIELD_VERSION "%s"\n' "$version" > "$out/generated/version.tmp"

@@ -17,7 +17,7 @@
 #include <stb/stb_image.h>
 
 #include "app/core/camera.h"
-#include "render/png_text.h"
+#include "render/core/png_text.h"
 #include "terrain/noise.h"
 #include "terrain/world.h"
 #include "tests/reference/shading_reference.h"

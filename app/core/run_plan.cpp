@@ -158,6 +158,7 @@ RunPlan planRun(const Options& options, const RunEnvironment& environment) {
     out.benchmark = options.benchmark;
     out.benchmarkJson = options.benchmarkJson;
     out.fpsLine = options.fps;
+    out.hud = options.hud;
     return plan;
 }
 
@@ -202,6 +203,9 @@ SinkChoice chooseSinks(const RunPlan& plan) {
          !out.recordFlight.empty() || plan.input.source == InputSource::replay},
         {SinkKind::benchmark, out.benchmark},
         {SinkKind::fpsLine, out.fpsLine},
+        // F3 where a person watches; a screensaver's watcher only ever sees the landscape.
+        {SinkKind::hud,
+         out.hud || plan.surface == Surface::window || plan.surface == Surface::fullScreen},
         {SinkKind::frameRateHold, plan.targetFps > 0},
         // Only a window: the designed program, full screen, stays as it always was.
         {SinkKind::paceWatch, plan.targetFps == 0 && plan.clock.kind == ClockKind::wall &&

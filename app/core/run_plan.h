@@ -85,6 +85,7 @@ struct PlanOutputs {
     bool benchmark = false; // times every frame's passes and reports them
     std::string benchmarkJson;
     bool fpsLine = false;
+    bool hud = false; // the display of figures, on from the start and in every saved frame
 };
 
 struct RunPlan {
@@ -104,7 +105,8 @@ struct RunPlan {
     float scale = 1;   // the largest the passes draw at
     int targetFps = 0; // 0: the scale stays
     float scaleMin = 0.25f;
-    int quality = 0; // the picture's level (render/quality.h); the highest a held rate draws at
+    int quality =
+        0; // the picture's level (render/core/quality.h); the highest a held rate draws at
     PlanInput input;
     PlanClock clock;
     PlanEnd end;
@@ -154,11 +156,12 @@ enum class SinkKind : uint8_t {
     endCamera,     // a recorded or replayed flight: where the camera ended
     benchmark,     // every frame's times, reported at the end; a progress line on the way
     fpsLine,       // the frame rate once a second
+    hud,           // the display of figures over the frame: --hud, or F3 where a person sees it
     frameRateHold, // --target-fps: the scale and the level follow the frame time
     paceWatch,     // a window with no hold: one word on frames too slow to fly by
     recordPath,    // --record-path: K and Backspace place and take back a path's keys
 };
-constexpr int sinkKinds = 11;
+constexpr int sinkKinds = 12;
 
 struct SinkChoice {
     SinkKind kinds[sinkKinds];

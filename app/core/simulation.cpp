@@ -152,6 +152,7 @@ SimulatedFrame simulateFrame(Simulation& sim, const RunPlan& plan, const InputSt
     out.lines = sim.input.state.held(Key::Shift);
     if (out.lines) sim.log.keys |= flightShift;
     out.screenshotKey = sim.input.state.held(Key::F12);
+    out.hudKey = sim.input.state.pressed[uint8_t(Key::F3)];
     if (out.screenshotKey) sim.log.keys |= flightF12;
     // Pressed, not held: one key a press however long the key stays down.
     out.placeKey = sim.input.state.pressed[uint8_t(Key::K)];

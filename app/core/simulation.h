@@ -14,7 +14,7 @@
 #include "app/core/run_plan.h"
 #include "app/core/timing.h"
 #include "app/io/flight.h"
-#include "render/frame_view.h"
+#include "render/core/frame_view.h"
 
 // What one frame read, as a flight file records it.
 struct FrameLog {
@@ -49,6 +49,7 @@ struct SimulatedFrame {
     uint32_t ticks = 0;         // drives the water and the clouds
     bool lines = false;         // Shift: the mesh view
     bool screenshotKey = false; // F12: the frame is saved
+    bool hudKey = false;        // F3 went down: the display of figures is shown or hidden
     FrameView view;
     bool moveCursor = false; // the machine's cursor goes to cursor
     CursorPoint cursor;

@@ -15,7 +15,7 @@
 #include "platform/machine_figures.h"
 #include "platform/output_file.h"
 #include "platform/platform.h"
-#include "render/quality.h"
+#include "render/core/quality.h"
 
 static double now() {
     using namespace std::chrono;

@@ -45,7 +45,7 @@ struct FrameRecord {
     double endSeconds;      // steady clock, after presenting
     Vec3d position;         // the camera's, world units
     float yaw, pitch, roll; // degrees
-    int quality = 0;        // the frame's quality level (render/quality.h)
+    int quality = 0;        // the frame's quality level (render/core/quality.h)
 };
 
 struct BenchmarkRun {

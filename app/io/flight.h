@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "app/core/camera.h"
-#include "render/sky_model.h"
+#include "render/core/sky_model.h"
 #include "terrain/noise.h"
 
 // Version 3: a placed sun's azimuth is the camera's bearing; version 2 wrote it mirrored

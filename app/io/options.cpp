@@ -21,7 +21,7 @@
 #include "cragfield_version.h"
 #include "platform/output_file.h"
 #include "platform/platform.h"
-#include "render/png_text.h"
+#include "render/core/png_text.h"
 
 // A render farm's frame range: A-B, 1-based and inclusive, or A- for "to the end" (last 0).
 static std::string parseFrameRange(const std::string& text, long long max, long long* first,
@@ -485,6 +485,12 @@ const std::vector<OptionEntry>& optionTable() {
              .value = nullptr,
              .help = "Print the frame rate once a second",
              .given = &Options::fps},
+            {.name = "--hud",
+             .value = nullptr,
+             .help = "Show the display of figures from the start (frame rate and time, scale "
+                     "and quality, seed, hour, position and height; F3 shows and hides it), "
+                     "also in the saved frames, the recording and the video",
+             .given = &Options::hud},
             {.name = "--record",
              .value = "DIR",
              .help = "Write every frame as DIR/frame-000001.png, ... on the virtual clock "

@@ -10,7 +10,7 @@
 
 #include "app/core/camera.h"
 #include "platform/platform.h"
-#include "render/sky_model.h"
+#include "render/core/sky_model.h"
 #include "terrain/noise.h"
 
 constexpr double maxAutopilotIdleS = 1.0e6;
@@ -58,6 +58,7 @@ struct Options {
     bool benchmark = false; // fly the scripted path and report frame times
     std::string benchmarkJson;
     bool fps = false;         // a frame-rate line once a second
+    bool hud = false;         // the display of figures over the frame, from the start
     std::string recordDir;    // every frame as a PNG in this folder
     bool hasSize = false;     // --size given: a headless replay keeps the recorded size otherwise
     std::string recordFlight; // what the frame loop reads from the machine, into this file
@@ -84,7 +85,7 @@ struct Options {
     float scale = 1;                  // the passes draw at this times the window's pixels
     int targetFps = 0;                // 0: the scale stays; otherwise it follows the frame time
     float scaleMin = float(minScale); // with targetFps: the lowest scale
-    int quality = 0;                  // the picture's level, render/quality.h; 0 designed
+    int quality = 0;                  // the picture's level, render/core/quality.h; 0 designed
     bool hasVsync = false;            // --vsync given
     bool vsync = false;               // --vsync on: a swap interval of 1
     // --frame-range A-B: frames before A are simulated, not drawn; B 0: to the flight's end.

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "app/core/camera.h"
-#include "render/quality.h"
-#include "render/sky_model.h"
+#include "render/core/quality.h"
+#include "render/core/sky_model.h"
 
 // The command line that draws this frame again, headless, into text (a PNG text chunk): every
 // setting that decides its pixels, the drawing scale and the quality level among them, and

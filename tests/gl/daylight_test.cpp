@@ -10,8 +10,8 @@
 
 #include "app/core/camera.h"
 #include "platform/gl.h"
+#include "render/core/sky_model.h"
 #include "render/renderer.h"
-#include "render/sky_model.h"
 #include "tests/gl/gl_test_context.h"
 #include "tests/reference/shading_reference.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/run.h"
-#include "render/frame_view.h"
+#include "render/core/frame_view.h"
 
 constexpr int glTestWidth = 320;
 constexpr int glTestHeight = 180;

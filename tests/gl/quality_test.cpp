@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/run.h"
-#include "render/quality.h"
+#include "render/core/quality.h"
 #include "terrain/world.h"
 #include "tests/gl/gl_test_context.h"
 #include "tests/reference/shading_reference.h"

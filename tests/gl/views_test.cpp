@@ -13,7 +13,7 @@
 
 #include "app/run.h"
 #include "platform/gl.h"
-#include "render/quality.h"
+#include "render/core/quality.h"
 #include "tests/gl/gl_test_context.h"
 #include "tests/reference/shading_reference.h"
 

@@ -23,7 +23,7 @@
 #include <stb/stb_image.h>
 
 #include "app/io/camera_path_file.h"
-#include "render/png_text.h"
+#include "render/core/png_text.h"
 #include "tests/x11_screen.h"
 
 struct RunResult {

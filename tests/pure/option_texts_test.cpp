@@ -17,9 +17,9 @@
 #include "app/core/run_plan.h"
 #include "app/io/options.h"
 #include "app/io/redraw_text.h"
-#include "render/png_text.h"
-#include "render/quality.h"
-#include "render/sky_model.h"
+#include "render/core/png_text.h"
+#include "render/core/quality.h"
+#include "render/core/sky_model.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "app/core/numbers.h"
 #include "app/core/run_plan.h"
 #include "app/io/options.h"
-#include "render/png_text.h"
-#include "render/quality.h"
+#include "render/core/png_text.h"
+#include "render/core/quality.h"
 
 static int parse(std::vector<const char*> args, Options* options, std::string* errors) {
     args.insert(args.begin(), "cragfield");

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "render/png_text.h"
+#include "render/core/png_text.h"
 
 namespace {
 

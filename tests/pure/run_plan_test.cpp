@@ -176,25 +176,29 @@ TEST(RunPlan, EachOutputIsASinkChosenOnceFromThePlan) {
         std::vector<const char*> args;
         const char* sinks;
     } cases[] = {
-        // The designed program: only F12 listens.
-        {{}, "f12"},
+        // The designed program: only F12 and F3 listen.
+        {{}, "f12 hud"},
         {{"--headless", "--screenshot", "a.png"}, "screenshot"},
         {{"--headless", "--record", "d", "--video", "a.webm", "--screenshot", "a.png", "--frames",
           "3"},
          "screenshot record video"},
         {{"--headless", "--frames", "2"}, ""},
+        // The display in saved frames only when asked for; never a screensaver's own.
+        {{"--headless", "--frames", "2", "--hud", "--record", "d"}, "record hud"},
         // A window on the wall clock is watched for a pace too slow to fly by; a hold
         // replaces the watch.
-        {{"--window", "64x64", "--fps"}, "f12 fps watch"},
-        {{"--window", "64x64", "--target-fps", "15"}, "f12 hold"},
-        {{"--window", "64x64", "--frame-ms", "16"}, "f12"},
-        {{"--window", "64x64", "--record-flight", "f.flight"}, "f12 flight camera watch"},
-        {{"--benchmark", "--benchmark-json", "b.json"}, "f12 benchmark"},
+        {{"--window", "64x64", "--fps"}, "f12 fps hud watch"},
+        {{"--window", "64x64", "--target-fps", "15"}, "f12 hud hold"},
+        {{"--window", "64x64", "--frame-ms", "16"}, "f12 hud"},
+        {{"--window", "64x64", "--record-flight", "f.flight"}, "f12 flight camera hud watch"},
+        {{"--window", "64x64", "--record-path", "p.path"}, "f12 hud watch path"},
+        {{"--benchmark", "--benchmark-json", "b.json"}, "f12 benchmark hud"},
         {{"--headless", "--replay", "x.flight", "--benchmark"}, "camera benchmark"},
         {{"--screensaver"}, "f12"},
     };
-    const char* const names[sinkKinds] = {"screenshot", "record",    "video", "f12",  "flight",
-                                          "camera",     "benchmark", "fps",   "hold", "watch"};
+    const char* const names[sinkKinds] = {"screenshot", "record", "video",     "f12",
+                                          "flight",     "camera", "benchmark", "fps",
+                                          "hud",        "hold",   "watch",     "path"};
     Flight recorded;
     recorded.frames.resize(2);
     RunEnvironment environment;

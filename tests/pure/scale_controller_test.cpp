@@ -12,7 +12,7 @@
 
 #include "app/core/scale_controller.h"
 #include "app/core/slow_frames.h"
-#include "render/frame_view.h"
+#include "render/core/frame_view.h"
 
 namespace {
 

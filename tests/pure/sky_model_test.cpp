@@ -7,7 +7,7 @@
 
 #include "app/core/camera.h"
 #include "math/matrix.h"
-#include "render/sky_model.h"
+#include "render/core/sky_model.h"
 #include "tests/reference/shading_reference.h"
 
 namespace {

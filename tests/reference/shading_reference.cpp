@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/sky_model.h"
+#include "render/core/sky_model.h"
 #include "terrain/shader_constants.h"
 #include "terrain/world.h"
 
@@ -368,7 +368,7 @@ V3 referenceViewRay(double fragX, double fragY, int width, int height, const Mat
     return normalize({dotColumn(0), dotColumn(1), dotColumn(2)});
 }
 
-// What each quality level changes, as render/quality.h lists it.
+// What each quality level changes, as render/core/quality.h lists it.
 struct QualityChoices {
     bool firstOrder;       // coarse octaves' neighbour heights from the sample's derivatives
     double firstOrderSpan; // below this step in an octave's lattice units

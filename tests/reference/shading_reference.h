@@ -5,7 +5,7 @@
 #pragma once
 
 #include "math/matrix.h"
-#include "render/sky_model.h"
+#include "render/core/sky_model.h"
 #include "terrain/world.h"
 
 namespace reference {
@@ -57,7 +57,7 @@ reference::V3 referenceViewRay(double fragX, double fragY, int width, int height
                                const Mat4& cameraMatrix);
 
 // Colour of a sky pixel whose view ray is rayDir, for a camera at world position camera, at a
-// quality level (render/quality.h; 0 the designed picture).
+// quality level (render/core/quality.h; 0 the designed picture).
 reference::V3 referenceSkyColour(reference::V3 rayDir, reference::V3 camera, int quality = 0);
 
 // Normal the shading pass derives at a land point at world position pos (not under the water's

@@ -1,5 +1,5 @@
 // quality.cpp: the quality levels' names.
-#include "render/quality.h"
+#include "render/core/quality.h"
 
 static const char* const names[qualityLevels] = {"designed", "high", "medium", "low"};
 

@@ -2,7 +2,7 @@
 // Sources: A. J. Preetham, P. Shirley, B. Smits, "A Practical Analytic Model for Daylight",
 // SIGGRAPH 1999 (the Perez coefficients, the zenith luminance and chromaticity, the aerosol
 // coefficient beta from the turbidity); F. Kasten and A. T. Young 1989 for the air mass.
-#include "render/sky_model.h"
+#include "render/core/sky_model.h"
 
 #include <algorithm>
 #include <cmath>

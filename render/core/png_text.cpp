@@ -1,6 +1,6 @@
 // png_text.cpp: the redraw text chunk: written into a PNG after its header, found again by
 // walking the chunks.
-#include "render/png_text.h"
+#include "render/core/png_text.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 // frame_view.cpp: the per-frame matrices, grid origin and frustum, in the order the float
 // roundings have always been taken.
-#include "render/frame_view.h"
+#include "render/core/frame_view.h"
 
 #include <algorithm>
 #include <cmath>

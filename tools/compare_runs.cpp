@@ -1,7 +1,13 @@
 // compare_runs.cpp: cragfield-compare A.json B.json: two benchmark reports side by side, each
-// figure with its ratio B / A, and a plain warning for every way the runs differ that makes
-// their figures not comparable (program version, size, scale, flight, surface, renderer).
+// figure with its ratio B / A (called better or worse only beyond the runs' own spread), the
+// machines when they differ, and a plain warning for every way the runs differ that makes
+// their figures not comparable (program version, size, scale, quality level, light, flight,
+// surface, renderer).
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -57,12 +63,15 @@ std::string shown(const json& report, const std::vector<const char*>& path) {
 }
 
 bool load(const char* path, json* report) {
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "cragfield-compare: cannot read %s\n", path);
+    std::string text;
+    if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in || in.bad()) {
+        std::fprintf(stderr, "cragfield-compare: cannot read %s: %s\n", path,
+                     errno ? std::strerror(errno) : "not a readable file");
         return false;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     *report = json::parse(text, nullptr, false);
     if (report->is_discarded() || !report->is_object() ||
         report->value("format", "") != "cragfield-benchmark") {
@@ -84,6 +93,8 @@ std::vector<std::string> differences(const json& a, const json& b) {
         {"program version", {{"programVersion"}}},
         {"size", {{"width"}, {"height"}}},
         {"scale", {{"scale"}, {"targetFps"}, {"scaleMin"}}},
+        {"quality level", {{"quality"}}},
+        {"light", {{"flight", "light"}}},
         {"flight",
          {{"flight", "name"},
           {"flight", "seed"},
@@ -110,19 +121,45 @@ std::vector<std::string> differences(const json& a, const json& b) {
     return found;
 }
 
+// How far the run's frames spread about their median, as a share of it: half the distance from
+// the 5th to the 95th percentile. A difference within it is the runs' own noise.
+double spreadOf(const json& report) {
+    const json *p5 = find(report, {"p5Ms"}), *p95 = find(report, {"p95Ms"}),
+               *median = find(report, {"medianMs"});
+    if (!p5 || !p95 || !median || !p5->is_number() || !p95->is_number() || !median->is_number() ||
+        median->get<double>() <= 0)
+        return 0;
+    return (p95->get<double>() - p5->get<double>()) / (2 * median->get<double>());
+}
+
+// The machine, as the report names it: its CPU and its renderer.
+std::string machineOf(const json& report) {
+    return shown(report, {"cpu", "model"}) + " (" + shown(report, {"cpu", "threads"}) +
+           " threads), " + shown(report, {"renderer"}) + ", " + shown(report, {"system"});
+}
+
+const char* const usage = "usage: cragfield-compare A.json B.json\n"
+                          "Two reports of cragfield --benchmark --benchmark-json FILE side by "
+                          "side, with the ratio B / A of each figure.\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf("%s", usage);
+        return 0;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: cragfield-compare A.json B.json\n"
-                             "Two reports of cragfield --benchmark --benchmark-json FILE side by "
-                             "side, with the ratio B / A of each figure.\n");
+        std::fprintf(stderr, "%s", usage);
         return 2;
     }
     json a, b;
     if (!load(argv[1], &a) || !load(argv[2], &b)) return 2;
-    std::printf("A: %s\nB: %s\n\n", argv[1], argv[2]);
-    std::printf("%-16s %14s %14s %8s\n", "", "A", "B", "B / A");
+    std::printf("A: %s\nB: %s\n", argv[1], argv[2]);
+    if (machineOf(a) != machineOf(b))
+        std::printf("Machine A: %s\nMachine B: %s\n", machineOf(a).c_str(), machineOf(b).c_str());
+    const double spread = std::max(spreadOf(a), spreadOf(b));
+    std::printf("\n%-16s %14s %14s %8s\n", "", "A", "B", "B / A");
     for (const Figure& f : figures) {
         const json *x = find(a, f.path), *y = find(b, f.path);
         if (!x || !y || !x->is_number() || !y->is_number()) continue;
@@ -132,18 +169,25 @@ int main(int argc, char** argv) {
         std::snprintf(left, sizeof left, "%.2f %s", va, f.unit);
         std::snprintf(right, sizeof right, "%.2f %s", vb, f.unit);
         if (va != 0) std::snprintf(ratio, sizeof ratio, "%.3f", vb / va);
-        // Which way is better, so that a ratio reads at a glance.
-        const bool better = va != 0 && (f.higherIsBetter ? vb > va : vb < va);
-        const bool worse = va != 0 && (f.higherIsBetter ? vb < va : vb > va);
+        // Which way is better, so that a ratio reads at a glance; a time within the runs' own
+        // spread is neither.
+        const bool timed = std::strcmp(f.unit, "ms") == 0 || std::strcmp(f.unit, "FPS") == 0;
+        const bool noise = timed && va != 0 && std::fabs(vb / va - 1) <= spread;
+        const bool better = !noise && va != 0 && (f.higherIsBetter ? vb > va : vb < va);
+        const bool worse = !noise && va != 0 && (f.higherIsBetter ? vb < va : vb > va);
         std::printf("%-16s %14s %14s %8s%s\n", f.label, left, right, ratio,
-                    better  ? "  B better"
-                    : worse ? "  B worse"
-                            : "");
+                    better              ? "  B better"
+                    : worse             ? "  B worse"
+                    : noise && va != vb ? "  within the spread"
+                                        : "");
     }
+    if (spread > 0)
+        std::printf("(the spread: half of the 5th to 95th percentile, %.1f %% of the median)\n",
+                    spread * 100);
     const std::vector<std::string> found = differences(a, b);
     if (found.empty()) {
-        std::printf("\nThe runs are comparable: same program, size, scale, flight, surface and "
-                    "renderer.\n");
+        std::printf("\nThe runs are comparable: same program, size, scale, quality level, light, "
+                    "flight, surface and renderer.\n");
         return 0;
     }
     std::printf("\nWarning: these runs are not comparable; their figures differ for more reasons "

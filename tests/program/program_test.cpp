@@ -1599,6 +1599,12 @@ TEST(Benchmark, CompareShowsRatiosAndWarnsWhenRunsDiffer) {
          "the surface differs: surface headless against surface window"},
         {"renderer", [](nlohmann::json& j) { j["renderer"] = "another GPU"; },
          "the renderer differs: renderer "},
+        {"quality", [](nlohmann::json& j) { j["quality"] = "low"; },
+         "the quality level differs: quality designed against quality low"},
+        {"light", [](nlohmann::json& j) { j["flight"]["light"] = "daylight (18.05 h)"; },
+         "the light differs: light designed against light daylight (18.05 h)"},
+        {"autopilot", [](nlohmann::json& j) { j["flight"]["autopilot"] = true; },
+         "the flight differs: autopilot false against autopilot true"},
     };
     const std::string out = tempPath("compare-out");
     for (const auto& c : cases) {
@@ -1627,11 +1633,42 @@ TEST(Benchmark, CompareShowsRatiosAndWarnsWhenRunsDiffer) {
             EXPECT_EQ(text.find("Warning"), std::string::npos) << text;
         }
     }
-    // Not a report: refused with status 2.
+    // A time within the runs' own spread is neither better nor worse; the machines are named
+    // when they differ.
+    nlohmann::json near = original;
+    const double spread =
+        (double(original["p95Ms"]) - double(original["p5Ms"])) / (2 * double(original["medianMs"]));
+    near["medianMs"] = double(original["medianMs"]) * (1 + spread / 2);
+    near["cpu"]["model"] = "another CPU";
+    std::ofstream(b) << near.dump(2);
+    std::system(
+        (std::string(CRAGFIELD_COMPARE_EXE " ") + a + " " + b + " >" + out + " 2>&1").c_str());
+    std::string text = readFile(out);
+    const size_t median = text.find("Median frame");
+    ASSERT_NE(median, std::string::npos) << text;
+    const std::string medianLine = text.substr(median, text.find('\n', median) - median);
+    if (spread > 0) {
+        EXPECT_NE(medianLine.find("within the spread"), std::string::npos) << text;
+    }
+    EXPECT_EQ(medianLine.find("better"), std::string::npos) << text;
+    EXPECT_EQ(medianLine.find("worse"), std::string::npos) << text;
+    EXPECT_NE(text.find("Machine B: another CPU"), std::string::npos) << text;
+
+    // Not a report, or no file: refused with status 2 and why; --help is no mistake.
     std::ofstream(b) << "{}";
-    const int raw = std::system(
+    int raw = std::system(
         (std::string(CRAGFIELD_COMPARE_EXE " ") + a + " " + b + " >" + out + " 2>&1").c_str());
     EXPECT_EQ(WEXITSTATUS(raw), 2);
+    raw = std::system(
+        (std::string(CRAGFIELD_COMPARE_EXE " ") + a + " /nonexistent.json >" + out + " 2>&1")
+            .c_str());
+    EXPECT_EQ(WEXITSTATUS(raw), 2);
+    EXPECT_NE(readFile(out).find("cannot read /nonexistent.json: No such file or directory"),
+              std::string::npos)
+        << readFile(out);
+    raw = std::system((std::string(CRAGFIELD_COMPARE_EXE " --help >") + out + " 2>&1").c_str());
+    EXPECT_EQ(WEXITSTATUS(raw), 0);
+    EXPECT_NE(readFile(out).find("usage: cragfield-compare"), std::string::npos);
 }
 
 TEST(Benchmark, UnwritableReportIsRefusedBeforeTheFirstFrame) {

@@ -59,6 +59,11 @@ const json* find(const json& report, const std::vector<const char*>& path) {
 std::string shown(const json& report, const std::vector<const char*>& path) {
     const json* value = find(report, path);
     if (!value || value->is_null()) return "none";
+    if (value->is_number_float()) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.10g", value->get<double>());
+        return text;
+    }
     return value->is_string() ? value->get<std::string>() : value->dump();
 }
 

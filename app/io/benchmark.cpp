@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -250,26 +251,13 @@ void printBenchmark(std::FILE* out, const BenchmarkSummary& s) {
                      standardRunCommand);
 }
 
-// GL strings are plain ASCII, but escape what JSON requires anyway.
-static void writeJsonString(std::FILE* out, const char* text) {
-    std::fputc('"', out);
-    for (const char* c = text; *c; c++) {
-        if (*c == '"' || *c == '\\')
-            std::fprintf(out, "\\%c", *c);
-        else if (static_cast<unsigned char>(*c) < 0x20)
-            std::fprintf(out, "\\u%04x", *c);
-        else
-            std::fputc(*c, out);
-    }
-    std::fputc('"', out);
-}
-
-static void writeJsonField(std::FILE* out, const char* name, const char* text) {
-    std::fprintf(out, "\"%s\": ", name);
-    writeJsonString(out, text);
+// Four decimals, as the report's figures are read: a float's full expansion says nothing more.
+static double fixed4(double value) {
+    return std::round(value * 1e4) / 1e4;
 }
 
 bool writeBenchmarkJson(const char* path, const BenchmarkRun& run, const BenchmarkSummary& s) {
+    using Json = nlohmann::ordered_json;
     const std::vector<FrameRecord>& records = run.records;
     OutputFile output;
     std::string error;
@@ -277,98 +265,108 @@ bool writeBenchmarkJson(const char* path, const BenchmarkRun& run, const Benchma
         std::fprintf(stderr, "cragfield: cannot write %s\n", error.c_str());
         return false;
     }
-    std::FILE* out = output.file;
     const StartupTimes& t = s.startup;
     const FrameTimeFigures& f = s.figures;
-    std::fprintf(out, "{\n  \"format\": \"cragfield-benchmark\",\n  \"formatVersion\": %d,\n  ",
-                 benchmarkJsonVersion);
-    writeJsonField(out, "programVersion", CRAGFIELD_VERSION);
-    std::fprintf(out, ",\n  ");
-    writeJsonField(out, "vendor", s.vendor);
-    std::fprintf(out, ",\n  ");
-    writeJsonField(out, "renderer", s.renderer);
-    std::fprintf(out, ",\n  ");
-    writeJsonField(out, "version", s.version);
-    std::fprintf(out, ",\n  \"cpu\": {");
-    writeJsonField(out, "model", s.cpu.c_str());
-    std::fprintf(out, ", \"threads\": %d, \"clockMHz\": ", s.threads);
-    if (s.cpuMHz > 0)
-        std::fprintf(out, "%.0f},\n  ", s.cpuMHz);
-    else
-        std::fprintf(out, "null},\n  ");
-    writeJsonField(out, "system", s.system.c_str());
-    std::fprintf(out, ",\n  ");
-    writeJsonField(out, "date", s.date.c_str());
-    std::fprintf(out, ",\n  ");
-    writeJsonField(out, "surface", s.surface ? s.surface : "unknown");
-    std::fprintf(out, ",\n  \"flight\": {");
-    writeJsonField(out, "name", s.flight ? s.flight : s.autopilot ? "autopilot" : "built-in path");
-    std::fprintf(out, ", \"file\": ");
-    if (s.flight)
-        writeJsonString(out, s.flight);
-    else
-        std::fprintf(out, "null");
-    std::fprintf(out, ", \"autopilot\": %s, \"autopilotSpeed\": %g, \"seed\": %u",
-                 s.autopilot ? "true" : "false", s.autopilotSpeed, unsigned(s.seed));
-    std::fprintf(out, ", ");
-    writeJsonField(out, "light", s.light.empty() ? "designed" : s.light.c_str());
-    std::fprintf(out,
-                 "},\n  \"scale\": %g,\n  \"targetFps\": %d,\n  \"scaleMin\": %g,\n"
-                 "  \"medianScale\": %g,\n  \"vsync\": %s",
-                 double(s.scale), s.targetFps, double(s.scaleMin), double(s.medianScale),
-                 s.vsync ? "true" : "false");
-    std::fprintf(out, ",\n  \"quality\": \"%s\"", qualityName(s.quality));
+    Json report;
+    report["format"] = "cragfield-benchmark";
+    report["formatVersion"] = benchmarkJsonVersion;
+    report["programVersion"] = CRAGFIELD_VERSION;
+    report["vendor"] = s.vendor;
+    report["renderer"] = s.renderer;
+    report["version"] = s.version;
+    report["cpu"] = {{"model", s.cpu},
+                     {"threads", s.threads},
+                     {"clockMHz", s.cpuMHz > 0 ? Json(std::round(s.cpuMHz)) : Json(nullptr)}};
+    report["system"] = s.system;
+    report["date"] = s.date;
+    report["surface"] = s.surface ? s.surface : "unknown";
+    report["flight"] = {{"name", s.flight      ? s.flight
+                                 : s.autopilot ? "autopilot"
+                                               : "built-in path"},
+                        {"file", s.flight ? Json(s.flight) : Json(nullptr)},
+                        {"autopilot", s.autopilot},
+                        {"autopilotSpeed", s.autopilotSpeed},
+                        {"seed", s.seed},
+                        {"light", s.light.empty() ? "designed" : s.light}};
+    report["scale"] = s.scale;
+    report["targetFps"] = s.targetFps;
+    report["scaleMin"] = s.scaleMin;
+    report["medianScale"] = s.medianScale;
+    report["vsync"] = s.vsync;
+    report["quality"] = qualityName(s.quality);
+    if (s.targetFps > 0) {
+        report["medianQuality"] = qualityName(s.medianQuality);
+        report["lowestQualityDrawn"] = qualityName(s.lowestQualityDrawn);
+    }
+    auto ms2 = [](double v) { return std::round(v * 100) / 100; };
+    report["startupMs"] = {{"firstFrame", ms2(t.firstFrameMs)},
+                           {"window", ms2(t.windowMs)},
+                           {"shaders", ms2(t.scene.shadersMs)},
+                           {"grid", ms2(t.world.gridMs)},
+                           {"gridUpload", ms2(t.scene.gridUploadMs)},
+                           {"positionBuffer", ms2(t.scene.positionBufferMs)},
+                           {"lattice", ms2(t.world.latticeMs)},
+                           {"latticeUpload", ms2(t.scene.latticeUploadMs)}};
+    report["peakMemoryBytes"] = s.peakMemoryBytes > 0 ? Json(s.peakMemoryBytes) : Json(nullptr);
     if (s.targetFps > 0)
-        std::fprintf(out, ",\n  \"medianQuality\": \"%s\",\n  \"lowestQualityDrawn\": \"%s\"",
-                     qualityName(s.medianQuality), qualityName(s.lowestQualityDrawn));
-    std::fprintf(out,
-                 ",\n  \"startupMs\": {\"firstFrame\": %.2f, \"window\": %.2f, "
-                 "\"shaders\": %.2f, \"grid\": %.2f, \"gridUpload\": %.2f, "
-                 "\"positionBuffer\": %.2f, \"lattice\": %.2f, \"latticeUpload\": %.2f}",
-                 t.firstFrameMs, t.windowMs, t.scene.shadersMs, t.world.gridMs,
-                 t.scene.gridUploadMs, t.scene.positionBufferMs, t.world.latticeMs,
-                 t.scene.latticeUploadMs);
-    if (s.peakMemoryBytes > 0)
-        std::fprintf(out, ",\n  \"peakMemoryBytes\": %lld", s.peakMemoryBytes);
-    else
-        std::fprintf(out, ",\n  \"peakMemoryBytes\": null");
-    if (s.targetFps > 0)
-        std::fprintf(out,
-                     ",\n  \"budget\": {\"ms\": %.4f, \"withinAllPercent\": %.2f, "
-                     "\"withinMeasuredPercent\": %.2f, \"firstScaleDownFrame\": %ld}",
-                     double(s.budgetMs), double(s.withinBudgetAll), double(s.withinBudgetMeasured),
-                     s.firstScaleDown);
-    if (s.score > 0)
-        std::fprintf(out, ",\n  \"score\": %.4f", double(s.score));
-    else
-        std::fprintf(out, ",\n  \"score\": null");
-    std::fprintf(out,
-                 ",\n  \"warmup\": {\"frames\": %ld, \"meanMs\": %.4f, \"maxMs\": %.4f}"
-                 ",\n  \"measuredFrames\": %ld,\n  \"wallSeconds\": %.6f,\n"
-                 "  \"averageFps\": %.4f,\n  \"minMs\": %.4f,\n  \"maxMs\": %.4f,\n"
-                 "  \"p99Ms\": %.4f,\n  \"onePercentLowFps\": %.4f",
-                 s.warmupFrames, s.warmupMeanMs, s.warmupMaxMs, f.frames, f.wallSeconds,
-                 f.averageFps, f.minMs, f.maxMs, f.p99Ms, f.onePercentLowFps);
-    std::fprintf(out,
-                 ",\n  \"width\": %d,\n  \"height\": %d,\n  \"frameMs\": %.6g,\n"
-                 "  \"frames\": %ld,\n  \"medianMs\": %.4f,\n  \"p5Ms\": %.4f,\n"
-                 "  \"p95Ms\": %.4f,\n  \"fps\": %.4f,\n  \"terrainMs\": %.4f,\n"
-                 "  \"shadingMs\": %.4f,\n  \"filterMs\": %.4f,\n  \"restMs\": %.4f,\n"
-                 "  \"patches\": %.1f,\n  \"perFrame\": [",
-                 s.width, s.height, s.frameMs, s.frames, s.medianMs, s.p5Ms, s.p95Ms, s.fps,
-                 s.terrainMs, s.shadingMs, s.filterMs, s.restMs, s.patches);
+        report["budget"] = {{"ms", fixed4(s.budgetMs)},
+                            {"withinAllPercent", ms2(s.withinBudgetAll)},
+                            {"withinMeasuredPercent", ms2(s.withinBudgetMeasured)},
+                            {"firstScaleDownFrame", s.firstScaleDown}};
+    report["score"] = s.score > 0 ? Json(fixed4(s.score)) : Json(nullptr);
+    report["warmup"] = {{"frames", s.warmupFrames},
+                        {"meanMs", fixed4(s.warmupMeanMs)},
+                        {"maxMs", fixed4(s.warmupMaxMs)}};
+    report["measuredFrames"] = f.frames;
+    report["wallSeconds"] = std::round(f.wallSeconds * 1e6) / 1e6;
+    report["averageFps"] = fixed4(f.averageFps);
+    report["minMs"] = fixed4(f.minMs);
+    report["maxMs"] = fixed4(f.maxMs);
+    report["p99Ms"] = fixed4(f.p99Ms);
+    report["onePercentLowFps"] = fixed4(f.onePercentLowFps);
+    report["width"] = s.width;
+    report["height"] = s.height;
+    report["frameMs"] = s.frameMs;
+    report["frames"] = s.frames;
+    report["medianMs"] = fixed4(s.medianMs);
+    report["p5Ms"] = fixed4(s.p5Ms);
+    report["p95Ms"] = fixed4(s.p95Ms);
+    report["fps"] = fixed4(s.fps);
+    report["terrainMs"] = fixed4(s.terrainMs);
+    report["shadingMs"] = fixed4(s.shadingMs);
+    report["filterMs"] = fixed4(s.filterMs);
+    report["restMs"] = fixed4(s.restMs);
+    report["patches"] = std::round(double(s.patches) * 10) / 10;
+    report["perFrame"] = Json::array();
+
+    // A million frames would be a million objects held at once: the report's head is dumped
+    // whole, and each frame's record after it, one at a time, into its array.
+    const auto replaceBadText = Json::error_handler_t::replace;
+    std::string head = report.dump(2, ' ', false, replaceBadText);
+    head.erase(head.rfind(']')); // the empty array's end, and the report's
+    std::FILE* out = output.file;
+    std::fputs(head.c_str(), out);
     for (size_t i = 0; i < records.size(); i++) {
         const FrameRecord& r = records[i];
-        std::fprintf(out,
-                     "%s\n    {\"frame\": %zu, \"warmup\": %s, \"totalMs\": %.4f, "
-                     "\"terrainMs\": %.4f, \"shadingMs\": %.4f, \"filterMs\": %.4f, "
-                     "\"restMs\": %.4f, \"patches\": %d, \"scale\": %g, \"quality\": \"%s\", "
-                     "\"camera\": {\"x\": %.17g, \"y\": %.17g, \"z\": %.17g, \"yaw\": %.9g, "
-                     "\"pitch\": %.9g, \"roll\": %.9g}}",
-                     i ? "," : "", i + 1, long(i) < s.warmupFrames ? "true" : "false", r.totalMs,
-                     r.terrainMs, r.shadingMs, r.filterMs, r.restMs, r.patches, double(r.scale),
-                     qualityName(r.quality), r.position.x, r.position.y, r.position.z,
-                     double(r.yaw), double(r.pitch), double(r.roll));
+        const Json frame = {{"frame", i + 1},
+                            {"warmup", long(i) < s.warmupFrames},
+                            {"totalMs", fixed4(r.totalMs)},
+                            {"terrainMs", fixed4(r.terrainMs)},
+                            {"shadingMs", fixed4(r.shadingMs)},
+                            {"filterMs", fixed4(r.filterMs)},
+                            {"restMs", fixed4(r.restMs)},
+                            {"patches", r.patches},
+                            {"scale", r.scale},
+                            {"quality", qualityName(r.quality)},
+                            {"camera",
+                             {{"x", r.position.x},
+                              {"y", r.position.y},
+                              {"z", r.position.z},
+                              {"yaw", r.yaw},
+                              {"pitch", r.pitch},
+                              {"roll", r.roll}}}};
+        std::fprintf(out, "%s\n    %s", i ? "," : "",
+                     frame.dump(-1, ' ', false, replaceBadText).c_str());
     }
     std::fprintf(out, "\n  ]\n}\n");
     if (finishOutput(output, &error)) return true;

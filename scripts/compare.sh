@@ -15,17 +15,8 @@ bash scripts/build.sh --target cragfield frame_compare >/dev/null
 new=build/cragfield
 compare=build/tools/frame_compare
 
-# REV's program, built once per revision from an exported copy of its tree.
 hash=$(git rev-parse --short "$rev")
-old=build-compare/$hash/build/cragfield
-if [ ! -x "$old" ]; then
-  rm -rf "build-compare/$hash"
-  mkdir -p "build-compare/$hash/src"
-  git archive "$hash" | tar -x -C "build-compare/$hash/src"
-  cmake -S "build-compare/$hash/src" -B "build-compare/$hash/build" -DCMAKE_BUILD_TYPE=Release \
-    -DCRAGFIELD_TESTS=OFF -DCRAGFIELD_BENCH=OFF >/dev/null
-  cmake --build "build-compare/$hash/build" -j"$(nproc)" --target cragfield >/dev/null
-fi
+old=$(bash scripts/revision_build.sh "$rev")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -19,15 +19,7 @@ dpkg-query -W -f='${Status}' apitrace 2>/dev/null | grep -q 'install ok installe
 bash scripts/build.sh --target cragfield >/dev/null
 
 hash=$(git rev-parse --short "$rev")
-old=build-compare/$hash/build/cragfield
-if [ ! -x "$old" ]; then
-  rm -rf "build-compare/$hash"
-  mkdir -p "build-compare/$hash/src"
-  git archive "$hash" | tar -x -C "build-compare/$hash/src"
-  cmake -S "build-compare/$hash/src" -B "build-compare/$hash/build" -DCMAKE_BUILD_TYPE=Release \
-    -DCRAGFIELD_TESTS=OFF -DCRAGFIELD_BENCH=OFF >/dev/null
-  cmake --build "build-compare/$hash/build" -j"$(nproc)" --target cragfield >/dev/null
-fi
+old=$(bash scripts/revision_build.sh "$rev")
 
 work=$(mktemp -d)
 display=$((70 + RANDOM % 20))

@@ -40,45 +40,6 @@ Words splitLine(std::string_view line) {
     return w;
 }
 
-// X,Y,Z,YAW,PITCH[,ROLL] in --camera's ranges and in its words.
-std::string readKeyCamera(std::string_view text, CameraStart* camera) {
-    static const char* const names[6] = {"X", "Y", "Z", "YAW", "PITCH", "ROLL"};
-    const std::string usage =
-        "expected the camera as X,Y,Z,YAW,PITCH[,ROLL] numbers: " + std::string(text);
-    double v[6] = {0, 0, 0, 0, 0, 0};
-    NumberFault fault[6] = {};
-    int count = 0;
-    for (std::string_view rest = text;; count++) {
-        const size_t comma = rest.find(',');
-        if (count == 6) return usage;
-        fault[count] = readRealNumber(rest.substr(0, comma), -HUGE_VAL, HUGE_VAL, &v[count]);
-        if (fault[count] == NumberFault::notANumber) return usage;
-        if (comma == std::string_view::npos) break;
-        rest.remove_prefix(comma + 1);
-    }
-    if (++count < 5) return usage;
-    char trouble[160];
-    for (int i = 0; i < count; i++) {
-        const double limit = i < 3    ? maxCameraCoordinate
-                             : i == 4 ? maxCameraPitchDegrees
-                                      : maxCameraTurnDegrees;
-        const char* unit = i < 3 ? "" : " degrees";
-        if (fault[i] == NumberFault::notFinite)
-            std::snprintf(trouble, sizeof trouble, "%s must be a finite number", names[i]);
-        else if (std::fabs(v[i]) > limit)
-            std::snprintf(trouble, sizeof trouble, "%s = %.10g is out of range, from %g to %g%s",
-                          names[i], v[i], -limit, limit, unit);
-        else
-            continue;
-        return trouble + (": " + std::string(text));
-    }
-    camera->position = {v[0], v[1], v[2]};
-    camera->yaw = float(v[3]);
-    camera->pitch = float(v[4]);
-    camera->roll = float(v[5]);
-    return {};
-}
-
 struct Parser {
     const std::string& name;
     long line = 0;
@@ -153,7 +114,7 @@ std::string parseCameraPathFile(std::string_view text, const std::string& name,
                           std::string(previousTime) + ": times must increase");
         if (w.count < 2)
             return p.fail("a key without its camera: expected " + std::string(keyForm));
-        const std::string camera = readKeyCamera(w.word[1], &key.camera);
+        const std::string camera = parseCamera(std::string(w.word[1]), &key.camera);
         if (!camera.empty()) return p.fail(camera);
         if (w.count > 2) {
             if (w.word[2] != "hour" || w.count > 4 || w.tooMany)

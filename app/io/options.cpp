@@ -113,7 +113,7 @@ static std::string parseSize(const std::string& text, long long max, int* width,
     return {};
 }
 
-static std::string parseCamera(const std::string& text, CameraStart* camera) {
+std::string parseCamera(const std::string& text, CameraStart* camera) {
     static const char* const names[6] = {"X", "Y", "Z", "YAW", "PITCH", "ROLL"};
     const std::string usage = "expected X,Y,Z,YAW,PITCH[,ROLL] as numbers: " + text;
     double v[6] = {0, 0, 0, 0, 0, 0};

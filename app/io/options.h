@@ -187,6 +187,10 @@ std::string manPageOptions();
 // for. Empty when it is there or named with a folder.
 std::string missingFlight(const std::string& name);
 
+// X,Y,Z,YAW,PITCH[,ROLL] in --camera's ranges into camera; what is wrong in --camera's words,
+// or empty. Path files read their keys' cameras through it too.
+std::string parseCamera(const std::string& text, CameraStart* camera);
+
 // Every file the options name for writing, checked before the first frame; false after a
 // message "cragfield: OPTION: cannot write PATH: REASON" on standard error.
 bool checkOutputPaths(const Options& options);

@@ -6,6 +6,13 @@
 // Linux: libepoxy. Windows: the build's own resolver on wglGetProcAddress (no MinGW epoxy).
 #ifdef _WIN32
 #include "platform/win32/gl_entry_points.h"
+#elif defined(__EMSCRIPTEN__)
+// The browser: WebGL 2, whose functions Emscripten links by name; the desktop dialect's are
+// declared too, since the renderer holds both, and never called there.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GLES3/gl3.h>
 #else
 #include <epoxy/gl.h>
 #endif

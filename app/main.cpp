@@ -26,6 +26,7 @@ static PlatformConfig platformConfigFor(const RunPlan& plan) {
     config.screensaver = plan.surface == Surface::screensaver;
     config.monitors = plan.monitors;
     config.errorBoxes = plan.errorBoxes;
+    config.gles = plan.gles;
     return config;
 }
 

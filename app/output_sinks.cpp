@@ -288,7 +288,7 @@ struct HudSink final : Sink {
         figures.position = camera.position;
         figures.ground = terrainHeightAt(app.world, camera.position.x, camera.position.z);
         writeHudText(text, sizeof text, figures);
-        drawHud(overlay, app.views[0], text);
+        drawHud(overlay, app.views[0], text, app.scene.dialect);
     }
     bool frame(Run& run, const FrameOut& out) override {
         if (out.drawn) countHudFrame(rate, out.presented);

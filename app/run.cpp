@@ -49,7 +49,8 @@ bool startUp(App& app, const RunPlan& plan) {
         showErrorBox(times.world.failure);
         return false;
     }
-    const RendererSetup setup{plan.scale, plan.targetFps > 0, plan.quality, plan.light};
+    const RendererSetup setup{plan.scale, plan.targetFps > 0, plan.quality, plan.light,
+                              plan.gles ? GLDialect::gles3 : GLDialect::desktop};
     app.views.resize(size_t(1 + otherViewCount()));
     if (!createScene(app.scene, app.views[0], app.world, width, height, setup, &times.scene))
         return false;

@@ -18,6 +18,10 @@ bool platformOffersHeadless() {
     return true;
 }
 
+bool platformOffersGLES() {
+    return true;
+}
+
 // Counted from program start, not from boot: the water's float clock would coarsen visibly
 // after days of uptime.
 static const auto programStart = std::chrono::steady_clock::now();

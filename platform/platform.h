@@ -29,6 +29,7 @@ struct PlatformConfig {
     bool hostRoot = false;
     bool screensaver = false; // full screen on the desktop's mode; Windows: a topmost pop-up
     MonitorUse monitors = MonitorUse::each; // a screensaver's; the rest cover the primary monitor
+    bool gles = false; // an OpenGL ES 3.0 context instead of desktop OpenGL (--gles)
 };
 
 // Call once, before anything else of this header.
@@ -36,6 +37,8 @@ void configurePlatform(const PlatformConfig& config);
 
 // Whether this backend can draw off-screen (--headless); the Windows one cannot.
 bool platformOffersHeadless();
+// Whether this backend can draw through OpenGL ES 3.0 (--gles); the Windows one cannot.
+bool platformOffersGLES();
 
 // The screen size in pixels (the window's or off-screen image's size where one was asked for),
 // read afresh at each call; 0 when there is no display.

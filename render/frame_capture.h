@@ -7,7 +7,8 @@
 
 struct FrameCapture {
     int width = 0, height = 0;
-    std::vector<unsigned char> rgb; // width * height * 3, bottom row first
+    std::vector<unsigned char> rgb;  // width * height * 3, bottom row first
+    std::vector<unsigned char> rgba; // ES only: what the read gives, before its alpha is dropped
 };
 
 // Writes the frame to path in the format its name ends in, in any case: .jpg or .jpeg (a

@@ -35,11 +35,11 @@ GLDriverFacts readGLDriverFacts() {
     return facts;
 }
 
-bool checkGLRequirements() {
+bool checkGLRequirements(GLDialect dialect) {
     GLDriverFacts facts = readGLDriverFacts();
 
-    std::vector<std::string> missing = missingGLRequirements(facts);
+    std::vector<std::string> missing = missingGLRequirements(facts, dialect);
     if (missing.empty()) return true;
-    showErrorBox(glRequirementsMessage(facts, missing).c_str());
+    showErrorBox(glRequirementsMessage(facts, missing, dialect).c_str());
     return false;
 }

@@ -12,6 +12,14 @@ int glVersionNumber(const std::string& version) {
     return major * 10 + minor;
 }
 
+int glesVersionNumber(const std::string& version) {
+    int major = 0, minor = 0;
+    if (std::sscanf(version.c_str(), "OpenGL ES %d.%d", &major, &minor) != 2 || major < 1 ||
+        minor < 0)
+        return 0;
+    return major * 10 + minor;
+}
+
 int glslVersionNumber(const std::string& glslVersion) {
     int major = 0;
     char minor[4] = {};
@@ -85,7 +93,40 @@ const GLEntryPointSource glEntryPointSources[] = {
 };
 const int glEntryPointSourceCount = int(sizeof glEntryPointSources / sizeof *glEntryPointSources);
 
-std::vector<std::string> missingGLRequirements(const GLDriverFacts& facts) {
+// Names the resolver missed: the ES core has every function the program calls, so these are all
+// an ES driver can lack in functions.
+static void addUnresolved(const GLDriverFacts& facts, std::vector<std::string>& missing) {
+    std::string functions;
+    for (const std::string& name : facts.unresolved)
+        functions += (functions.empty() ? "" : ", ") + name;
+    if (!functions.empty()) missing.push_back("the OpenGL functions " + functions);
+}
+
+static std::vector<std::string> missingGLESRequirements(const GLDriverFacts& facts) {
+    std::vector<std::string> missing;
+    if (glesVersionNumber(facts.version) < 30) missing.push_back("OpenGL ES 3.0 or later");
+    // "OpenGL ES GLSL ES 3.00": the number after the prefix.
+    const std::string prefix = "OpenGL ES GLSL ES ";
+    const bool named = facts.glslVersion.rfind(prefix, 0) == 0;
+    const int glsl = named ? glslVersionNumber(facts.glslVersion.substr(prefix.size())) : 0;
+    if (glsl < 300) {
+        char line[128];
+        std::snprintf(line, sizeof line, "GLSL ES 3.00 or later (it offers %s)",
+                      facts.glslVersion.empty() ? "none" : facts.glslVersion.c_str());
+        missing.push_back(line);
+    }
+    if (!extensionListed(facts.extensions, "GL_EXT_color_buffer_float"))
+        missing.push_back("rendering to 32-bit float colour textures "
+                          "(GL_EXT_color_buffer_float)");
+    if (facts.vertexTextureUnits < 1)
+        missing.push_back("texture reads in the vertex stage (GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS "
+                          "is 0)");
+    addUnresolved(facts, missing);
+    return missing;
+}
+
+std::vector<std::string> missingGLRequirements(const GLDriverFacts& facts, GLDialect dialect) {
+    if (dialect == GLDialect::gles3) return missingGLESRequirements(facts);
     const int version = glVersionNumber(facts.version);
     auto has = [&](const char* extension) { return extensionListed(facts.extensions, extension); };
     std::vector<std::string> missing;
@@ -135,14 +176,19 @@ std::vector<std::string> missingGLRequirements(const GLDriverFacts& facts) {
 }
 
 std::string glRequirementsMessage(const GLDriverFacts& facts,
-                                  const std::vector<std::string>& missing) {
+                                  const std::vector<std::string>& missing, GLDialect dialect) {
     std::string text = "The graphics driver lacks what Cragfield needs.\nIt offers OpenGL ";
     text += facts.version.empty() ? "of no stated version" : facts.version;
     if (!facts.renderer.empty()) text += " (" + facts.renderer + ")";
     text += "; missing:\n";
     for (const std::string& line : missing) text += "  - " + line + "\n";
-    text += "Cragfield needs OpenGL 2.0 with GLSL 1.20, framebuffer objects, 32-bit float colour "
-            "textures and texture reads in the vertex stage (an OpenGL 3.0 driver has them all).";
+    if (dialect == GLDialect::gles3)
+        text += "With --gles Cragfield needs OpenGL ES 3.0 with GLSL ES 3.00 and "
+                "GL_EXT_color_buffer_float.";
+    else
+        text += "Cragfield needs OpenGL 2.0 with GLSL 1.20, framebuffer objects, 32-bit float "
+                "colour textures and texture reads in the vertex stage (an OpenGL 3.0 driver has "
+                "them all).";
     return text;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "render/core/shader_dialect.h"
+
 // What the driver reports about itself, as its own strings.
 struct GLDriverFacts {
     std::string version;        // GL_VERSION, e.g. "2.1 Mesa 22.3.6"; empty when it names none
@@ -20,6 +22,9 @@ struct GLDriverFacts {
 
 // 10 * major + minor, as GL version numbers are compared: "2.1 Mesa" is 21. 0 when unreadable.
 int glVersionNumber(const std::string& version);
+// An OpenGL ES version as 10 * major + minor: "OpenGL ES 3.2 Mesa 22.3.6" is 32. 0 when the
+// text names no ES version.
+int glesVersionNumber(const std::string& version);
 // 100 * major + minor: "1.20" is 120, "4.50 NVIDIA" 450. 0 when unreadable or empty.
 int glslVersionNumber(const std::string& glslVersion);
 // Whether the space-separated list names the extension exactly (not as a prefix of another).
@@ -36,13 +41,16 @@ struct GLEntryPointSource {
 extern const GLEntryPointSource glEntryPointSources[];
 extern const int glEntryPointSourceCount;
 
-// What the driver lacks, one line each in words a user can act on; empty when it has it all.
-std::vector<std::string> missingGLRequirements(const GLDriverFacts& facts);
+// What the driver lacks for the dialect, one line each in words a user can act on; empty when
+// it has it all.
+std::vector<std::string> missingGLRequirements(const GLDriverFacts& facts,
+                                               GLDialect dialect = GLDialect::desktop);
 
 // The one message for a driver that lacks something: which driver, what it lacks, what the
-// program needs.
+// program needs in that dialect.
 std::string glRequirementsMessage(const GLDriverFacts& facts,
-                                  const std::vector<std::string>& missing);
+                                  const std::vector<std::string>& missing,
+                                  GLDialect dialect = GLDialect::desktop);
 
 // The facts of the current context, and of the platform's resolver, which resolves every
 // function now.
@@ -50,7 +58,7 @@ GLDriverFacts readGLDriverFacts();
 
 // On a driver that lacks something: shows the message in an error box and on standard error
 // and returns false. Called right after the context is made current, before any other GL call.
-bool checkGLRequirements();
+bool checkGLRequirements(GLDialect dialect = GLDialect::desktop);
 
 // The driver's limits on the position buffer, a render target the size of the frame.
 struct RenderTargetLimits {

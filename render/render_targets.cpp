@@ -1,12 +1,20 @@
 // render_targets.cpp: the position buffer (a 32-bit float colour texture plus depth) that
 // the terrain pass draws world positions into, the noise lattice as a texture, and the
 // daylight sky's table.
+#include <cmath>
+#include <vector>
+
 #include "platform/platform.h"
 #include "render/gl_requirements.h"
 #include "render/renderer.h"
 #include "terrain/noise.h"
 
-bool createPositionBuffer(View& view, int width, int height) {
+// ES takes only sized depth formats; the desktop's unsized one stays as it always was.
+static GLenum depthFormat(GLDialect dialect) {
+    return dialect == GLDialect::gles3 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT;
+}
+
+bool createPositionBuffer(View& view, int width, int height, GLDialect dialect) {
     sizeView(view, width, height);
     // The targets' size: the window's unless scaled.
     width = view.scaled.width;
@@ -24,7 +32,7 @@ bool createPositionBuffer(View& view, int width, int height) {
     GLuint& depth = view.depthBuffer;
     glGenRenderbuffersEXT(1, &depth);
     glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth);
-    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT, width, height);
+    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, depthFormat(dialect), width, height);
     glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
 
     glGenFramebuffersEXT(1, &PositionBuffer);
@@ -68,6 +76,19 @@ void createLatticeTexture(Scene& scene, const World& world) {
     glBindTexture(GL_TEXTURE_2D, scene.randomTex);
     // Repeat: the lattice tiles without end. Nearest: one fetch is one cell's four corners.
     setSampling(GL_REPEAT, GL_NEAREST);
+    if (scene.dialect == GLDialect::gles3) {
+        // ES converts no floats into bytes on upload: the same rounding as Mesa's desktop
+        // conversion, done here once, gives the same 8-bit lattice.
+        const float* lattice = &world.NoiseLattice[0].x;
+        std::vector<unsigned char> bytes(size_t(latticeSize) * latticeSize * 4);
+        for (size_t i = 0; i < bytes.size(); i++) {
+            const float v = std::fmin(std::fmax(lattice[i], 0.0f), 1.0f);
+            bytes[i] = static_cast<unsigned char>(std::lrint(v * 255.0f));
+        }
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, latticeSize, latticeSize, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, bytes.data());
+        return;
+    }
     // Unsized GL_RGBA: the driver picks the precision (Mesa: 8 bits a channel).
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, latticeSize, latticeSize, 0, GL_RGBA, GL_FLOAT,
                  world.NoiseLattice);
@@ -91,14 +112,15 @@ void resizeView(Scene& scene, View& view, int width, int height) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F_ARB, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, view.depthBuffer);
-    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT, width, height);
+    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, depthFormat(scene.dialect), width, height);
     glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
     resizeScaledTarget(view);
     setStartUniforms(scene, view);
     setVariantUniforms(scene, view);
     setDrawScale(scene, view, view.scaled.scale);
     scene.sizedFor = sizeOf(view);
-    reserveFrameCapture(view);
+    placeScreenTriangle(scene, view);
+    reserveFrameCapture(view, scene.dialect);
 }
 
 void releaseScene(Scene& scene) {

@@ -23,12 +23,14 @@ struct LapClock {
 static bool createTargets(Scene& scene, View& view, int width, int height,
                           const RendererSetup& setup) {
     return configureScale(view, setup.scale, setup.scaleFollows, width, height) &&
-           createPositionBuffer(view, width, height) && createScaledTarget(scene, view);
+           createPositionBuffer(view, width, height, scene.dialect) &&
+           createScaledTarget(scene, view);
 }
 
 bool createScene(Scene& scene, View& first, const World& world, int width, int height,
                  const RendererSetup& setup, SceneStartTimes* times) {
-    if (!checkGLRequirements()) return false;
+    scene.dialect = setup.dialect;
+    if (!checkGLRequirements(scene.dialect)) return false;
     LapClock clock;
     // Each step leaves the GL state the next one expects: the programs are built before the
     // patch buffers look up their attributes, the samplers found with no program current.
@@ -54,7 +56,8 @@ bool createScene(Scene& scene, View& first, const World& world, int width, int h
     setVariantUniforms(scene, first);
     setDrawScale(scene, first, first.scaled.scale);
     scene.sizedFor = sizeOf(first);
-    reserveFrameCapture(first);
+    placeScreenTriangle(scene, first);
+    reserveFrameCapture(first, scene.dialect);
     return true;
 }
 
@@ -62,6 +65,7 @@ bool createView(Scene& scene, View& view, int width, int height, const RendererS
     if (!createTargets(scene, view, width, height, setup)) return false;
     // Its scaled picture's filtering; the programs' sizes follow when it is first drawn.
     setDrawScale(scene, view, view.scaled.scale);
-    reserveFrameCapture(view);
+    placeScreenTriangle(scene, view);
+    reserveFrameCapture(view, scene.dialect);
     return true;
 }

@@ -11,6 +11,7 @@
 #include "platform/gl.h"
 #include "render/core/frame_view.h"
 #include "render/core/quality.h"
+#include "render/core/shader_dialect.h"
 #include "render/core/sky_model.h"
 #include "render/frame_capture.h"
 #include "render/scaled_target.h"
@@ -58,6 +59,11 @@ struct ViewSize {
 // What every view draws with, built once a run on the one context: the programs, the patch
 // buffers, the lattice texture and the light.
 struct Scene {
+    // The GL dialect the run speaks, chosen at start-up. ES draws the full-screen passes as
+    // one triangle from a buffer: filterTriangle is the filter pass's, its texture coordinates
+    // 0 to 1 over the window.
+    GLDialect dialect = GLDialect::desktop;
+    GLuint filterTriangle = 0;
     GLuint TerrainProgram = 0;            // draws the patches into a view's position buffer
     GLuint randomTex = 0;                 // the noise lattice, 256 x 256, nearest, repeat
     PatchBuffers patches[patchGridCount]; // in the world's patchGrid order, farthest first
@@ -99,6 +105,7 @@ struct View {
     int drawWidth = 0, drawHeight = 0;
     GLuint shadingTarget = 0;
     float quadS = 1, quadT = 1;
+    GLuint screenTriangle = 0; // ES: the shading pass's triangle, reading up to (quadS, quadT)
     ScaledTarget scaled;
     GLuint PositionBuffer = 0; // framebuffer: positionsTex + depthBuffer
     GLuint positionsTex = 0;   // RGBA32F world positions, alpha 1 where terrain was drawn
@@ -120,6 +127,7 @@ struct RendererSetup {
     bool scaleFollows = false; // the scale moves with the frame time: always off-screen
     int quality = designedQuality; // the level to draw at; with scaleFollows, every lower one too
     DaylightSettings light;        // off: the designed light
+    GLDialect dialect = GLDialect::desktop;
 };
 
 // On the current context, drawing into first (a window of width x height): checks that the
@@ -139,12 +147,15 @@ bool createView(Scene& scene, View& view, int width, int height, const RendererS
 // Compiles one embedded text and attaches it to program. A failed compile writes
 // "Mistake in Vertex! <log>" (or Fragment) to the debugger output and returns false.
 // defines, when given, are lines inserted after the text's #version line: a variant.
-bool loadShaderResource(GLenum stage, GLuint program, int id, const char* defines = nullptr);
+// dialect: the text is compiled through that dialect's prelude (render/core/shader_dialect.h).
+bool loadShaderResource(GLenum stage, GLuint program, int id, const char* defines = nullptr,
+                        GLDialect dialect = GLDialect::desktop);
 
 // Creates a program from two embedded texts (type "H") and links it. On failure it has shown
 // an error box naming the program and the stage, and returns false.
 bool buildProgram(GLuint* program, const char* name, int vertexId, int fragmentId,
-                  const char* vertexDefines = nullptr, const char* fragmentDefines = nullptr);
+                  const char* vertexDefines = nullptr, const char* fragmentDefines = nullptr,
+                  GLDialect dialect = GLDialect::desktop);
 
 // Builds the terrain program and the designed shading program (ids 101 to 104) and leaves
 // TerrainProgram current. On any failure it has shown an error box naming what failed and
@@ -170,7 +181,7 @@ void setVariantUniforms(const Scene& scene, const View& view);
 // ---- Render targets (render_targets.cpp) ----
 
 // False (after an error box) when the driver cannot render to a 32-bit float texture.
-bool createPositionBuffer(View& view, int width, int height);
+bool createPositionBuffer(View& view, int width, int height, GLDialect dialect);
 void createLatticeTexture(Scene& scene, const World& world);
 // The daylight sky's table, empty until updateSky fills it.
 void createSkyTable(Scene& scene);
@@ -239,10 +250,18 @@ void drawShadingPass(const Scene& scene, const View& view, const FrameView& fram
 // Leaves no program and no texture bound.
 void endShadingPass(const Scene& scene);
 
+// ES only (nothing on the desktop): the view's shading triangle written for its drawn part,
+// and the scene's filter triangle made once. At start-up and whenever the drawn part changes.
+void placeScreenTriangle(Scene& scene, View& view);
+
+// One triangle over the whole viewport from buffer, through the ES programs' two attributes.
+void drawScreenTriangle(GLuint buffer);
+
 // ---- The finished frame (screenshot.cpp) ----
 
 // The read-back buffer, allocated once at start-up so no frame allocates it.
-void reserveFrameCapture(View& view);
+// ES reads RGBA only: it gets a buffer for that too.
+void reserveFrameCapture(View& view, GLDialect dialect);
 
 // Reads the frame just drawn into the view, not yet presented, into view.capture, once for
 // every sink that wants its pixels: after presenting, a double-buffered window's back buffer

@@ -67,10 +67,11 @@ static void allocateImage(const View& view) {
 }
 
 // The filtering programs, once for every view that draws off-screen.
-static bool buildFilterPrograms(FilterPrograms& f) {
-    if (!buildProgram(&f.bilinear, "bilinear filtering", 103, 105) ||
-        !buildProgram(&f.clamped, "bilinear filtering", 103, 105, nullptr, "#define CLAMPED\n") ||
-        !buildProgram(&f.area, "area filtering", 103, 105, nullptr, "#define AREA\n"))
+static bool buildFilterPrograms(FilterPrograms& f, GLDialect dialect) {
+    if (!buildProgram(&f.bilinear, "bilinear filtering", 103, 105, nullptr, nullptr, dialect) ||
+        !buildProgram(&f.clamped, "bilinear filtering", 103, 105, nullptr, "#define CLAMPED\n",
+                      dialect) ||
+        !buildProgram(&f.area, "area filtering", 103, 105, nullptr, "#define AREA\n", dialect))
         return false;
     for (GLuint program : {f.bilinear, f.clamped, f.area}) {
         glUseProgram(program);
@@ -83,7 +84,7 @@ static bool buildFilterPrograms(FilterPrograms& f) {
 bool createScaledTarget(Scene& scene, View& view) {
     ScaledTarget& s = view.scaled;
     if (!s.offscreen) return true;
-    if (!scene.filter.bilinear && !buildFilterPrograms(scene.filter)) return false;
+    if (!scene.filter.bilinear && !buildFilterPrograms(scene.filter, scene.dialect)) return false;
 
     glGenTextures(1, &s.imageTex);
     glBindTexture(GL_TEXTURE_2D, s.imageTex);
@@ -157,6 +158,7 @@ void setDrawScale(Scene& scene, View& view, float scale) {
     glBindTexture(GL_TEXTURE_2D, 0);
     setFilterUniforms(scene, view);
     scene.sizedFor = sizeOf(view);
+    placeScreenTriangle(scene, view);
 }
 
 void drawFilterPass(const Scene& scene, const View& view) {
@@ -170,16 +172,20 @@ void drawFilterPass(const Scene& scene, const View& view) {
     glUseProgram(reduce ? f.area : whole ? f.bilinear : f.clamped);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, s.imageTex);
-    glBegin(GL_QUADS);
-    glMultiTexCoord2fARB(GL_TEXTURE0, 0, 0);
-    glVertex2f(-1, -1);
-    glMultiTexCoord2fARB(GL_TEXTURE0, 1, 0);
-    glVertex2f(1, -1);
-    glMultiTexCoord2fARB(GL_TEXTURE0, 1, 1);
-    glVertex2f(1, 1);
-    glMultiTexCoord2fARB(GL_TEXTURE0, 0, 1);
-    glVertex2f(-1, 1);
-    glEnd();
+    if (scene.dialect == GLDialect::gles3) {
+        drawScreenTriangle(scene.filterTriangle);
+    } else {
+        glBegin(GL_QUADS);
+        glMultiTexCoord2fARB(GL_TEXTURE0, 0, 0);
+        glVertex2f(-1, -1);
+        glMultiTexCoord2fARB(GL_TEXTURE0, 1, 0);
+        glVertex2f(1, -1);
+        glMultiTexCoord2fARB(GL_TEXTURE0, 1, 1);
+        glVertex2f(1, 1);
+        glMultiTexCoord2fARB(GL_TEXTURE0, 0, 1);
+        glVertex2f(-1, 1);
+        glEnd();
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
     glUseProgram(0);
 }

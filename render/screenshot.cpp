@@ -16,11 +16,12 @@
 #include "render/core/png_text.h"
 #include "render/renderer.h"
 
-void reserveFrameCapture(View& view) {
+void reserveFrameCapture(View& view, GLDialect dialect) {
     FrameCapture& capture = view.capture;
     capture.width = view.width;
     capture.height = view.height;
     capture.rgb.resize(size_t(view.width) * view.height * 3);
+    if (dialect == GLDialect::gles3) capture.rgba.resize(size_t(view.width) * view.height * 4);
 }
 
 const FrameCapture& readBackFrame(View& view) {
@@ -28,7 +29,17 @@ const FrameCapture& readBackFrame(View& view) {
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, capture.width, capture.height, GL_RGB, GL_UNSIGNED_BYTE, capture.rgb.data());
+    if (capture.rgba.empty()) {
+        glReadPixels(0, 0, capture.width, capture.height, GL_RGB, GL_UNSIGNED_BYTE,
+                     capture.rgb.data());
+        return capture;
+    }
+    // ES promises only RGBA bytes to a read: the alpha is dropped here.
+    glReadPixels(0, 0, capture.width, capture.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                 capture.rgba.data());
+    const size_t pixels = size_t(capture.width) * capture.height;
+    for (size_t i = 0; i < pixels; i++)
+        for (size_t c = 0; c < 3; c++) capture.rgb[i * 3 + c] = capture.rgba[i * 4 + c];
     return capture;
 }
 

@@ -19,19 +19,16 @@ static bool reportMissing(int id, const char* what) {
     return false;
 }
 
-bool loadShaderResource(GLenum stage, GLuint program, int id, const char* defines) {
+bool loadShaderResource(GLenum stage, GLuint program, int id, const char* defines,
+                        GLDialect dialect) {
     ResourceBytes resource = findResource("H", id);
     if (!resource.bytes) return reportMissing(id, "missing");
     if (resource.size < 2) return reportMissing(id, "empty");
 
     // The last byte, a line end in every text, is dropped: the text ends where it stood.
-    std::string source(reinterpret_cast<const char*>(resource.bytes), resource.size - 1);
-    // A variant's defines go right after the #version line, which must come first.
-    if (defines) {
-        size_t version = source.find("#version");
-        size_t lineEnd = version == std::string::npos ? 0 : source.find('\n', version) + 1;
-        source.insert(lineEnd, defines);
-    }
+    const std::string source = shaderSourceFor(
+        std::string(reinterpret_cast<const char*>(resource.bytes), resource.size - 1), defines,
+        dialect, stage == GL_FRAGMENT_SHADER ? ShaderStage::fragment : ShaderStage::vertex);
     const char* text = source.c_str();
 
     GLuint shader = glCreateShader(stage);
@@ -57,10 +54,17 @@ bool loadShaderResource(GLenum stage, GLuint program, int id, const char* define
 }
 
 bool buildProgram(GLuint* program, const char* name, int vertexId, int fragmentId,
-                  const char* vertexDefines, const char* fragmentDefines) {
+                  const char* vertexDefines, const char* fragmentDefines, GLDialect dialect) {
     *program = glCreateProgram();
-    bool vertexOk = loadShaderResource(GL_VERTEX_SHADER, *program, vertexId, vertexDefines);
-    bool fragmentOk = loadShaderResource(GL_FRAGMENT_SHADER, *program, fragmentId, fragmentDefines);
+    bool vertexOk =
+        loadShaderResource(GL_VERTEX_SHADER, *program, vertexId, vertexDefines, dialect);
+    bool fragmentOk =
+        loadShaderResource(GL_FRAGMENT_SHADER, *program, fragmentId, fragmentDefines, dialect);
+    // ES has no fixed-function vertex: the full-screen triangle's buffer feeds these two.
+    if (dialect == GLDialect::gles3) {
+        glBindAttribLocation(*program, esVertexLocation, esVertexAttribute);
+        glBindAttribLocation(*program, esTexCoordLocation, esTexCoordAttribute);
+    }
     glLinkProgram(*program);
 
     char text[640];
@@ -94,7 +98,7 @@ void buildVariantPrograms(Scene& scene, const View& view) {
     // The plain path on request, to compare or to rule the variants out.
     if (std::getenv("CRAGFIELD_NO_VARIANTS")) return;
     if (buildProgram(&scene.plainTerrainProgram, "plain terrain", 102, 101,
-                     "#define NO_BORDER_BLEND\n", nullptr))
+                     "#define NO_BORDER_BLEND\n", nullptr, scene.dialect))
         scene.plainVertexLoc = glGetAttribLocation(scene.plainTerrainProgram, "vertex");
     else
         scene.plainTerrainProgram = 0;
@@ -107,13 +111,14 @@ void buildVariantPrograms(Scene& scene, const View& view) {
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, view.PositionBuffer);
     if (stencilBits < 2) return;
     bool built = buildProgram(&scene.classifyProgram, "class marking", 103, 104, nullptr,
-                              "#define CLASSIFY\n");
+                              "#define CLASSIFY\n", scene.dialect);
     GLuint* byClass = scene.shading[designedQuality].byClass;
     for (int c = 0; c < pixelClasses && built; c++) {
         char pixelClass[48];
         std::snprintf(pixelClass, sizeof pixelClass, "%s#define PIXEL_CLASS %d\n",
                       lightDefine(scene), c);
-        built = buildProgram(&byClass[c], "class shading", 103, 104, nullptr, pixelClass);
+        built = buildProgram(&byClass[c], "class shading", 103, 104, nullptr, pixelClass,
+                             scene.dialect);
     }
     scene.routedShading = built;
 }
@@ -125,7 +130,8 @@ bool buildQualityPrograms(Scene& scene, int highest, int lowest) {
         const char* light = lightDefine(scene);
         char defines[96];
         std::snprintf(defines, sizeof defines, "%s#define QUALITY %d\n", light, level);
-        if (!buildProgram(&programs.whole, "quality shading", 103, 104, nullptr, defines))
+        if (!buildProgram(&programs.whole, "quality shading", 103, 104, nullptr, defines,
+                          scene.dialect))
             return false;
         programs.positionsSampler = glGetUniformLocation(programs.whole, "positionsTex");
         programs.randomSampler = glGetUniformLocation(programs.whole, "randomTex");
@@ -134,7 +140,7 @@ bool buildQualityPrograms(Scene& scene, int highest, int lowest) {
             std::snprintf(defines, sizeof defines, "%s#define QUALITY %d\n#define PIXEL_CLASS %d\n",
                           light, level, c);
             if (!buildProgram(&programs.byClass[c], "quality class shading", 103, 104, nullptr,
-                              defines))
+                              defines, scene.dialect))
                 return false;
         }
     }
@@ -149,9 +155,10 @@ void setQuality(Scene& scene, int level) {
 }
 
 bool buildShaderPrograms(Scene& scene) {
-    if (!buildProgram(&scene.TerrainProgram, "terrain", 102, 101)) return false;
+    if (!buildProgram(&scene.TerrainProgram, "terrain", 102, 101, nullptr, nullptr, scene.dialect))
+        return false;
     if (!buildProgram(&scene.shading[designedQuality].whole, "shading", 103, 104, nullptr,
-                      lightDefine(scene)))
+                      lightDefine(scene), scene.dialect))
         return false;
     glUseProgram(scene.TerrainProgram);
     return true;

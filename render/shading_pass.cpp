@@ -128,9 +128,45 @@ static void setFrameUniforms(GLuint program, const FrameView& frame, float time,
     glUniform4fv(glGetUniformLocation(program, "surfaceOffsets"), surfaceSlots, &surface.slot[0].x);
 }
 
+void drawScreenTriangle(GLuint buffer) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glEnableVertexAttribArray(esVertexLocation);
+    glEnableVertexAttribArray(esTexCoordLocation);
+    glVertexAttribPointer(esVertexLocation, 2, GL_FLOAT, GL_FALSE, 16, nullptr);
+    glVertexAttribPointer(esTexCoordLocation, 2, GL_FLOAT, GL_FALSE, 16,
+                          reinterpret_cast<const void*>(8));
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDisableVertexAttribArray(esTexCoordLocation);
+    glDisableVertexAttribArray(esVertexLocation);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+// One triangle whose part inside the viewport is the quad (-1, -1) to (1, 1) with texture
+// coordinates (0, 0) to (s, t): twice as far out, twice the coordinates.
+static void writeTriangle(GLuint buffer, float s, float t) {
+    const float corners[12] = {-1, -1, 0, 0, 3, -1, 2 * s, 0, -1, 3, 0, 2 * t};
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void placeScreenTriangle(Scene& scene, View& view) {
+    if (scene.dialect != GLDialect::gles3) return;
+    if (!scene.filterTriangle) {
+        glGenBuffers(1, &scene.filterTriangle);
+        writeTriangle(scene.filterTriangle, 1, 1);
+    }
+    if (!view.screenTriangle) glGenBuffers(1, &view.screenTriangle);
+    writeTriangle(view.screenTriangle, view.quadS, view.quadT);
+}
+
 // Texture coordinate (0, 0) to (1, 1) over the whole window: each pixel reads its own texel.
 // Scaled below the largest scale, (s, t) is where the drawn part of the position buffer ends.
-static void drawScreenQuad(const View& view) {
+static void drawScreenQuad(const Scene& scene, const View& view) {
+    if (scene.dialect == GLDialect::gles3) {
+        drawScreenTriangle(view.screenTriangle);
+        return;
+    }
     const float s = view.quadS, t = view.quadT;
     glColor4f(1, 1, 1, 1);
     glBegin(GL_QUADS);
@@ -166,10 +202,17 @@ static void drawRoutedShading(const Scene& scene, const View& view, const FrameV
     // Every pixel to class 0 by a draw without a program, which reads no texture: clearing only
     // the stencil of a packed depth and stencil buffer slows llvmpipe's next pass down more
     // than a draw costs.
-    glUseProgram(0);
+    const bool es = scene.dialect == GLDialect::gles3;
+    if (!es) glUseProgram(0);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     glStencilFunc(GL_ALWAYS, 0, 0xFF);
-    drawScreenQuad(view);
+    if (es) {
+        // ES draws nothing without a program: a clear it is.
+        glClearStencil(0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+    } else {
+        drawScreenQuad(scene, view);
+    }
     // Then the class's two bits, one draw each: the write mask keeps the other bit.
     const GLuint classify = scene.classifyProgram;
     glUseProgram(classify);
@@ -180,7 +223,7 @@ static void drawRoutedShading(const Scene& scene, const View& view, const FrameV
         glStencilMask(bit);
         glStencilFunc(GL_ALWAYS, bit, 0xFF);
         glUniform1f(classBit, float(bit));
-        drawScreenQuad(view);
+        drawScreenQuad(scene, view);
     }
     glStencilMask(0xFF);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -193,7 +236,7 @@ static void drawRoutedShading(const Scene& scene, const View& view, const FrameV
         bindTextures(scene, view, glGetUniformLocation(program, "positionsTex"),
                      glGetUniformLocation(program, "randomTex"));
         glStencilFunc(GL_EQUAL, c, 0xFF);
-        drawScreenQuad(view);
+        drawScreenQuad(scene, view);
     }
     glDisable(GL_STENCIL_TEST);
 }
@@ -205,10 +248,13 @@ void drawShadingPass(const Scene& scene, const View& view, const FrameView& fram
     glUseProgram(program);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, view.shadingTarget);
     glViewport(0, 0, view.drawWidth, view.drawHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    // ES has no fixed-function matrices: its triangle's corners are clip coordinates already.
+    if (scene.dialect == GLDialect::desktop) {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
     // Three units a second; the tick count as a signed number, scaled in double.
     const float time = float(double(int32_t(frameTicks)) * 0.003);
     const SurfaceOffsets surface = gridSurfaceOffsets(frame.cameraInt.x, frame.cameraInt.z, time);
@@ -227,7 +273,7 @@ void drawShadingPass(const Scene& scene, const View& view, const FrameView& fram
     setFrameUniforms(program, frame, time, surface, sky);
     glDisable(GL_DEPTH_TEST);
     bindTextures(scene, view, programs.positionsSampler, programs.randomSampler);
-    drawScreenQuad(view);
+    drawScreenQuad(scene, view);
 }
 
 void endShadingPass(const Scene& scene) {

@@ -116,6 +116,7 @@ RunPlan planRun(const Options& options, const RunEnvironment& environment) {
         plan.light.hour = cameraPathAt(*path, path->keys.front().time).hour;
     }
     plan.scale = options.scale;
+    plan.gles = options.gles;
     plan.targetFps = options.targetFps;
     plan.scaleMin = options.scaleMin;
     plan.quality = options.quality;

@@ -112,6 +112,7 @@ struct RunPlan {
     PlanEnd end;
     PlanOutputs outputs;
     DaylightSettings light; // off: the designed light; a replay's is its flight's
+    bool gles = false;      // drawn through OpenGL ES 3.0
 };
 
 // What the plan reads besides the options.

@@ -390,6 +390,12 @@ const std::vector<OptionEntry>& optionTable() {
                      "--screenshot alone (one frame), --replay, --path or --benchmark",
              .given = &Options::headless,
              .draws = true},
+            {.name = "--gles",
+             .value = nullptr,
+             .help = "Draw through OpenGL ES 3.0 instead of desktop OpenGL (EGL headless, SDL "
+                     "in a window): for devices without desktop OpenGL; Linux only",
+             .given = &Options::gles,
+             .draws = true},
             {.name = "--size",
              .value = "WxH",
              .help = "Size of the off-screen image (default " + helpNumber(defaultImageWidth) +
@@ -1157,6 +1163,9 @@ static int parseInto(int argc, const char* const* argv, Options* options, std::s
         given.push_back(entry.name);
     }
 
+    if (problem.empty() && options->gles && !platformOffersGLES())
+        problem = "--gles is not offered on this platform: OpenGL ES contexts come from EGL and "
+                  "SDL, which only the Linux build uses; leave --gles out for desktop OpenGL";
     if (problem.empty() && options->headless && !platformOffersHeadless())
         problem = "--headless is not offered on this platform: off-screen drawing needs EGL, "
                   "which only the Linux build has; use --window WxH for a window of that size";

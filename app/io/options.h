@@ -45,6 +45,7 @@ constexpr double defaultAutopilotSpeed = 1;
 
 struct Options {
     bool headless = false;
+    bool gles = false;                                          // --gles: OpenGL ES 3.0
     int windowWidth = 0, windowHeight = 0;                      // 0: full screen
     int width = defaultImageWidth, height = defaultImageHeight; // off-screen image size
     long frames = 0;                                            // 0: not given

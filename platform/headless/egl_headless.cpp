@@ -38,7 +38,9 @@ static bool createGLWindow(int width, int height) {
         return fail("no display for off-screen drawing", "eglGetPlatformDisplayEXT");
     if (!eglInitialize(state.display, nullptr, nullptr))
         return fail("the off-screen display cannot be set up", "eglInitialize");
-    if (!eglBindAPI(EGL_OPENGL_API)) return fail("OpenGL is not offered", "eglBindAPI");
+    const bool gles = platformConfig.gles;
+    if (gles ? !eglBindAPI(EGL_OPENGL_ES_API) : !eglBindAPI(EGL_OPENGL_API))
+        return fail(gles ? "OpenGL ES is not offered" : "OpenGL is not offered", "eglBindAPI");
 
     // 8 bits a channel, no depth buffer and a stencil buffer, as the window asks for: the only
     // depth buffer drawn with belongs to the position buffer; the stencil buffer routes pixels
@@ -60,6 +62,7 @@ static bool createGLWindow(int width, int height) {
                               EGL_NONE};
     EGLConfig config;
     EGLint configCount = 0;
+    if (gles) configAttribs[5] = EGL_OPENGL_ES3_BIT;
     if (!eglChooseConfig(state.display, configAttribs, &config, 1, &configCount) ||
         configCount < 1) {
         configAttribs[1] = 0;
@@ -80,7 +83,11 @@ static bool createGLWindow(int width, int height) {
 
     // The default request gives a compatibility context: the shading pass draws its quad with
     // glBegin, which a core profile lacks.
-    state.context = eglCreateContext(state.display, config, EGL_NO_CONTEXT, nullptr);
+    // With --gles, ES 3.0, which has no glBegin: that renderer draws from buffers.
+    const EGLint esAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0,
+                                EGL_NONE};
+    state.context =
+        eglCreateContext(state.display, config, EGL_NO_CONTEXT, gles ? esAttribs : nullptr);
     if (state.context == EGL_NO_CONTEXT)
         return fail("cannot create the OpenGL context", "eglCreateContext");
     if (!eglMakeCurrent(state.display, state.surface, state.surface, state.context))

@@ -244,9 +244,17 @@ static bool createGLWindow(int width, int height) {
     // compatibility context, since the shading pass draws its quad with glBegin.
     if (SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8) || SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8) ||
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8) || SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0) ||
-        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8) ||
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1) ||
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY))
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8) || SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1))
+        return failSDL("cannot ask for the window's OpenGL pixel format", "SDL_GL_SetAttribute");
+    // --gles: an ES 3.0 context, whose renderer draws its full-screen passes from buffers.
+    const bool profileRefused =
+        platformConfig.gles
+            ? SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES) ||
+                  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3) ||
+                  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0)
+            : SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                                  SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    if (profileRefused)
         return failSDL("cannot ask for the window's OpenGL pixel format", "SDL_GL_SetAttribute");
 
     SDL_ShowCursor(fullScreen() ? SDL_DISABLE : SDL_ENABLE); // a window hides it once focused

@@ -539,6 +539,11 @@ bool platformOffersHeadless() {
     return false;
 }
 
+// WGL makes desktop contexts only.
+bool platformOffersGLES() {
+    return false;
+}
+
 // Read before anything else runs: the ticks count from program start, as on Linux.
 static const DWORD startTicks = GetTickCount();
 uint32_t systemTickCount() {

@@ -17,6 +17,10 @@ bool platformOffersHeadless() {
     return true;
 }
 
+bool platformOffersGLES() {
+    return true;
+}
+
 static void require(bool holds, const char* what) {
     if (holds) return;
     std::fprintf(stderr, "broken: %s\n", what);

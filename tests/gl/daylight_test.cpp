@@ -46,6 +46,7 @@ DaylightScene& daylightScene() {
     if (!r.built) {
         App& app = glTestApp();
         RendererSetup setup;
+        setup.dialect = app.scene.dialect;
         setup.light.on = true;
         setup.light.fixedSun = true;
         SceneStartTimes times;

@@ -4,11 +4,20 @@
 #include <gtest/gtest.h>
 
 #include "render/gl_requirements.h"
+#include "tests/gl/gl_test_context.h"
 
 TEST(GLDriverFacts, ReadAsLibepoxyReadsThemAndEnoughForTheProgram) {
     GLDriverFacts facts = readGLDriverFacts();
-    EXPECT_EQ(glVersionNumber(facts.version), epoxy_gl_version()) << facts.version;
-    EXPECT_EQ(glslVersionNumber(facts.glslVersion), epoxy_glsl_version()) << facts.glslVersion;
+    const bool es = glTestsOnGLES();
+    // An ES context names its versions after a prefix: "OpenGL ES 3.2", "OpenGL ES GLSL ES 3.20".
+    const std::string glslPrefix = "OpenGL ES GLSL ES ";
+    const std::string glsl = es && facts.glslVersion.rfind(glslPrefix, 0) == 0
+                                 ? facts.glslVersion.substr(glslPrefix.size())
+                                 : facts.glslVersion;
+    EXPECT_EQ(es ? glesVersionNumber(facts.version) : glVersionNumber(facts.version),
+              epoxy_gl_version())
+        << facts.version;
+    EXPECT_EQ(glslVersionNumber(glsl), epoxy_glsl_version()) << facts.glslVersion;
     int consulted = 0;
     for (int i = 0; i < glEntryPointSourceCount; i++)
         for (const char* extension : glEntryPointSources[i].extensions)
@@ -26,5 +35,6 @@ TEST(GLDriverFacts, ReadAsLibepoxyReadsThemAndEnoughForTheProgram) {
     EXPECT_EQ(facts.vertexTextureUnits, units);
     EXPECT_FALSE(facts.renderer.empty());
     EXPECT_TRUE(facts.unresolved.empty()) << "libepoxy resolves by version and extensions";
-    EXPECT_EQ(missingGLRequirements(facts), std::vector<std::string>{});
+    EXPECT_EQ(missingGLRequirements(facts, es ? GLDialect::gles3 : GLDialect::desktop),
+              std::vector<std::string>{});
 }

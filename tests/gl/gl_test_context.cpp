@@ -1,7 +1,9 @@
 // gl_test_context.cpp: main() of the GL tests: starts the program headless once, at a small
 // size, on a stopped virtual clock, then runs every test against that one context.
 #include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 
 #include "platform/gl.h"
 #include "platform/platform.h"
@@ -35,15 +37,23 @@ std::vector<unsigned char> readColours() {
     return pixels;
 }
 
+bool glTestsOnGLES() {
+    // The same tests, registered a second time with this set: the ES dialect on an ES context.
+    const char* dialect = std::getenv("CRAGFIELD_GL_TESTS_DIALECT");
+    return dialect && std::string(dialect) == "gles";
+}
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     testConfig.headless = true;
+    testConfig.gles = glTestsOnGLES();
     testConfig.width = glTestWidth;
     testConfig.height = glTestHeight;
     testConfig.errorBoxes = false;
     configurePlatform(testConfig);
     RunPlan plan;
     plan.surface = Surface::headless;
+    plan.gles = testConfig.gles;
     if (!startUp(app, plan)) {
         std::fprintf(stderr, "gl_tests: headless start-up failed\n");
         return 1;

@@ -11,6 +11,9 @@
 constexpr int glTestWidth = 320;
 constexpr int glTestHeight = 180;
 
+// Whether this process runs the tests through OpenGL ES 3.0 (CRAGFIELD_GL_TESTS_DIALECT=gles).
+bool glTestsOnGLES();
+
 // The program's state after a headless start-up at the test size.
 App& glTestApp();
 

@@ -24,7 +24,7 @@ TEST(Hud, APanelWithTextInTheCornerAndTheFrameUntouchedElsewhere) {
     drawFrameFrom({-536.35, 0.55, 150.8}, 70, 0);
     const std::vector<unsigned char> before = readColours();
     static HudOverlay overlay;
-    drawHud(overlay, app.views[0], "12.5 fps\nseed 7");
+    drawHud(overlay, app.views[0], "12.5 fps\nseed 7", app.scene.dialect);
     const std::vector<unsigned char> after = readColours();
 
     // stb's font: two lines of 12 pixels, 6 pixels in, the panel 10 taller than the text and 12

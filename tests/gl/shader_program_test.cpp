@@ -15,7 +15,7 @@ struct LoadResult {
 static LoadResult load(GLenum stage, int id) {
     GLuint program = glCreateProgram();
     testing::internal::CaptureStderr();
-    bool ok = loadShaderResource(stage, program, id);
+    bool ok = loadShaderResource(stage, program, id, nullptr, glTestApp().scene.dialect);
     return {ok, testing::internal::GetCapturedStderr()};
 }
 
@@ -81,7 +81,7 @@ TEST(ShaderPrograms, MissingOrEmptyTextIsAnErrorBeforeAnyCompile) {
 TEST(ShaderPrograms, FailedStageFailsItsProgramWithAnErrorNamingIt) {
     GLuint program = 0;
     testing::internal::CaptureStderr();
-    bool ok = buildProgram(&program, "test", 102, 900);
+    bool ok = buildProgram(&program, "test", 102, 900, nullptr, nullptr, glTestApp().scene.dialect);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(ok);
     EXPECT_NE(err.find("Mistake in Fragment! "), std::string::npos);
@@ -95,7 +95,8 @@ TEST(ShaderPrograms, FailedStageFailsItsProgramWithAnErrorNamingIt) {
 TEST(ShaderPrograms, LinkFailureIsAnErrorWithTheLinkersReport) {
     GLuint program = 0;
     testing::internal::CaptureStderr();
-    bool ok = buildProgram(&program, "test", 102, 903); // reads a varying nobody writes
+    bool ok = buildProgram(&program, "test", 102, 903, nullptr, nullptr,
+                           glTestApp().scene.dialect); // reads a varying nobody writes
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(ok);
     EXPECT_NE(err.find("cragfield: The test program failed to link: "), std::string::npos) << err;

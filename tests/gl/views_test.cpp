@@ -120,6 +120,7 @@ class Views : public testing::Test {
         // Squarer and narrower than the main view (320x180), and one drawn off-screen at half
         // its size, which the main view never is.
         RendererSetup setup;
+        setup.dialect = scene.dialect;
         ASSERT_TRUE(createView(scene, squarer, 200, 150, setup));
         setup.scale = 0.5f;
         ASSERT_TRUE(createView(scene, scaled, 240, 160, setup));

@@ -472,6 +472,38 @@ static int largestDifference(const Image& a, const Image& b) {
     return worst;
 }
 
+// --gles draws the same frame as the desktop program: the same texts on the same compiler at
+// full float precision, the lattice rounded to bytes as the desktop's upload rounds it, and the
+// triangle's coordinates the quad's at every pixel centre (measured: no channel differs). Two
+// steps are the window tests' allowance for llvmpipe's rounding on another surface.
+TEST(Program, GlesFramesAreTheDesktopFrames) {
+    const char* runs[] = {"--frames 1", "--frames 3 --quality low", "--frames 2 --scale 0.75",
+                          "--frames 1 --time-of-day dusk"};
+    for (const char* options : runs) {
+        const std::string desktop = tempPath("desktop.png"), es = tempPath("gles.png");
+        const std::string common = std::string("--headless --size 320x180 ") + options;
+        RunResult d = run("", common + " --screenshot " + desktop);
+        ASSERT_EQ(d.status, 0) << d.err;
+        RunResult e = run("", "--gles " + common + " --screenshot " + es);
+        ASSERT_EQ(e.status, 0) << options << ": " << e.err;
+        EXPECT_LE(largestDifference(loadPng(es), loadPng(desktop)), 2) << options;
+        EXPECT_GE(largestDifference(loadPng(es), loadPng(desktop)), 0) << options << ": size";
+    }
+}
+
+// A window through SDL's ES profile draws the frame the desktop program draws headless.
+TEST_F(WindowTest, GlesWindowDrawsTheDesktopFrame) {
+    std::string windowShot = tempPath("gles-window.png"), headlessShot = tempPath("desktop.png");
+    RunResult w =
+        run(env(), "--gles --window 320x180 --ticks 0 --frames 1 --screenshot " + windowShot);
+    ASSERT_EQ(w.status, 0) << w.err;
+    RunResult h = run("", "--headless --size 320x180 --frames 1 --screenshot " + headlessShot);
+    ASSERT_EQ(h.status, 0) << h.err;
+    const int worst = largestDifference(loadPng(windowShot), loadPng(headlessShot));
+    EXPECT_GE(worst, 0) << "the sizes differ";
+    EXPECT_LE(worst, 2) << "the ES window's frame differs from the desktop one";
+}
+
 TEST_F(WindowTest, ResizedWindowDrawsAtItsNewSizeAndAHiddenOneDrawsNothing) {
     // Every frame is recorded, on a stopped clock with the camera still: the recording's last
     // frame is the view at the window's last size. While the window is unmapped, the count of

@@ -222,3 +222,69 @@ TEST(GLRequirements, FrameSizeBeyondALimitOrTheMemoryNamesWhich) {
             EXPECT_NE(text.find(c.says), std::string::npos) << text;
     }
 }
+
+TEST(GLRequirements, AnESDriverIsJudgedByWhatTheESDialectNeeds) {
+    GLDriverFacts llvmpipe;
+    llvmpipe.version = "OpenGL ES 3.2 Mesa 22.3.6";
+    llvmpipe.glslVersion = "OpenGL ES GLSL ES 3.20";
+    llvmpipe.extensions = "GL_EXT_blend_minmax GL_EXT_color_buffer_float GL_OES_texture_float";
+    llvmpipe.vertexTextureUnits = 16;
+    const auto withFacts = [&](auto change) {
+        GLDriverFacts facts = llvmpipe;
+        change(facts);
+        return facts;
+    };
+    const struct {
+        const char* driver;
+        GLDriverFacts facts;
+        std::vector<std::string> missing;
+    } cases[] = {
+        {"llvmpipe's ES 3.2", llvmpipe, {}},
+        {"ES 2.0",
+         withFacts([](GLDriverFacts& f) {
+             f.version = "OpenGL ES 2.0 Mesa";
+             f.glslVersion = "OpenGL ES GLSL ES 1.00";
+         }),
+         {"OpenGL ES 3.0 or later", "GLSL ES 3.00 or later (it offers OpenGL ES GLSL ES 1.00)"}},
+        {"a desktop context",
+         withFacts([](GLDriverFacts& f) {
+             f.version = "4.5 (Compatibility Profile) Mesa";
+             f.glslVersion = "4.50";
+         }),
+         {"OpenGL ES 3.0 or later", "GLSL ES 3.00 or later (it offers 4.50)"}},
+        {"no float rendering",
+         withFacts([](GLDriverFacts& f) { f.extensions = "GL_OES_texture_float"; }),
+         {"rendering to 32-bit float colour textures (GL_EXT_color_buffer_float)"}},
+        {"a prefix of the extension only",
+         withFacts([](GLDriverFacts& f) { f.extensions = "GL_EXT_color_buffer_float_rgb"; }),
+         {"rendering to 32-bit float colour textures (GL_EXT_color_buffer_float)"}},
+        {"no vertex textures",
+         withFacts([](GLDriverFacts& f) { f.vertexTextureUnits = 0; }),
+         {"texture reads in the vertex stage (GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS is 0)"}},
+        {"a function unresolved",
+         withFacts([](GLDriverFacts& f) { f.unresolved = {"glDrawArrays"}; }),
+         {"the OpenGL functions glDrawArrays"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(missingGLRequirements(c.facts, GLDialect::gles3), c.missing) << c.driver;
+    // The same ES driver fails the desktop dialect, and each message names its own needs.
+    EXPECT_FALSE(missingGLRequirements(llvmpipe, GLDialect::desktop).empty());
+    const std::string es = glRequirementsMessage(llvmpipe, {"x"}, GLDialect::gles3);
+    EXPECT_NE(es.find("OpenGL ES 3.0 with GLSL ES 3.00"), std::string::npos) << es;
+    EXPECT_EQ(es.find("OpenGL 2.0 with GLSL 1.20"), std::string::npos) << es;
+}
+
+TEST(GLRequirements, ESVersionStringsAreReadAfterTheirPrefix) {
+    const struct {
+        const char* text;
+        int number;
+    } versions[] = {
+        {"OpenGL ES 3.2 Mesa 22.3.6", 32},
+        {"OpenGL ES 3.0", 30},
+        {"OpenGL ES 2.0", 20},
+        {"3.0 Mesa", 0}, // a desktop version is no ES one
+        {"OpenGL ES-CM 1.1", 0},
+        {"", 0},
+    };
+    for (const auto& c : versions) EXPECT_EQ(glesVersionNumber(c.text), c.number) << c.text;
+}

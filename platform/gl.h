@@ -13,6 +13,20 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GLES3/gl3.h>
+// Where libepoxy answers an extension's name with the core function, WebGL has only the core
+// one: both dialects share these calls.
+#define glActiveTextureARB glActiveTexture
+#define glUniform1iARB glUniform1i
+#define glGenFramebuffersEXT glGenFramebuffers
+#define glBindFramebufferEXT glBindFramebuffer
+#define glFramebufferTexture2DEXT glFramebufferTexture2D
+#define glFramebufferRenderbufferEXT glFramebufferRenderbuffer
+#define glGenRenderbuffersEXT glGenRenderbuffers
+#define glBindRenderbufferEXT glBindRenderbuffer
+#define glRenderbufferStorageEXT glRenderbufferStorage
+#define glDeleteFramebuffersEXT glDeleteFramebuffers
+#define glDeleteRenderbuffersEXT glDeleteRenderbuffers
+#define glCheckFramebufferStatusEXT glCheckFramebufferStatus
 #else
 #include <epoxy/gl.h>
 #endif

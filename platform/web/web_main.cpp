@@ -78,14 +78,17 @@ const char* refusedOption(int argc, char** argv) {
     return nullptr;
 }
 
-// The command line with the benchmark's JSON asked for where the page reads it.
-int withBenchmarkJson(int argc, char** argv) {
+// The command line drawn through WebGL 2 (the renderer's ES dialect), with the benchmark's
+// JSON asked for where the page reads it.
+int pageCommandLine(int argc, char** argv) {
     int count = 0;
     bool benchmark = false;
-    for (int i = 0; i < argc && count < 126; i++) {
+    for (int i = 0; i < argc && count < 124; i++) {
+        if (i == 1) page.arguments[count++] = "--gles";
         benchmark = benchmark || std::strncmp(argv[i], "--benchmark", 11) == 0;
         page.arguments[count++] = argv[i];
     }
+    if (argc == 1) page.arguments[count++] = "--gles";
     if (benchmark) {
         page.arguments[count++] = "--benchmark-json";
         page.arguments[count++] = benchmarkJson;
@@ -109,7 +112,7 @@ int main(int argc, char** argv) {
         pageEnded(2);
         return 2;
     }
-    const int count = withBenchmarkJson(argc, argv);
+    const int count = pageCommandLine(argc, argv);
     const int status = prepareRun(count, page.arguments, page.app, &page.plan);
     if (status >= 0) {
         std::fflush(stdout);

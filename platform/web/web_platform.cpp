@@ -295,6 +295,11 @@ bool platformOffersHeadless() {
     return false;
 }
 
+// WebGL 2 is OpenGL ES 3.0's dialect: the page always draws through it.
+bool platformOffersGLES() {
+    return true;
+}
+
 bool webTabHidden() {
     return web.hidden;
 }

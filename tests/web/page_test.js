@@ -66,10 +66,11 @@ function readPng(bytes) {
 
 // Each program is within terrainColourTolerance (3.5 steps of 1/255, tests/gl/render_test.cpp)
 // of the exact evaluation, so two of them within twice that of each other. Where a triangle's
-// edge crosses a pixel the rasterisers may each cover it or not (GL leaves that open), so a
-// hundredth of the pixels, the silhouettes' share at this size, may differ more.
+// edge crosses a pixel the rasterisers (SwiftShader, llvmpipe) may each cover it or not (GL
+// leaves that open), and the ridges' fine detail falls on either side of it: measured, 1.5% of
+// the still view's pixels, all on silhouettes; a wrong camera, light or shading moves most.
 const channelTolerance = 7;
-const outlierShare = 0.01;
+const outlierShare = 0.03;
 function compareFrames(what, a, b) {
   if (a.width !== b.width || a.height !== b.height)
     return `${what}: ${a.width}x${a.height} against ${b.width}x${b.height}`;
@@ -161,7 +162,9 @@ async function main() {
 
 // The still view against the native program's, then the PNG F12 saves, drawn again natively.
 async function compareStill(page, failures) {
-  const browserShot = readPng(await page.screenshot({ type: "png" }));
+  const shotPath = path.join(work, "browser-still.png");
+  fs.writeFileSync(shotPath, await page.screenshot({ type: "png" }));
+  const browserShot = readPng(fs.readFileSync(shotPath));
   const nativePath = path.join(work, "native-still.png");
   const drawn = runNative(["--headless", ...still.split("&").flatMap((p) => { const [k, v] = p.split("="); return ["--" + k, v]; }), "--screenshot", nativePath]);
   if (drawn.status !== 0) return failures.push(`the native program: ${drawn.stderr}`);

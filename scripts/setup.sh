@@ -29,6 +29,8 @@ packages=(
   # The install and package tests: the menu entry's checker, and CPack's .deb with its
   # dependency scan (dpkg-shlibdeps, which CPack finds the executables for with file).
   desktop-file-utils dpkg-dev file
+  # The page (scripts/web.sh) and its tests in headless Chromium (puppeteer-core from npm).
+  emscripten chromium
 )
 for option in "$@"; do
   case "$option" in

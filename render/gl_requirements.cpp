@@ -73,6 +73,7 @@ const GLEntryPointSource glEntryPointSources[] = {
     {"glUseProgram", 20, {shaderObjects}},
     {"glGetUniformLocation", 20, {shaderObjects}},
     {"glGetAttribLocation", 20, {vertexShader}},
+    {"glBindAttribLocation", 20, {vertexShader}},
     {"glUniform1f", 20, {shaderObjects}},
     {"glUniform2f", 20, {shaderObjects}},
     {"glUniform3fv", 20, {shaderObjects}},

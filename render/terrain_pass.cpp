@@ -132,11 +132,9 @@ int drawTerrainPass(const Scene& scene, const View& view, const FrameView& frame
     glUniform4fv(glGetUniformLocation(program, "latticeOffsets"), firstOctaveSlot + terrainOctaves,
                  &frame.lattice.slot[0].x);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, view.PositionBuffer);
-    // ES names it for its float argument; the desktop call stays the designed one.
-    if (scene.dialect == GLDialect::gles3)
-        glClearDepthf(1.0f);
-    else
-        glClearDepth(1.0);
+    // ES keeps its default clear depth, 1, which nothing changes: the desktop call stays the
+    // designed one.
+    if (scene.dialect != GLDialect::gles3) glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);

@@ -37,6 +37,7 @@
     X(PFNGLUSEPROGRAMPROC, glUseProgram)                                                           \
     X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)                                           \
     X(PFNGLGETATTRIBLOCATIONPROC, glGetAttribLocation)                                             \
+    X(PFNGLBINDATTRIBLOCATIONPROC, glBindAttribLocation)                                           \
     X(PFNGLUNIFORM1FPROC, glUniform1f)                                                             \
     X(PFNGLUNIFORM2FPROC, glUniform2f)                                                             \
     X(PFNGLUNIFORM3FVPROC, glUniform3fv)                                                           \

@@ -74,6 +74,11 @@ int prepareRun(int argc, const char* const* argv, App& app, RunPlan* out) {
                      problem.c_str());
         return 2;
     }
+    // Counted before any output is opened: the farm asks with the chunks' outputs named.
+    if (options.countFrames) {
+        std::printf("%ld\n", plan.end.frames);
+        return flushStandardOutput() ? 0 : 1;
+    }
     // A farm's task run again: its chunk, there under its own name, is whole.
     std::error_code unknown;
     if (plan.end.resumes && !plan.outputs.video.empty() &&

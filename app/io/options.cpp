@@ -780,6 +780,16 @@ const std::vector<OptionEntry>& optionTable() {
              .rules = {{needs,
                         {"--headless"},
                         "--frame-range draws part of a flight headless: add --headless"}}},
+            {.name = "--count-frames",
+             .value = nullptr,
+             .help = "With --headless: print how many frames the run draws (a path's from its "
+                     "keys' times and the frame rate, a replay's from its file, at most "
+                     "--frames; 0: it has no end) and end, drawing and writing nothing: a "
+                     "render farm's count",
+             .given = &Options::countFrames,
+             .rules = {{needs,
+                        {"--headless"},
+                        "--count-frames counts a headless run's frames: add --headless"}}},
             {.name = "--screensaver",
              .value = nullptr,
              .help = "Full screen, the cursor hidden, until a key, a mouse button or a mouse "

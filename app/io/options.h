@@ -65,6 +65,7 @@ struct Options {
     std::string recordFlight; // what the frame loop reads from the machine, into this file
     std::string replay;       // a recorded flight flown again (also --benchmark FILE)
     std::string path;         // a keyed camera path flown (app/io/camera_path_file.h)
+    bool countFrames = false; // print the frames the run would draw, and draw none
     std::string recordPath;   // keys placed in the window with K, into this path file
     double keySeconds = 0;    // with recordPath: each key this long after the one before; 0: wall
     std::string video;        // .mp4 or .webm through ffmpeg

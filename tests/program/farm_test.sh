@@ -51,7 +51,41 @@ drain() {
   done
 }
 
+# Each decoded frame ($1, 160x90 RGB) must be nearer its own frame of $2 than the frames either
+# side of it: a frame lost or doubled at a seam shifts every frame after it by one.
+nearest() {
+  python3 - "$1" "$2" $((160 * 90 * 3)) <<'EOF'
+import sys
+decoded, single = (open(path, "rb").read() for path in sys.argv[1:3])
+size = int(sys.argv[3])
+count = len(single) // size
+assert len(decoded) == len(single), (len(decoded), len(single))
+def frame(data, n): return data[n * size:(n + 1) * size]
+def distance(a, b): return sum(abs(x - y) for x, y in zip(a, b)) / size
+worst = 0
+for n in range(count):
+    own = distance(frame(decoded, n), frame(single, n))
+    for other in (n - 1, n + 1):
+        if 0 <= other < count:
+            near = distance(frame(decoded, n), frame(single, other))
+            if near <= own:
+                sys.exit(f"decoded frame {n + 1} is nearer frame {other + 1} ({near:.2f}) "
+                         f"than its own ({own:.2f})")
+    worst = max(worst, own)
+print(f"farm test: every decoded frame nearest its own (largest distance {worst:.2f}/255)")
+EOF
+}
+
 flight=(--autopilot --seed 7 --frames 240 --size 160x90)
+# A path of 3 s, placed in the farm test's folder and named from there: its frames are counted
+# by the program from its keys, 91 at 30 a second and 31 at 10.
+cat >"$work/short.path" <<'EOF'
+cragfield path 1
+seed 7
+0 -536.35,40,150.8,70,0 hour 15
+1.2 -515,52,128,95,-8,3
+3 -470,60,100,140,-4,-2
+EOF
 
 # ---- bad input is refused before anything is submitted ----
 mkdir "$work/nobin"
@@ -67,11 +101,16 @@ refusals=(
   "2|after the flight's last frame, 240|-|--frames 1-241 --out $work/r7|--|${flight[*]}"
   "2|after the flight's last frame, 1500|-|--frames 1-1501 --out $work/r8|--|--replay $source_dir/bench/flights/tour.flight"
   "1|cannot write there|-|--out $work/a-file/out|--|${flight[*]}"
+  "2|--fps-video 10 with --path and --chunks png|-|all --chunks png --out $work/r9|--|--path $work/short.path --fps-video 10"
+  "2|--count-frames after --: the farm sets it itself|-|all --out $work/r10|--|--path $work/short.path --count-frames"
+  "2|without --frames the farm draws the whole of a --path|-|all --out $work/r11|--|--autopilot --seed 7"
 )
 for row in "${refusals[@]}"; do
   IFS='|' read -r status message environment out _ options <<<"$row"
   [ "$environment" = - ] && environment=""
-  [[ "$out" == --frames* ]] || out="--frames 1-240 $out"
+  # "all": no --frames, the farm asks the program for the flight's length.
+  [[ "$out" == --frames* || "$out" == "all "* ]] || out="--frames 1-240 $out"
+  out=${out#all }
   set +e
   # shellcheck disable=SC2086 # the table's fields are word lists
   told=$(env $environment /usr/bin/python3 "$farm" submit $out --chunk 60 --program "$program" \
@@ -209,6 +248,53 @@ for row in "${kills[@]}"; do
   echo "farm test: run $n: chunk 1 killed by signal $said, named so; the same run again drew it alone"
 done
 
+# ---- a camera path, its length counted by the program, named relative to the farm's folder:
+# on Slurm in PNG chunks, every frame the single run's to the byte; here in video chunks at
+# 10 frames a second, every decoded frame nearest its own of the single run's video ----
+headless_path=(--headless --size 160x90 --path short.path)
+(cd "$work" && "$program" "${headless_path[@]}" --record "$work/path-single" >/dev/null &&
+  "$program" "${headless_path[@]}" --fps-video 10 --video "$work/path-single.mp4" >/dev/null) ||
+  fail "the single runs of the path"
+paths=(
+  # farm command | chunks | frames | the program's rate
+  "submit|png|91|"
+  "run -j 2|video|31|--fps-video 10"
+)
+n=0
+for row in "${paths[@]}"; do
+  IFS='|' read -r command mode count rate <<<"$row"
+  n=$((n + 1))
+  out=$work/path$n
+  # shellcheck disable=SC2086 # the table's fields are word lists
+  (cd "$work" && "$farm" $command --chunk 25 --chunks "$mode" --out "$out" --program "$program" \
+    -- --size 160x90 --path short.path $rate >"$work/path-told" 2>&1) ||
+    fail "$command of the path: $(cat "$work/path-told")"
+  drain 180
+  [ -f "$out/flight.mp4" ] || fail "$command of the path made no video: $(cat "$work/path-told")"
+  grep -qF -- "--path $work/short.path" "$out/chunk.sh" || fail "$command: the path is not named absolute in chunk.sh"
+  [ "$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
+    -of csv=p=0 "$out/flight.mp4")" = "$count" ] || fail "$command: the path's video does not hold $count frames"
+  if [ "$mode" = png ]; then
+    [ "$(find "$out/frames" -name 'frame-*.png' | wc -l)" = "$count" ] || fail "$command: not $count frames"
+    for frame in "$work"/path-single/frame-*.png; do
+      cmp -s "$frame" "$out/frames/$(basename "$frame")" ||
+        fail "$command: the path's $(basename "$frame") differs from the single run's"
+    done
+    # A chunk runs in whatever folder its machine gives it.
+    rm "$out"/frames/frame-00002[6-9].png
+    (cd / && bash "$out/chunk.sh" 1 >/dev/null) || fail "chunk 1 of the path run from /"
+    for frame in 26 27 28 29; do
+      cmp -s "$work/path-single/frame-0000$frame.png" "$out/frames/frame-0000$frame.png" ||
+        fail "chunk 1 of the path run from /: frame $frame differs"
+    done
+  else
+    ffmpeg -v error -i "$out/flight.mp4" -f rawvideo -pix_fmt rgb24 "$work/path-decoded.rgb"
+    ffmpeg -v error -i "$work/path-single.mp4" -f rawvideo -pix_fmt rgb24 "$work/path-single.rgb"
+    nearest "$work/path-decoded.rgb" "$work/path-single.rgb" || fail "$command: the path's frames"
+  fi
+  echo "farm test: the path by $command in $mode chunks: $count frames, each the single run's"
+done
+
 # ---- PNG chunks: one killed in the middle and requeued draws none of its frames again ----
 out=$work/png
 "$farm" submit --frames 1-240 --chunk 60 --chunks png --throttle 1 --out "$out" \
@@ -285,28 +371,7 @@ frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream
 [ "$frames" = 240 ] || fail "the joined video has $frames frames, not 240"
 ffmpeg -v error -i "$work/flight.mp4" -f rawvideo -pix_fmt rgb24 "$work/decoded.rgb"
 ffmpeg -v error -i "$work/single/frame-%06d.png" -f rawvideo -pix_fmt rgb24 "$work/single.rgb"
-# Each decoded frame must be nearer its own frame than the frames either side of it: a frame
-# lost or doubled at a seam shifts every frame after it by one.
-python3 - "$work/decoded.rgb" "$work/single.rgb" $((160 * 90 * 3)) <<'EOF'
-import sys
-decoded, single = (open(path, "rb").read() for path in sys.argv[1:3])
-size = int(sys.argv[3])
-count = len(single) // size
-assert len(decoded) == len(single), (len(decoded), len(single))
-def frame(data, n): return data[n * size:(n + 1) * size]
-def distance(a, b): return sum(abs(x - y) for x, y in zip(a, b)) / size
-worst = 0
-for n in range(count):
-    own = distance(frame(decoded, n), frame(single, n))
-    for other in (n - 1, n + 1):
-        if 0 <= other < count:
-            near = distance(frame(decoded, n), frame(single, other))
-            if near <= own:
-                sys.exit(f"decoded frame {n + 1} is nearer frame {other + 1} ({near:.2f}) "
-                         f"than its own ({own:.2f})")
-    worst = max(worst, own)
-print(f"farm test: every decoded frame nearest its own (largest distance {worst:.2f}/255)")
-EOF
+nearest "$work/decoded.rgb" "$work/single.rgb" || fail "the joined video's frames"
 rm "$out/chunks/chunk-000002.mp4"
 set +e
 told=$("$farm" finish "$out" 2>&1)

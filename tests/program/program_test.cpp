@@ -1910,3 +1910,90 @@ TEST_F(WindowTest, KeysPlacedWithKAndTakenBackWithBackspaceMakeAPathThatFlies) {
     r = run(env(), "--window 160x90 --path " + file);
     EXPECT_EQ(r.status, 0) << r.err;
 }
+
+// A new user's path: five keys placed while flying (W held between the K presses, so each key
+// is somewhere else), rendered headless as a video of the path's length, whose frames at the
+// keys' moments carry the keys' cameras to the file's digits, and whose speed runs on through
+// every inner key.
+TEST_F(WindowTest, FiveKeysPlacedWhileFlyingMakeAPathWhoseVideoPassesEachAtItsMoment) {
+    const std::string file = tempPath("flown.path"), script = tempPath("fly-and-place.sh");
+    const std::string video = tempPath("flown.mp4"), json = tempPath("flown.json");
+    std::remove(file.c_str());
+    std::remove(video.c_str());
+    std::ofstream(script) << findWindow
+                          << "sleep 0.5\n"
+                             "xdotool windowactivate --sync \"$w\" 2>/dev/null\n"
+                             "xdotool key k; sleep 0.3\n"
+                             "for i in 1 2 3 4; do\n"
+                             "  xdotool keydown w; sleep 0.4; xdotool keyup w; sleep 0.2\n"
+                             "  xdotool key k; sleep 0.3\n"
+                             "done\n"
+                             "xdotool key Escape\n";
+    ASSERT_EQ(std::system(("DISPLAY=" + display + " sh " + script + " &").c_str()), 0);
+    RunResult r = run(env(), "--window 160x90 --record-path " + file + " --key-seconds 0.5");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("path: 5 keys, 0 to 2 s: " + file + "\n"), std::string::npos) << r.out;
+    CameraPathFile placed;
+    ASSERT_EQ(readCameraPathFile(file, &placed), "");
+    ASSERT_EQ(placed.keys.size(), 5u);
+    for (size_t k = 1; k < placed.keys.size(); k++) {
+        const CameraKey &a = placed.keys[k - 1], &b = placed.keys[k];
+        const double dx = b.camera.position.x - a.camera.position.x,
+                     dy = b.camera.position.y - a.camera.position.y,
+                     dz = b.camera.position.z - a.camera.position.z;
+        // W held 0.4 s between two keys carries the camera well over a unit.
+        EXPECT_GT(std::sqrt(dx * dx + dy * dy + dz * dz), 1) << "keys " << k - 1 << " and " << k;
+    }
+
+    // The video: the path's frames at 30 a second, both ends included.
+    const CameraPath path = buildCameraPath(placed.keys);
+    const double span = placed.keys.back().time - placed.keys.front().time;
+    r = run("", "--headless --size 64x36 --path " + file + " --video " + video);
+    ASSERT_EQ(r.status, 0) << r.err;
+    long frames;
+    double seconds;
+    probeVideo(video, &frames, &seconds);
+    EXPECT_EQ(frames, std::lround(span * 30) + 1);
+    EXPECT_EQ(frames, cameraPathFrameCount(path, 30));
+
+    // The same path's frames, each with its camera.
+    r = run("", "--headless --size 64x36 --path " + file + " --benchmark --benchmark-json " + json);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json perFrame = nlohmann::json::parse(readFile(json))["perFrame"];
+    ASSERT_EQ(long(perFrame.size()), frames);
+    auto position = [&](size_t index) {
+        const nlohmann::json& c = perFrame[index]["camera"];
+        return std::vector<double>{c["x"].get<double>(), c["y"].get<double>(),
+                                   c["z"].get<double>()};
+    };
+    // The speed at frame index from the two frames before it, or (step 1) after it: a second
+    // order one-sided difference, whose error is of the curve's third derivative, so the two
+    // sides agree where the speed is continuous however the camera accelerates through it.
+    auto speed = [&](size_t index, int step) {
+        const std::vector<double> a = position(index), b = position(index + step),
+                                  c = position(index + 2 * step);
+        double squared = 0;
+        for (int axis = 0; axis < 3; axis++) {
+            const double v = (-3 * a[axis] + 4 * b[axis] - c[axis]) * 30 / 2;
+            squared += v * v;
+        }
+        return std::sqrt(squared);
+    };
+    for (size_t k = 0; k < placed.keys.size(); k++) {
+        const CameraKey& key = placed.keys[k];
+        const size_t index = size_t(std::lround((key.time - placed.keys.front().time) * 30));
+        SCOPED_TRACE("the key at " + std::to_string(key.time) + " s, frame " +
+                     std::to_string(index + 1));
+        const nlohmann::json& c = perFrame[index]["camera"];
+        EXPECT_EQ(c["x"].get<double>(), key.camera.position.x);
+        EXPECT_EQ(c["y"].get<double>(), key.camera.position.y);
+        EXPECT_EQ(c["z"].get<double>(), key.camera.position.z);
+        EXPECT_EQ(c["yaw"].get<float>(), key.camera.yaw);
+        EXPECT_EQ(c["pitch"].get<float>(), key.camera.pitch);
+        EXPECT_EQ(c["roll"].get<float>(), key.camera.roll);
+        if (k == 0 || k + 1 == placed.keys.size()) continue;
+        const double in = speed(index, -1), out = speed(index, 1);
+        EXPECT_GT(in, 1) << "the camera moves through the key";
+        EXPECT_LE(std::fabs(in - out), 0.02 * std::max(in, out)) << in << " in, " << out << " out";
+    }
+}

@@ -708,6 +708,9 @@ TEST(Options, EveryRuleRefusesItsBreachAndTakesItsNeighbour) {
         {{"--frame-range", "2-3", "--frames", "4"},
          "--frame-range draws part of a flight headless: add --headless",
          {"--frame-range", "2-3", "--frames", "4", "--headless"}},
+        {{"--count-frames", "--path", "a.path"},
+         "--count-frames counts a headless run's frames: add --headless",
+         {"--count-frames", "--path", "a.path", "--headless"}},
         {{"--frame-range", "2-", "--headless", "--frames", "4", "--seed", "random"},
          "--frame-range and --seed random exclude each other: every range must fly the same "
          "world; give --seed N",

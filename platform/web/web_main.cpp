@@ -30,8 +30,10 @@ struct Page {
     RunPlan plan;
     Run run;
     bool finished = false;
+    bool shown = false;    // the first frame is on the canvas
     long offeredFrame = 0; // the last frame whose saved PNG the page was told of
     const char* arguments[128] = {};
+    char cameraText[160] = {}; // the camera as camera= takes it, written when the page asks
 };
 Page page;
 
@@ -39,6 +41,9 @@ Page page;
 // or a lost context.
 EM_JS(void, showPageMessage, (const char* text, int fault), {
     if (Module.showMessage) Module.showMessage(UTF8ToString(text), fault);
+});
+EM_JS(void, firstFrameShown, (), {
+    if (Module.firstFrameShown) Module.firstFrameShown();
 });
 EM_JS(void, pageEnded, (int status), {
     if (Module.runEnded) Module.runEnded(status);
@@ -50,11 +55,41 @@ EM_JS(void, offerSavedFrames, (), {
     if (Module.offerSavedFrames) Module.offerSavedFrames();
 });
 
+// The browser gave the context back empty: the renderer's objects are made again on it, at
+// the light and size that stood, while the simulation, its clock and camera, go on untouched.
+bool rebuildRenderer() {
+    App& app = page.app;
+    const RunPlan& plan = page.plan;
+    const DaylightSettings light = app.scene.daylight;
+    const uint32_t dayStart = app.scene.dayStartTicks;
+    const int width = app.views[0].width, height = app.views[0].height;
+    // The lost objects' names mean nothing now: nothing of them is deleted, all is forgotten.
+    app.scene = Scene{};
+    app.views[0] = View{};
+    const RendererSetup setup{plan.scale, plan.targetFps > 0, plan.quality, light,
+                              GLDialect::gles3};
+    SceneStartTimes times{};
+    if (!createScene(app.scene, app.views[0], app.world, width, height, setup, &times))
+        return false;
+    app.scene.dayStartTicks = dayStart;
+    return true;
+}
+
 EM_BOOL animationFrame(double, void*) {
     if (page.finished) return false;
     // The browser stops calling while the tab is hidden; a lost context waits to be restored.
     if (webTabHidden() || webContextLost()) return true;
+    if (webTakeContextRestored() && !rebuildRenderer()) {
+        page.finished = true;
+        std::fflush(stderr);
+        pageEnded(1);
+        return false;
+    }
     const bool goesOn = stepRun(page.run, Pace::hostPaces);
+    if (!page.shown) {
+        page.shown = true;
+        firstFrameShown();
+    }
     if (page.run.redrawFrame != page.offeredFrame) {
         page.offeredFrame = page.run.redrawFrame;
         offerSavedFrames();
@@ -88,7 +123,11 @@ int pageCommandLine(int argc, char** argv) {
         benchmark = benchmark || std::strncmp(argv[i], "--benchmark", 11) == 0;
         page.arguments[count++] = argv[i];
     }
-    if (argc == 1) page.arguments[count++] = "--gles";
+    // No query: the page is a link to the landscape, so it flies itself until touched.
+    if (argc == 1) {
+        page.arguments[count++] = "--gles";
+        page.arguments[count++] = "--autopilot";
+    }
     if (benchmark) {
         page.arguments[count++] = "--benchmark-json";
         page.arguments[count++] = benchmarkJson;
@@ -97,6 +136,16 @@ int pageCommandLine(int argc, char** argv) {
 }
 
 } // namespace
+
+// The camera where the last frame left it, as camera= takes it: what the page's tests read, and
+// what a page started again would resume from.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* cragfieldCamera() {
+    const Camera& camera = page.app.sim.camera;
+    std::snprintf(page.cameraText, sizeof page.cameraText, "%.17g,%.17g,%.17g,%.9g,%.9g,%.9g",
+                  camera.position.x, camera.position.y, camera.position.z, double(camera.yaw),
+                  double(camera.pitch), double(camera.roll));
+    return page.cameraText;
+}
 
 // The page's button asks for the frame as F12 does.
 extern "C" EMSCRIPTEN_KEEPALIVE void cragfieldSaveFrame() {

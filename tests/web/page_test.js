@@ -221,6 +221,7 @@ async function main() {
       await checkAutopilot(browser, base, failures);
       await checkSaves(browser, base, failures);
       await checkLostContext(browser, base, failures);
+      await checkBenchmark(browser, base, failures);
     }
   } finally {
     await browser.close();
@@ -357,6 +358,38 @@ async function checkLostContext(browser, base, failures) {
   if (after.join() !== before.join()) failures.push(`a restored context: the camera moved from ${before} to ${after}`);
   await saveAndRedraw(page, "F12", [320, 180], "a frame saved after the context came back", failures);
   await page.close();
+}
+
+// ?benchmark: the report shown, its JSON offered, parsed, and read by cragfield-compare beside a
+// native run's of the same command line.
+async function checkBenchmark(browser, base, failures) {
+  const args = ["--size", "320x180", "--frames", "20"];
+  const { page } = await openPage(browser, base, "benchmark&size=320x180&frames=20", 320, 180);
+  const shown = await settled(page, ["ended", "message"], 120000);
+  // The report's lines that say what was flown, not how fast: the same words on both sides.
+  const nativeLines = runNative(["--headless", "--benchmark", ...args]).stdout.split("\n")
+    .filter((l) => /^(Seed|Quality|Light|Flight|Frames):/.test(l));
+  if (nativeLines.length !== 5) failures.push(`the native benchmark's report lacks lines: ${nativeLines}`);
+  if (shown.state !== "ended") failures.push(`?benchmark: ${shown.state}: ${shown.message}`);
+  for (const line of nativeLines)
+    if (!shown.message.includes(line)) failures.push(`?benchmark: the page's report lacks "${line}"`);
+  const json = await page.evaluate(async () => {
+    const link = document.getElementById("benchmark-json");
+    return link ? (await fetch(link.href)).text() : null;
+  });
+  await page.close();
+  if (json === null) return failures.push("?benchmark: no JSON is offered");
+  try {
+    JSON.parse(json);
+  } catch (error) {
+    return failures.push(`?benchmark: the JSON does not parse: ${error.message}`);
+  }
+  const pageJson = path.join(work, "page-benchmark.json"), nativeJson = path.join(work, "native-benchmark.json");
+  fs.writeFileSync(pageJson, json);
+  const drawn = runNative(["--headless", "--benchmark", ...args, "--benchmark-json", nativeJson]);
+  if (drawn.status !== 0) return failures.push(`the native benchmark: ${drawn.stderr}`);
+  const compare = spawnSync(path.join(path.dirname(native), "tools", "cragfield-compare"), [nativeJson, pageJson], { encoding: "utf8" });
+  if (compare.status !== 0) failures.push(`cragfield-compare native page: status ${compare.status}: ${compare.stderr}`);
 }
 
 main().then((status) => process.exit(status), (error) => { console.log("FAIL " + (error.stack || error)); process.exit(1); });

@@ -13,7 +13,7 @@ bash scripts/setup.sh
 
 sources=(tests/fuzz/fuzz_inputs.cpp app/io/flight.cpp app/core/timing.cpp app/core/numbers.cpp
   app/io/options.cpp render/core/png_text.cpp render/core/quality.cpp render/core/sky_model.cpp
-  platform/output_file.cpp)
+  platform/output_file.cpp platform/web/page_query.cpp)
 version=$(sed -n 's/^project(Cragfield VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 printf '#pragma once\n#define CRAGFIELD_VERSION "%s"\n' "$version" > "$out/generated/version.tmp"
 cmp -s "$out/generated/version.tmp" "$out/generated/cragfield_version.h" ||
@@ -24,7 +24,7 @@ target="$out/fuzz_inputs"
 stale=0
 [ -x "$target" ] || stale=1
 if [ $stale -eq 0 ]; then
-  for f in "${sources[@]}" app/*/*.h "$out/generated/cragfield_version.h" "$0"; do
+  for f in "${sources[@]}" app/*/*.h platform/web/page_query.h "$out/generated/cragfield_version.h" "$0"; do
     [ "$f" -nt "$target" ] && stale=1
   done
 fi

@@ -42,7 +42,7 @@ if [ ! -f build-web/CMakeCache.txt ]; then
   emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DCRAGFIELD_TESTS=OFF \
     -DCRAGFIELD_BENCH=OFF >/dev/null
 fi
-cmake --build build-web -j"$(nproc)" --target cragfield >&2
+cmake --build build-web -j2 --target cragfield >&2
 page=$(pwd)/build-web
 echo "$page"
 if $serve; then

@@ -1,15 +1,19 @@
-// web_main.cpp: the program in a page. The page turns its address's query into a command line
-// (Module.arguments), which reaches the same parser as the desktop's; the run is then stepped by
+// web_main.cpp: the program in a page. The address's query becomes a command line
+// (page_query.cpp), which reaches the same parser as the desktop's; the run is then stepped by
 // the browser's animation-frame callback instead of a loop. What cannot work in a page (files
 // written, a desktop's windows) is refused in the program's own words before the parser runs.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <string>
+#include <vector>
 
 #include "app/main.h"
 #include "app/run.h"
 #include "platform/platform_internal.h"
+#include "platform/web/page_query.h"
 #include "platform/web/web_platform.h"
 
 namespace {
@@ -30,8 +34,11 @@ struct Page {
     RunPlan plan;
     Run run;
     bool finished = false;
-    long offeredFrame = 0; // the last frame whose saved PNG the page was told of
-    const char* arguments[128] = {};
+    bool shown = false;                 // the first frame is on the canvas
+    long offeredFrame = 0;              // the last frame whose saved PNG the page was told of
+    std::vector<std::string> words;     // the query's arguments
+    std::vector<const char*> arguments; // the command line the parser reads
+    char cameraText[160] = {}; // the camera as camera= takes it, written when the page asks
 };
 Page page;
 
@@ -40,9 +47,28 @@ Page page;
 EM_JS(void, showPageMessage, (const char* text, int fault), {
     if (Module.showMessage) Module.showMessage(UTF8ToString(text), fault);
 });
-EM_JS(void, pageEnded, (int status), {
-    if (Module.runEnded) Module.runEnded(status);
+EM_JS(void, firstFrameShown, (), {
+    if (Module.firstFrameShown) Module.firstFrameShown();
 });
+// What the page shows at the end besides a fault: the benchmark's report and JSON, or what
+// --help and --version printed.
+enum class Shown { nothing, benchmark, printed };
+EM_JS(void, pageEndedAs, (int status, int shown), {
+    if (Module.runEnded) Module.runEnded(status, shown);
+});
+Shown shownAtEnd() {
+    for (const std::string& word : page.words) {
+        if (word.rfind("--benchmark", 0) == 0) return Shown::benchmark;
+        if (word == "--help" || word == "--version") return Shown::printed;
+    }
+    return Shown::nothing;
+}
+void pageEnded(int status) {
+    pageEndedAs(status, int(shownAtEnd()));
+}
+
+// The address's query, undecoded; the caller frees it.
+EM_JS(char*, addressQuery, (), { return stringToNewUTF8(location.search); });
 
 // F12's PNG lands in the current folder of the page's memory file system; the page offers
 // each new one for download.
@@ -50,11 +76,41 @@ EM_JS(void, offerSavedFrames, (), {
     if (Module.offerSavedFrames) Module.offerSavedFrames();
 });
 
+// The browser gave the context back empty: the renderer's objects are made again on it, at
+// the light and size that stood, while the simulation, its clock and camera, go on untouched.
+bool rebuildRenderer() {
+    App& app = page.app;
+    const RunPlan& plan = page.plan;
+    const DaylightSettings light = app.scene.daylight;
+    const uint32_t dayStart = app.scene.dayStartTicks;
+    const int width = app.views[0].width, height = app.views[0].height;
+    // The lost objects' names mean nothing now: nothing of them is deleted, all is forgotten.
+    app.scene = Scene{};
+    app.views[0] = View{};
+    const RendererSetup setup{plan.scale, plan.targetFps > 0, plan.quality, light,
+                              GLDialect::gles3};
+    SceneStartTimes times{};
+    if (!createScene(app.scene, app.views[0], app.world, width, height, setup, &times))
+        return false;
+    app.scene.dayStartTicks = dayStart;
+    return true;
+}
+
 EM_BOOL animationFrame(double, void*) {
     if (page.finished) return false;
     // The browser stops calling while the tab is hidden; a lost context waits to be restored.
     if (webTabHidden() || webContextLost()) return true;
+    if (webTakeContextRestored() && !rebuildRenderer()) {
+        page.finished = true;
+        std::fflush(stderr);
+        pageEnded(1);
+        return false;
+    }
     const bool goesOn = stepRun(page.run, Pace::hostPaces);
+    if (!page.shown) {
+        page.shown = true;
+        firstFrameShown();
+    }
     if (page.run.redrawFrame != page.offeredFrame) {
         page.offeredFrame = page.run.redrawFrame;
         offerSavedFrames();
@@ -67,44 +123,58 @@ EM_BOOL animationFrame(double, void*) {
     return false; // the last frame stays on the canvas
 }
 
-const char* refusedOption(int argc, char** argv) {
-    for (int i = 1; i < argc; i++)
+const char* refusedOption() {
+    for (const std::string& word : page.words)
         for (const char* name : refusedInPage) {
             const size_t length = std::strlen(name);
-            if (std::strncmp(argv[i], name, length) == 0 &&
-                (argv[i][length] == 0 || argv[i][length] == '='))
+            if (word.compare(0, length, name) == 0 &&
+                (word.size() == length || word[length] == '='))
                 return name;
         }
     return nullptr;
 }
 
 // The command line drawn through WebGL 2 (the renderer's ES dialect), with the benchmark's
-// JSON asked for where the page reads it.
-int pageCommandLine(int argc, char** argv) {
-    int count = 0;
-    bool benchmark = false;
-    for (int i = 0; i < argc && count < 124; i++) {
-        if (i == 1) page.arguments[count++] = "--gles";
-        benchmark = benchmark || std::strncmp(argv[i], "--benchmark", 11) == 0;
-        page.arguments[count++] = argv[i];
+// JSON asked for where the page reads it. No query: the page is a link to the landscape, so it
+// flies itself until touched.
+void pageCommandLine() {
+    page.arguments = {"cragfield", "--gles"};
+    for (const std::string& word : page.words) page.arguments.push_back(word.c_str());
+    if (page.words.empty()) page.arguments.push_back("--autopilot");
+    if (shownAtEnd() == Shown::benchmark) {
+        page.arguments.push_back("--benchmark-json");
+        page.arguments.push_back(benchmarkJson);
     }
-    if (argc == 1) page.arguments[count++] = "--gles";
-    if (benchmark) {
-        page.arguments[count++] = "--benchmark-json";
-        page.arguments[count++] = benchmarkJson;
-    }
-    return count;
 }
 
 } // namespace
+
+// The camera where the last frame left it, as camera= takes it: what the page's tests read, and
+// what a page started again would resume from.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* cragfieldCamera() {
+    const Camera& camera = page.app.sim.camera;
+    std::snprintf(page.cameraText, sizeof page.cameraText, "%.17g,%.17g,%.17g,%.9g,%.9g,%.9g",
+                  camera.position.x, camera.position.y, camera.position.z, double(camera.yaw),
+                  double(camera.pitch), double(camera.roll));
+    return page.cameraText;
+}
 
 // The page's button asks for the frame as F12 does.
 extern "C" EMSCRIPTEN_KEEPALIVE void cragfieldSaveFrame() {
     notePress(Key::F12);
 }
 
-int main(int argc, char** argv) {
-    if (const char* name = refusedOption(argc, argv)) {
+int main() {
+    char* query = addressQuery();
+    std::string problem;
+    const bool read = queryArguments(query, &page.words, &problem);
+    std::free(query);
+    if (!read) {
+        std::fprintf(stderr, "cragfield: %s\n", problem.c_str());
+        pageEnded(2);
+        return 2;
+    }
+    if (const char* name = refusedOption()) {
         char text[160];
         std::snprintf(text, sizeof text,
                       "%s: not in the browser (it writes files or needs a desktop)", name + 2);
@@ -112,8 +182,9 @@ int main(int argc, char** argv) {
         pageEnded(2);
         return 2;
     }
-    const int count = pageCommandLine(argc, argv);
-    const int status = prepareRun(count, page.arguments, page.app, &page.plan);
+    pageCommandLine();
+    const int status =
+        prepareRun(int(page.arguments.size()), page.arguments.data(), page.app, &page.plan);
     if (status >= 0) {
         std::fflush(stdout);
         std::fflush(stderr);

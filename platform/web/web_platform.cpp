@@ -24,6 +24,7 @@ struct WebState {
     bool resized = false;
     bool hidden = false;
     bool contextLost = false;
+    bool contextRestored = false; // given back, not yet rebuilt on
     int32_t lookX = 0, lookY = 0; // the cursor the camera reads: moved by the pointer or a drag
     bool pointerLocked = false;
     int touchId = -1; // the finger that turns
@@ -166,8 +167,18 @@ EM_BOOL onContextLost(int, const void*, void*) {
     return true; // the browser then offers it back
 }
 
+// A restored context is a new one behind the same handle: its extensions are off again.
+void enableExtensions() {
+    emscripten_webgl_enable_extension(web.context, "EXT_color_buffer_float");
+    emscripten_webgl_enable_extension(web.context, "EXT_float_blend");
+    emscripten_webgl_enable_extension(web.context, "OES_texture_float_linear");
+}
+
 EM_BOOL onContextRestored(int, const void*, void*) {
     web.contextLost = false;
+    web.contextRestored = true;
+    emscripten_webgl_make_context_current(web.context);
+    enableExtensions();
     return false;
 }
 
@@ -226,9 +237,7 @@ bool createGLWindow(int width, int height) {
     }
     emscripten_webgl_make_context_current(web.context);
     // What the program reads as extensions must be switched on in WebGL first.
-    emscripten_webgl_enable_extension(web.context, "EXT_color_buffer_float");
-    emscripten_webgl_enable_extension(web.context, "EXT_float_blend");
-    emscripten_webgl_enable_extension(web.context, "OES_texture_float_linear");
+    enableExtensions();
     web.lookX = width / 2;
     web.lookY = height / 2;
     listen();
@@ -306,6 +315,12 @@ bool webTabHidden() {
 
 bool webContextLost() {
     return web.contextLost;
+}
+
+bool webTakeContextRestored() {
+    const bool restored = web.contextRestored;
+    web.contextRestored = false;
+    return restored;
 }
 
 uint32_t systemTickCount() {

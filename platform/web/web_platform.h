@@ -7,3 +7,6 @@ bool webTabHidden();
 
 // The browser took the WebGL context away; false again once it gave it back.
 bool webContextLost();
+
+// The browser gave a lost context back since the last call: the renderer's objects are gone.
+bool webTakeContextRestored();

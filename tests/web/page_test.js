@@ -30,7 +30,7 @@ function serve() {
 // ---- PNG, as both programs write it: 8-bit RGB or RGBA, not interlaced ----
 function readPng(bytes) {
   let at = 8, width = 0, height = 0, channels = 0;
-  const data = [];
+  const data = [], text = {};
   while (at < bytes.length) {
     const length = bytes.readUInt32BE(at);
     const type = bytes.toString("latin1", at + 4, at + 8);
@@ -41,6 +41,10 @@ function readPng(bytes) {
       channels = { 2: 3, 6: 4 }[body[9]];
       if (body[8] !== 8 || !channels || body[12] !== 0) throw new Error("an unexpected PNG kind");
     } else if (type === "IDAT") data.push(body);
+    else if (type === "tEXt") {
+      const zero = body.indexOf(0);
+      text[body.toString("latin1", 0, zero)] = body.toString("latin1", zero + 1);
+    }
     at += 12 + length;
   }
   const raw = zlib.inflateSync(Buffer.concat(data));
@@ -61,7 +65,7 @@ function readPng(bytes) {
       for (let k = 0; k < 3; k++) rgb[(y * width + x) * 3 + k] = line[x * channels + k];
     previous = line;
   }
-  return { width, height, rgb };
+  return { width, height, rgb, text };
 }
 
 // Each program is within terrainColourTolerance (3.5 steps of 1/255, tests/gl/render_test.cpp)
@@ -98,6 +102,44 @@ async function openPage(browser, base, query, width, height) {
   await page.goto(`${base}/index.html?${query}`);
   return { page, consoleLines };
 }
+// The camera where the last frame left it: x, y, z, yaw, pitch, roll.
+async function cameraOf(page) {
+  return (await page.evaluate(() => Module.UTF8ToString(Module._cragfieldCamera()))).split(",").map(Number);
+}
+// Counted in the page's own animation frames, which are what step the run.
+function framesPass(page, count) {
+  return page.evaluate((n) => new Promise((done) => {
+    const next = () => (--n <= 0 ? done() : requestAnimationFrame(next));
+    requestAnimationFrame(next);
+  }), count);
+}
+function moved(from, to) {
+  return [to[0] - from[0], to[1] - from[1], to[2] - from[2]];
+}
+function length(v) { return Math.hypot(...v); }
+function cosine(a, b) { return (a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (length(a) * length(b)); }
+// The direction the camera looks, from its yaw and pitch: at yaw 0 down -z, yaw turning left
+// (towards -x), pitch up (app/core/camera.cpp's rotation, roll aside).
+function lookDirection(camera) {
+  const yaw = (camera[3] * Math.PI) / 180, pitch = (camera[4] * Math.PI) / 180;
+  return [-Math.sin(yaw) * Math.cos(pitch), Math.sin(pitch), -Math.cos(yaw) * Math.cos(pitch)];
+}
+
+// The PNGs the page hands the browser to download land in folder.
+async function downloadsInto(page, folder) {
+  fs.rmSync(folder, { recursive: true, force: true });
+  fs.mkdirSync(folder, { recursive: true });
+  const session = await page.createCDPSession();
+  await session.send("Page.setDownloadBehavior", { behavior: "allow", downloadPath: folder });
+}
+async function downloaded(folder, ending, ms = 20000) {
+  for (const end = Date.now() + ms; Date.now() < end; await new Promise((r) => setTimeout(r, 100))) {
+    const done = fs.readdirSync(folder).filter((f) => f.endsWith(ending));
+    if (done.length) return path.join(folder, done[0]);
+  }
+  return null;
+}
+
 async function settled(page, states, ms = 60000) {
   await page.waitForFunction((s) => s.includes(document.body.dataset.state), { timeout: ms }, states);
   return page.evaluate(() => ({ state: document.body.dataset.state, message: document.getElementById("message").innerText }));
@@ -117,6 +159,29 @@ const refusals = [
 
 const startCamera = "-536.35,40,150.8,70,-4";
 const still = `size=320x180&camera=${startCamera}&ticks=0&frame-ms=0&frames=1`;
+// The same view held on: nothing moves it but what a case does.
+const held = `camera=${startCamera}&ticks=0&frame-ms=20`;
+
+// A key held for 30 frames, and how the camera's move must lie against where it looks: along
+// it (1), against it (-1), across it (0), or no move at all (null: nothing held).
+const keyCases = [
+  { key: null, along: null },
+  { key: "KeyW", along: 1 },
+  { key: "KeyS", along: -1 },
+  { key: "KeyD", along: 0 },
+  { key: "ArrowUp", along: 1 },
+];
+
+// The autopilot flies with the flag, and with no query at all.
+const autopilotQueries = ["autopilot&size=320x180&frame-ms=20", ""];
+
+// A frame saved (F12 or the button), in a window resized first or not: its PNG carries the
+// redraw text, and the native program draws that text's view within the still view's tolerance.
+const saveCases = [
+  { how: "F12", window: [320, 180] },
+  { how: "button", window: [320, 180] },
+  { how: "F12", window: [320, 180], resizeTo: [400, 240] },
+];
 
 async function main() {
   if (!fs.existsSync("/usr/bin/chromium")) {
@@ -151,6 +216,13 @@ async function main() {
       else await compareStill(page, failures);
     }
     await page.close();
+    if (first.state === "ended") {
+      await checkKeys(browser, base, failures);
+      await checkAutopilot(browser, base, failures);
+      await checkSaves(browser, base, failures);
+      await checkLostContext(browser, base, failures);
+      await checkBenchmark(browser, base, failures);
+    }
   } finally {
     await browser.close();
     server.close();
@@ -170,6 +242,154 @@ async function compareStill(page, failures) {
   if (drawn.status !== 0) return failures.push(`the native program: ${drawn.stderr}`);
   const problem = compareFrames("the start view against the native program's", browserShot, readPng(fs.readFileSync(nativePath)));
   if (problem) failures.push(problem);
+}
+
+async function running(browser, base, query, width, height) {
+  const opened = await openPage(browser, base, query, width, height);
+  const shown = await settled(opened.page, ["running", "message", "ended"]);
+  if (shown.state !== "running") throw new Error(`?${query}: ${shown.state}: ${shown.message}`);
+  await framesPass(opened.page, 5);
+  return opened.page;
+}
+
+async function checkKeys(browser, base, failures) {
+  for (const c of keyCases) {
+    const page = await running(browser, base, held, 320, 180);
+    const before = await cameraOf(page);
+    if (c.key) await page.keyboard.down(c.key);
+    await framesPass(page, 30);
+    if (c.key) await page.keyboard.up(c.key);
+    const move = moved(before, await cameraOf(page));
+    const along = length(move) > 0 ? cosine(move, lookDirection(before)) : 0;
+    const what = `${c.key || "no key"} held for 30 frames`;
+    if (c.along === null) {
+      if (length(move) !== 0) failures.push(`${what}: the camera moved by ${length(move)}`);
+    } else if (length(move) < 0.05) failures.push(`${what}: the camera moved only ${length(move)}`);
+    // Within 0.15 of the cosine: the pitch of -4 degrees and the roll leave the move a little off.
+    else if (Math.abs(along - c.along) > 0.15)
+      failures.push(`${what}: the move lies at cosine ${along.toFixed(3)} to the look, not ${c.along}`);
+    await page.close();
+  }
+}
+
+async function checkAutopilot(browser, base, failures) {
+  for (const query of autopilotQueries) {
+    const page = await running(browser, base, query, 320, 180);
+    const before = await cameraOf(page);
+    await framesPass(page, 30);
+    const after = await cameraOf(page);
+    if (length(moved(before, after)) < 0.05 && after[3] === before[3])
+      failures.push(`?${query}: the autopilot did not fly in 30 frames (${before} to ${after})`);
+    await page.close();
+  }
+}
+
+// The drawing buffer's size as WebGL holds it, and the canvas element's.
+function bufferSize(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById("canvas");
+    const gl = canvas.getContext("webgl2");
+    return [canvas.width, canvas.height, gl.drawingBufferWidth, gl.drawingBufferHeight];
+  });
+}
+
+// The frame saved as asked, its size, its redraw text, and the native program's drawing of it.
+async function saveAndRedraw(page, how, size, what, failures) {
+  const folder = path.join(work, "downloads");
+  await downloadsInto(page, folder);
+  if (how === "F12") await page.keyboard.press("F12");
+  else {
+    await page.mouse.move(100, 100);
+    await page.mouse.move(120, 110);
+    await page.waitForSelector("#save.shown");
+    await page.click("#save");
+  }
+  const file = await downloaded(folder, ".png");
+  if (!file) return failures.push(`${what}: no PNG was downloaded`);
+  const saved = readPng(fs.readFileSync(file));
+  if (saved.width !== size[0] || saved.height !== size[1])
+    failures.push(`${what}: the PNG is ${saved.width}x${saved.height}, the window ${size.join("x")}`);
+  const text = saved.text["Cragfield redraw"] || "";
+  if (!text.includes(`--size ${saved.width}x${saved.height}`))
+    return failures.push(`${what}: the PNG's redraw text is "${text}"`);
+  const nativePath = path.join(work, "native-redraw.png");
+  const drawn = runNative(["--redraw", file, "--screenshot", nativePath]);
+  if (drawn.status !== 0) return failures.push(`${what}: cragfield --redraw: ${drawn.stderr}`);
+  const problem = compareFrames(`${what}, drawn again natively`, saved, readPng(fs.readFileSync(nativePath)));
+  if (problem) failures.push(problem);
+}
+
+async function checkSaves(browser, base, failures) {
+  for (const c of saveCases) {
+    const page = await running(browser, base, held, ...c.window);
+    const size = c.resizeTo || c.window;
+    const what = `a frame saved by ${c.how} in a ${size.join("x")} window`;
+    if (c.resizeTo) {
+      await page.setViewport({ width: size[0], height: size[1], deviceScaleFactor: 1 });
+      await framesPass(page, 5);
+      const now = await bufferSize(page);
+      if (now.join() !== [...size, ...size].join())
+        failures.push(`${what}: canvas and drawing buffer are ${now}, not the window's size`);
+    }
+    await saveAndRedraw(page, c.how, size, what, failures);
+    await page.close();
+  }
+}
+
+// The context taken away and given back: the message while it is gone, then the same page
+// (not loaded again) drawing the same camera's view.
+async function checkLostContext(browser, base, failures) {
+  const page = await running(browser, base, held, 320, 180);
+  const before = await cameraOf(page);
+  await page.evaluate(() => {
+    window.sameDocument = true;
+    window.loser = document.getElementById("canvas").getContext("webgl2").getExtension("WEBGL_lose_context");
+    window.loser.loseContext();
+  });
+  const lost = await settled(page, ["lost"], 10000);
+  if (!/context was lost/.test(lost.message)) failures.push(`a lost context: the page says "${lost.message}"`);
+  await page.evaluate(() => window.loser.restoreContext());
+  const back = await settled(page, ["running", "message", "ended"], 10000);
+  if (back.state !== "running") return failures.push(`a restored context: ${back.state}: ${back.message}`);
+  await framesPass(page, 5);
+  if (!(await page.evaluate(() => window.sameDocument === true)))
+    failures.push("a restored context: the page was loaded again");
+  const after = await cameraOf(page);
+  if (after.join() !== before.join()) failures.push(`a restored context: the camera moved from ${before} to ${after}`);
+  await saveAndRedraw(page, "F12", [320, 180], "a frame saved after the context came back", failures);
+  await page.close();
+}
+
+// ?benchmark: the report shown, its JSON offered, parsed, and read by cragfield-compare beside a
+// native run's of the same command line.
+async function checkBenchmark(browser, base, failures) {
+  const args = ["--size", "320x180", "--frames", "20"];
+  const { page } = await openPage(browser, base, "benchmark&size=320x180&frames=20", 320, 180);
+  const shown = await settled(page, ["ended", "message"], 120000);
+  // The report's lines that say what was flown, not how fast: the same words on both sides.
+  const nativeLines = runNative(["--headless", "--benchmark", ...args]).stdout.split("\n")
+    .filter((l) => /^(Seed|Quality|Light|Flight|Frames):/.test(l));
+  if (nativeLines.length !== 5) failures.push(`the native benchmark's report lacks lines: ${nativeLines}`);
+  if (shown.state !== "ended") failures.push(`?benchmark: ${shown.state}: ${shown.message}`);
+  for (const line of nativeLines)
+    if (!shown.message.includes(line)) failures.push(`?benchmark: the page's report lacks "${line}"`);
+  const json = await page.evaluate(async () => {
+    const link = document.getElementById("benchmark-json");
+    return link ? (await fetch(link.href)).text() : null;
+  });
+  await page.close();
+  if (json === null) return failures.push("?benchmark: no JSON is offered");
+  try {
+    JSON.parse(json);
+  } catch (error) {
+    return failures.push(`?benchmark: the JSON does not parse: ${error.message}`);
+  }
+  const pageJson = path.join(work, "page-benchmark.json"), nativeJson = path.join(work, "native-benchmark.json");
+  fs.writeFileSync(pageJson, json);
+  const drawn = runNative(["--headless", "--benchmark", ...args, "--benchmark-json", nativeJson]);
+  if (drawn.status !== 0) return failures.push(`the native benchmark: ${drawn.stderr}`);
+  const compare = spawnSync(path.join(path.dirname(native), "tools", "cragfield-compare"), [nativeJson, pageJson], { encoding: "utf8" });
+  if (compare.status !== 0) failures.push(`cragfield-compare native page: status ${compare.status}: ${compare.stderr}`);
 }
 
 main().then((status) => process.exit(status), (error) => { console.log("FAIL " + (error.stack || error)); process.exit(1); });

@@ -1,6 +1,7 @@
 // numbers.cpp: see numbers.h.
 #include "app/core/numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -109,4 +110,10 @@ ShortestText shortestFloat(float value) {
         if (std::strtof(out.text, nullptr) == value && plainEnough(out.text, value)) break;
     }
     return out;
+}
+
+long nulByteLine(std::string_view text) {
+    const size_t nul = text.find('\0');
+    if (nul == std::string_view::npos) return 0;
+    return long(std::count(text.begin(), text.begin() + long(nul), '\n')) + 1;
 }

@@ -40,3 +40,7 @@ struct ShortestText {
 };
 ShortestText shortestDouble(double value);
 ShortestText shortestFloat(float value);
+
+// Where a file read as text stops being text: 0 when it holds no NUL byte, else the line (from
+// 1) of the first one. Flight and path files refuse such a file at that line.
+long nulByteLine(std::string_view text);

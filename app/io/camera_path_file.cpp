@@ -62,10 +62,7 @@ std::string parseCameraPathFile(std::string_view text, const std::string& name,
         p.line = 1;
         return p.fail("empty: not a path file");
     }
-    if (text.find('\0') != std::string_view::npos) {
-        p.line = long(std::count(text.begin(), text.begin() + long(text.find('\0')), '\n')) + 1;
-        return p.fail("a NUL byte: not a text file");
-    }
+    if ((p.line = nulByteLine(text)) > 0) return p.fail("a NUL byte: not a text file");
 
     std::string_view previousTime; // as written, for the message
     for (size_t at = 0; at < text.size();) {

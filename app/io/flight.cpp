@@ -130,10 +130,7 @@ bool parseFlight(std::string_view text, const std::string& name, Flight* flight,
         p.line = 1;
         return p.fail("empty: not a flight file");
     }
-    if (text.find('\0') != std::string_view::npos) {
-        p.line = long(std::count(text.begin(), text.begin() + long(text.find('\0')), '\n')) + 1;
-        return p.fail("a NUL byte: not a text file");
-    }
+    if ((p.line = nulByteLine(text)) > 0) return p.fail("a NUL byte: not a text file");
 
     // A file cut short by a crash keeps its whole lines: the last, cut one is set aside.
     long cutLine = 0;

@@ -178,11 +178,17 @@ std::vector<std::string> missingGLRequirements(const GLDriverFacts& facts, GLDia
 
 std::string glRequirementsMessage(const GLDriverFacts& facts,
                                   const std::vector<std::string>& missing, GLDialect dialect) {
-    std::string text = "The graphics driver lacks what Cragfield needs.\nIt offers OpenGL ";
+    std::string text = "The graphics driver lacks what Cragfield needs.\nIt offers ";
+    // An ES version string names its API itself ("OpenGL ES 3.0 ..."); a desktop one does not.
+    if (facts.version.rfind("OpenGL", 0) != 0) text += "OpenGL ";
     text += facts.version.empty() ? "of no stated version" : facts.version;
     if (!facts.renderer.empty()) text += " (" + facts.renderer + ")";
     text += "; missing:\n";
     for (const std::string& line : missing) text += "  - " + line + "\n";
+#ifdef __EMSCRIPTEN__
+    // In a page the ES dialect is WebGL 2, whose extensions go by their WebGL names.
+    text += "In a browser Cragfield needs WebGL 2 with EXT_color_buffer_float.";
+#else
     if (dialect == GLDialect::gles3)
         text += "With --gles Cragfield needs OpenGL ES 3.0 with GLSL ES 3.00 and "
                 "GL_EXT_color_buffer_float.";
@@ -190,6 +196,7 @@ std::string glRequirementsMessage(const GLDriverFacts& facts,
         text += "Cragfield needs OpenGL 2.0 with GLSL 1.20, framebuffer objects, 32-bit float "
                 "colour textures and texture reads in the vertex stage (an OpenGL 3.0 driver has "
                 "them all).";
+#endif
     return text;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/io/options.h"
 #include "app/main.h"
 #include "app/run.h"
 #include "platform/platform_internal.h"
@@ -147,6 +148,20 @@ void pageCommandLine() {
     }
 }
 
+// size= fixes the drawing buffer while the canvas fills the window, as --size fixes a headless
+// image. The plan keeps a size only for a window, so the page reads it again from the options,
+// which the parser has checked by now.
+void fixDrawingBuffer() {
+    Options options;
+    if (parseOptions(int(page.arguments.size()), page.arguments.data(), &options) >= 0 ||
+        !options.hasSize)
+        return;
+    PlatformConfig config = platformConfig;
+    config.width = options.width;
+    config.height = options.height;
+    configurePlatform(config);
+}
+
 } // namespace
 
 // The camera where the last frame left it, as camera= takes it: what the page's tests read, and
@@ -191,6 +206,7 @@ int main() {
         pageEnded(status);
         return status;
     }
+    fixDrawingBuffer();
     if (!startRun(page.run, page.app, page.plan)) {
         std::fflush(stderr);
         pageEnded(1);

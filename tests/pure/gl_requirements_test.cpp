@@ -272,6 +272,8 @@ TEST(GLRequirements, AnESDriverIsJudgedByWhatTheESDialectNeeds) {
     const std::string es = glRequirementsMessage(llvmpipe, {"x"}, GLDialect::gles3);
     EXPECT_NE(es.find("OpenGL ES 3.0 with GLSL ES 3.00"), std::string::npos) << es;
     EXPECT_EQ(es.find("OpenGL 2.0 with GLSL 1.20"), std::string::npos) << es;
+    // The ES version string names its API already.
+    EXPECT_NE(es.find("It offers OpenGL ES 3.2 Mesa"), std::string::npos) << es;
 }
 
 TEST(GLRequirements, ESVersionStringsAreReadAfterTheirPrefix) {

@@ -175,12 +175,15 @@ const keyCases = [
 // The autopilot flies with the flag, and with no query at all.
 const autopilotQueries = ["autopilot&size=320x180&frame-ms=20", ""];
 
-// A frame saved (F12 or the button), in a window resized first or not: its PNG carries the
-// redraw text, and the native program draws that text's view within the still view's tolerance.
+// A frame saved (F12 or the button), in a window resized first or not, at the window's size or
+// at the one size= fixes: its PNG carries the redraw text, and the native program draws that
+// text's view within the still view's tolerance.
 const saveCases = [
   { how: "F12", window: [320, 180] },
   { how: "button", window: [320, 180] },
   { how: "F12", window: [320, 180], resizeTo: [400, 240] },
+  { how: "F12", window: [480, 270], fixed: [320, 180] },
+  { how: "F12", window: [480, 270], fixed: [320, 180], resizeTo: [400, 240] },
 ];
 
 async function main() {
@@ -205,16 +208,10 @@ async function main() {
       await page.close();
     }
 
-    // Drawing needs the renderer's WebGL 2 dialect: without it the page must say what is missing.
     const { page } = await openPage(browser, base, still, 320, 180);
     const first = await settled(page, ["message", "ended"]);
-    if (first.state === "message" && /needs OpenGL 2\.0/.test(first.message)) {
-      console.log("the renderer has no WebGL 2 dialect in this build: it says so on the page, so the frames are not compared");
-      if (!first.message.includes("Cragfield needs")) failures.push("the missing dialect is not named");
-    } else {
-      if (first.state !== "ended") failures.push(`?${still}: ${first.message}`);
-      else await compareStill(page, failures);
-    }
+    if (first.state !== "ended") failures.push(`?${still}: ${first.message}`);
+    else await compareStill(page, failures);
     await page.close();
     if (first.state === "ended") {
       await checkKeys(browser, base, failures);
@@ -222,6 +219,7 @@ async function main() {
       await checkSaves(browser, base, failures);
       await checkLostContext(browser, base, failures);
       await checkBenchmark(browser, base, failures);
+      await checkBrokenBrowsers(browser, base, failures);
     }
   } finally {
     await browser.close();
@@ -308,7 +306,7 @@ async function saveAndRedraw(page, how, size, what, failures) {
   if (!file) return failures.push(`${what}: no PNG was downloaded`);
   const saved = readPng(fs.readFileSync(file));
   if (saved.width !== size[0] || saved.height !== size[1])
-    failures.push(`${what}: the PNG is ${saved.width}x${saved.height}, the window ${size.join("x")}`);
+    failures.push(`${what}: the PNG is ${saved.width}x${saved.height}, not ${size.join("x")}`);
   const text = saved.text["Cragfield redraw"] || "";
   if (!text.includes(`--size ${saved.width}x${saved.height}`))
     return failures.push(`${what}: the PNG's redraw text is "${text}"`);
@@ -321,16 +319,17 @@ async function saveAndRedraw(page, how, size, what, failures) {
 
 async function checkSaves(browser, base, failures) {
   for (const c of saveCases) {
-    const page = await running(browser, base, held, ...c.window);
-    const size = c.resizeTo || c.window;
-    const what = `a frame saved by ${c.how} in a ${size.join("x")} window`;
+    const query = c.fixed ? `${held}&size=${c.fixed.join("x")}` : held;
+    const page = await running(browser, base, query, ...c.window);
+    const window = c.resizeTo || c.window, size = c.fixed || window;
+    const what = `a frame saved by ${c.how} in a ${window.join("x")} window` + (c.fixed ? ` at size=${size.join("x")}` : "");
     if (c.resizeTo) {
-      await page.setViewport({ width: size[0], height: size[1], deviceScaleFactor: 1 });
+      await page.setViewport({ width: window[0], height: window[1], deviceScaleFactor: 1 });
       await framesPass(page, 5);
-      const now = await bufferSize(page);
-      if (now.join() !== [...size, ...size].join())
-        failures.push(`${what}: canvas and drawing buffer are ${now}, not the window's size`);
     }
+    const now = await bufferSize(page);
+    if (now.join() !== [...size, ...size].join())
+      failures.push(`${what}: canvas and drawing buffer are ${now}, not ${size.join("x")}`);
     await saveAndRedraw(page, c.how, size, what, failures);
     await page.close();
   }
@@ -390,6 +389,50 @@ async function checkBenchmark(browser, base, failures) {
   if (drawn.status !== 0) return failures.push(`the native benchmark: ${drawn.stderr}`);
   const compare = spawnSync(path.join(path.dirname(native), "tools", "cragfield-compare"), [nativeJson, pageJson], { encoding: "utf8" });
   if (compare.status !== 0) failures.push(`cragfield-compare native page: status ${compare.status}: ${compare.stderr}`);
+}
+
+
+// Browsers that cannot draw it, made so before the page loads: one whose WebGL 2 lacks float
+// render targets, and one whose compiler rejects the terrain's vertex shader. Each must be said
+// on the page, naming what failed, not left as a blank canvas.
+const brokenBrowsers = [
+  {
+    what: "a WebGL 2 without EXT_color_buffer_float",
+    words: ["EXT_color_buffer_float", "In a browser Cragfield needs WebGL 2"],
+    breaks: () => {
+      const P = WebGL2RenderingContext.prototype, get = P.getExtension, list = P.getSupportedExtensions;
+      P.getExtension = function (name) { return name === "EXT_color_buffer_float" ? null : get.call(this, name); };
+      P.getSupportedExtensions = function () { return list.call(this).filter((e) => e !== "EXT_color_buffer_float"); };
+    },
+  },
+  {
+    what: "a compiler that rejects the terrain's vertex shader",
+    words: ["terrain", "failed to compile", "syntax error"],
+    breaks: () => {
+      const P = WebGL2RenderingContext.prototype, source = P.shaderSource;
+      P.shaderSource = function (shader, text) {
+        const broken = /worldCoord = vec4/.test(text) ? text.replace("void main()", "not-a-type x;\nvoid main()") : text;
+        return source.call(this, shader, broken);
+      };
+    },
+  },
+];
+
+async function checkBrokenBrowsers(browser, base, failures) {
+  for (const c of brokenBrowsers) {
+    const page = await browser.newPage();
+    const consoleLines = [];
+    page.on("console", (m) => consoleLines.push(m.text()));
+    await page.evaluateOnNewDocument(c.breaks);
+    await page.setViewport({ width: 320, height: 180, deviceScaleFactor: 1 });
+    await page.goto(`${base}/index.html?${still}`);
+    const shown = await settled(page, ["message", "ended"]);
+    if (shown.state !== "message") failures.push(`${c.what}: no message, the page is ${shown.state}`);
+    for (const word of c.words)
+      if (!shown.message.includes(word)) failures.push(`${c.what}: the page says\n${shown.message}\nwithout "${word}"`);
+    if (!consoleLines.some((l) => l.includes(c.words[0]))) failures.push(`${c.what}: the console does not say it`);
+    await page.close();
+  }
 }
 
 main().then((status) => process.exit(status), (error) => { console.log("FAIL " + (error.stack || error)); process.exit(1); });

@@ -69,10 +69,16 @@ function readPng(bytes) {
 }
 
 // Each program is within terrainColourTolerance (3.5 steps of 1/255, tests/gl/render_test.cpp)
-// of the exact evaluation, so two of them within twice that of each other. Where a triangle's
-// edge crosses a pixel the rasterisers (SwiftShader, llvmpipe) may each cover it or not (GL
-// leaves that open), and the ridges' fine detail falls on either side of it: measured, 1.5% of
-// the still view's pixels, all on silhouettes; a wrong camera, light or shading moves most.
+// of the exact evaluation at the points its terrain pass found, so two of them within twice
+// that of each other. The points themselves differ a little between rasterisers (SwiftShader,
+// llvmpipe: GL leaves a triangle's edge pixels and the last bits of its interpolation open),
+// and the normal's finite differences, a ten-thousandth of a unit apart up close, turn such a
+// difference into another sample of the ridges' sub-pixel detail. Measured for the still view:
+// 1.5 % of the pixels beyond 7/255 at 320x180 (0.66 % at 640x360, 0.31 % at 1280x720, halving
+// with each doubling as edges do; 0.78 % at dusk). Mesa's softpipe against llvmpipe: 0.01 %.
+// Ground a few units below the camera differs far more (14 % at 320x180), so the views compared
+// here keep the start view's distance. A camera turned by 0.3 degrees moves 15 % of the
+// pixels, another light (the daylight sky) 97 %.
 const channelTolerance = 7;
 const outlierShare = 0.03;
 function compareFrames(what, a, b) {

@@ -221,6 +221,8 @@ async function main() {
     await page.close();
     if (first.state === "ended") {
       await checkKeys(browser, base, failures);
+      await checkPointer(browser, base, failures);
+      await checkHiddenAndFullScreen(browser, base, failures);
       await checkAutopilot(browser, base, failures);
       await checkSaves(browser, base, failures);
       await checkLostContext(browser, base, failures);
@@ -274,6 +276,84 @@ async function checkKeys(browser, base, failures) {
       failures.push(`${what}: the move lies at cosine ${along.toFixed(3)} to the look, not ${c.along}`);
     await page.close();
   }
+}
+
+// A drag on a touch screen turns the camera where it stands, and a second finger down flies it
+// forward; a click takes the pointer, and the mouse then turns the camera as a drag does.
+async function checkPointer(browser, base, failures) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 320, height: 180, deviceScaleFactor: 1, hasTouch: true });
+  await page.goto(`${base}/index.html?${held}`);
+  const shown = await settled(page, ["running", "message", "ended"]);
+  if (shown.state !== "running") return failures.push(`?${held}: ${shown.state}: ${shown.message}`);
+  await framesPass(page, 5);
+  const session = await page.createCDPSession();
+  const touch = (type, points) =>
+    session.send("Input.dispatchTouchEvent", { type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+
+  const start = await cameraOf(page);
+  await touch("touchStart", [[100, 90]]);
+  for (let x = 110; x <= 160; x += 10) {
+    await touch("touchMove", [[x, 90]]);
+    await framesPass(page, 2);
+  }
+  const turned = await cameraOf(page);
+  if (Math.abs(turned[3] - start[3]) < 1) failures.push(`a drag of 60 pixels turned the camera by ${turned[3] - start[3]} degrees`);
+  if (length(moved(start, turned)) !== 0) failures.push(`a drag moved the camera by ${length(moved(start, turned))}`);
+
+  await touch("touchStart", [[160, 90], [250, 120]]);
+  await framesPass(page, 30);
+  const flown = await cameraOf(page);
+  const move = moved(turned, flown);
+  if (length(move) < 0.05 || cosine(move, lookDirection(turned)) < 0.85)
+    failures.push(`a second finger: the camera moved by ${move} looking along ${lookDirection(turned)}`);
+  // Let go, the camera glides to a stop (its speed falls by 5 % a 12 ms step): 40 frames on,
+  // ten frames cover under a tenth of what ten frames covered with the fingers down.
+  await touch("touchEnd", []);
+  await framesPass(page, 40);
+  const gliding = await cameraOf(page);
+  await framesPass(page, 10);
+  const glide = length(moved(gliding, await cameraOf(page)));
+  if (glide > length(move) / 3 / 10) failures.push(`with no finger down the camera still moves ${glide} in ten frames`);
+
+  await page.mouse.click(160, 90);
+  await framesPass(page, 2);
+  if (!(await page.evaluate(() => document.pointerLockElement && document.pointerLockElement.id === "canvas")))
+    failures.push("a click does not take the pointer");
+  const before = await cameraOf(page);
+  await page.mouse.move(220, 90, { steps: 6 });
+  await framesPass(page, 5);
+  const after = await cameraOf(page);
+  if (Math.abs(after[3] - before[3]) < 1) failures.push(`the mouse turned the camera by ${after[3] - before[3]} degrees`);
+  await page.close();
+}
+
+// A hidden tab draws nothing and flies nowhere, and flies on once shown again; F11 takes the
+// canvas to full screen and back.
+async function checkHiddenAndFullScreen(browser, base, failures) {
+  const page = await running(browser, base, "autopilot&size=320x180&frame-ms=20", 320, 180);
+  const show = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, "hidden", { get: () => h, configurable: true });
+    Object.defineProperty(document, "visibilityState", { get: () => (h ? "hidden" : "visible"), configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+  await show(true);
+  await framesPass(page, 2);
+  const hiddenAt = await cameraOf(page);
+  await framesPass(page, 10);
+  if (length(moved(hiddenAt, await cameraOf(page))) !== 0) failures.push("the autopilot flies on in a hidden tab");
+  await show(false);
+  await framesPass(page, 10);
+  if (length(moved(hiddenAt, await cameraOf(page))) < 0.05) failures.push("the autopilot does not fly on once the tab shows again");
+
+  const fullScreen = () => page.evaluate(() => document.fullscreenElement && document.fullscreenElement.id);
+  await page.keyboard.press("F11");
+  await framesPass(page, 3);
+  if ((await fullScreen()) !== "canvas") failures.push(`F11: the full-screen element is ${await fullScreen()}, not the canvas`);
+  await page.keyboard.press("F11");
+  await framesPass(page, 3);
+  if (await fullScreen()) failures.push("F11 again does not leave full screen");
+  await page.close();
 }
 
 async function checkAutopilot(browser, base, failures) {

@@ -100,11 +100,11 @@ function runNative(args) {
 // ---- The browser ----
 const browserArgs = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-sandbox",
                      "--ignore-gpu-blocklist", "--enable-webgl"];
-async function openPage(browser, base, query, width, height) {
+async function openPage(browser, base, query, width, height, ratio = 1) {
   const page = await browser.newPage();
   const consoleLines = [];
   page.on("console", (m) => consoleLines.push(m.text()));
-  await page.setViewport({ width, height, deviceScaleFactor: 1 });
+  await page.setViewport({ width, height, deviceScaleFactor: ratio });
   await page.goto(`${base}/index.html?${query}`);
   return { page, consoleLines };
 }
@@ -181,8 +181,8 @@ const keyCases = [
 // The autopilot flies with the flag, and with no query at all.
 const autopilotQueries = ["autopilot&size=320x180&frame-ms=20", ""];
 
-// A frame saved (F12 or the button), in a window resized first or not, at the window's size or
-// at the one size= fixes: its PNG carries the redraw text, and the native program draws that
+// A frame saved (F12 or the button), in a window resized first or not, at the window's size in
+// device pixels or at the one size= fixes: its PNG carries the redraw text, and the native program draws that
 // text's view within the still view's tolerance.
 const saveCases = [
   { how: "F12", window: [320, 180] },
@@ -190,6 +190,7 @@ const saveCases = [
   { how: "F12", window: [320, 180], resizeTo: [400, 240] },
   { how: "F12", window: [480, 270], fixed: [320, 180] },
   { how: "F12", window: [480, 270], fixed: [320, 180], resizeTo: [400, 240] },
+  { how: "F12", window: [160, 90], ratio: 2 },
 ];
 
 async function main() {
@@ -250,8 +251,8 @@ async function compareStill(page, failures) {
   if (problem) failures.push(problem);
 }
 
-async function running(browser, base, query, width, height) {
-  const opened = await openPage(browser, base, query, width, height);
+async function running(browser, base, query, width, height, ratio = 1) {
+  const opened = await openPage(browser, base, query, width, height, ratio);
   const shown = await settled(opened.page, ["running", "message", "ended"]);
   if (shown.state !== "running") throw new Error(`?${query}: ${shown.state}: ${shown.message}`);
   await framesPass(opened.page, 5);
@@ -406,11 +407,13 @@ async function saveAndRedraw(page, how, size, what, failures) {
 async function checkSaves(browser, base, failures) {
   for (const c of saveCases) {
     const query = c.fixed ? `${held}&size=${c.fixed.join("x")}` : held;
-    const page = await running(browser, base, query, ...c.window);
-    const window = c.resizeTo || c.window, size = c.fixed || window;
-    const what = `a frame saved by ${c.how} in a ${window.join("x")} window` + (c.fixed ? ` at size=${size.join("x")}` : "");
+    const ratio = c.ratio || 1;
+    const page = await running(browser, base, query, ...c.window, ratio);
+    const window = c.resizeTo || c.window, size = c.fixed || window.map((side) => side * ratio);
+    const what = `a frame saved by ${c.how} in a ${window.join("x")} window` + (c.fixed ? ` at size=${size.join("x")}` : "") +
+      (ratio !== 1 ? ` at a pixel ratio of ${ratio}` : "");
     if (c.resizeTo) {
-      await page.setViewport({ width: window[0], height: window[1], deviceScaleFactor: 1 });
+      await page.setViewport({ width: window[0], height: window[1], deviceScaleFactor: ratio });
       await framesPass(page, 5);
     }
     const now = await bufferSize(page);

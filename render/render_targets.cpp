@@ -120,7 +120,8 @@ void resizeView(Scene& scene, View& view, int width, int height) {
     setDrawScale(scene, view, view.scaled.scale);
     scene.sizedFor = sizeOf(view);
     placeScreenTriangle(scene, view);
-    reserveFrameCapture(view, scene.dialect);
+    // Only a view whose frames are read back holds a buffer for them.
+    if (!view.capture.rgb.empty()) reserveFrameCapture(view, scene.dialect);
 }
 
 void releaseScene(Scene& scene) {

@@ -66,6 +66,5 @@ bool createView(Scene& scene, View& view, int width, int height, const RendererS
     // Its scaled picture's filtering; the programs' sizes follow when it is first drawn.
     setDrawScale(scene, view, view.scaled.scale);
     placeScreenTriangle(scene, view);
-    reserveFrameCapture(view, scene.dialect);
     return true;
 }

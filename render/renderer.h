@@ -139,7 +139,8 @@ bool createScene(Scene& scene, View& first, const World& world, int width, int h
                  const RendererSetup& setup, SceneStartTimes* times);
 
 // Another view of the scene, a window of width x height on the same context, current while
-// this runs: its targets and read-back buffer only, no program. False after an error box.
+// this runs: its targets only, no program and no read-back buffer (only the main view's frames
+// are saved). False after an error box.
 bool createView(Scene& scene, View& view, int width, int height, const RendererSetup& setup);
 
 // ---- Shader programs (shader_programs.cpp) ----

@@ -193,3 +193,18 @@ TEST_F(Views, TheTableOfShadingProgramsHoldsAProgramOfItsOwnInEveryEntry) {
     EXPECT_EQ(int(seen.size()), entries);
     EXPECT_FALSE(seen.count(scene.TerrainProgram));
 }
+
+// Only the main view's frames are saved: another monitor's view holds no read-back buffer, not
+// even once resized, while the main view's follows its size.
+TEST_F(Views, OnlyTheMainViewHoldsAReadBackBuffer) {
+    Scene& scene = glTestApp().scene;
+    View& main = glTestApp().views[0];
+    resizeView(scene, squarer, squarer.width, squarer.height);
+    EXPECT_TRUE(squarer.capture.rgb.empty());
+    EXPECT_TRUE(scaled.capture.rgb.empty());
+    const int width = main.width, height = main.height;
+    resizeView(scene, main, width / 2, height / 2);
+    EXPECT_EQ(main.capture.rgb.size(), size_t(width / 2) * size_t(height / 2) * 3);
+    resizeView(scene, main, width, height);
+    EXPECT_EQ(main.capture.rgb.size(), size_t(width) * size_t(height) * 3);
+}

@@ -11,7 +11,7 @@ out=${2:-build-fuzz}
 mkdir -p "$out/corpus" "$out/generated"
 bash scripts/setup.sh
 
-sources=(tests/fuzz/fuzz_inputs.cpp app/io/flight.cpp app/core/timing.cpp app/core/numbers.cpp
+sources=(tests/fuzz/fuzz_inputs.cpp app/io/flight.cpp app/io/text_file.cpp app/core/timing.cpp app/core/numbers.cpp
   app/io/options.cpp render/core/png_text.cpp render/core/quality.cpp render/core/sky_model.cpp
   platform/output_file.cpp platform/web/page_query.cpp)
 version=$(sed -n 's/^project(Cragfield VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)

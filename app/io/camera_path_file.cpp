@@ -13,6 +13,7 @@
 
 #include "app/core/numbers.h"
 #include "app/io/options.h"
+#include "app/io/text_file.h"
 #include "platform/output_file.h"
 
 namespace {
@@ -136,30 +137,11 @@ std::string parseCameraPathFile(std::string_view text, const std::string& name,
 }
 
 std::string readCameraPathFile(const std::string& path, CameraPathFile* file) {
-    // A folder opens as a file on some systems and fails only at the first read.
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return path + ": cannot read: " + std::strerror(EISDIR);
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) return path + ": cannot read: " + std::strerror(errno);
     // A key a line: a path of a million keys is far beyond any film's.
     constexpr size_t maxBytes = size_t(64) << 20;
     std::string text;
-    char piece[65536];
-    size_t got;
-    int code = 0;
-    while ((got = std::fread(piece, 1, sizeof piece, in)) > 0) {
-        text.append(piece, got);
-        if (std::memchr(piece, 0, got)) break; // refused anyway: /dev/zero ends here
-        if (text.size() > maxBytes) {
-            std::fclose(in);
-            return path + ": larger than " + std::to_string(maxBytes >> 20) +
-                   " MiB: not a path file";
-        }
-    }
-    if (std::ferror(in)) code = errno ? errno : EIO;
-    std::fclose(in);
-    if (code) return path + ": cannot read: " + std::strerror(code);
+    if (std::string trouble = readTextFile(path, maxBytes, "path", &text); !trouble.empty())
+        return trouble;
     return parseCameraPathFile(text, path, file);
 }
 

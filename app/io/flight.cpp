@@ -10,6 +10,7 @@
 
 #include "app/core/numbers.h"
 #include "app/core/timing.h"
+#include "app/io/text_file.h"
 
 namespace {
 
@@ -315,39 +316,9 @@ bool parseFlight(std::string_view text, const std::string& name, Flight* flight,
 }
 
 bool readFlightFile(const std::string& path, Flight* flight, std::string* error) {
-    // A folder opens as a file on some systems and fails only at the first read.
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        *error = path + ": cannot read: " + std::strerror(EISDIR);
-        return false;
-    }
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) {
-        *error = path + ": cannot read: " + std::strerror(errno);
-        return false;
-    }
-    // Read in pieces up to a NUL byte, which the parser refuses anyway: an endless device such
-    // as /dev/zero ends there instead of filling the memory.
     std::string text;
-    char piece[65536];
-    size_t got;
-    int code = 0;
-    while ((got = std::fread(piece, 1, sizeof piece, in)) > 0) {
-        text.append(piece, got);
-        if (std::memchr(piece, 0, got)) break;
-        if (text.size() > maxFlightFileBytes) {
-            std::fclose(in);
-            *error = path + ": larger than " + std::to_string(maxFlightFileBytes >> 20) +
-                     " MiB: not a flight file";
-            return false;
-        }
-    }
-    if (std::ferror(in)) code = errno ? errno : EIO;
-    std::fclose(in);
-    if (code) {
-        *error = path + ": cannot read: " + std::strerror(code);
-        return false;
-    }
+    *error = readTextFile(path, maxFlightFileBytes, "flight", &text);
+    if (!error->empty()) return false;
     return parseFlight(text, path, flight, error);
 }
 

@@ -39,8 +39,9 @@ static bool openOutputs(App& app, const Options& options, const RunPlan& plan) {
            openFlightWriter(app.recording, plan.outputs.recordFlight);
 }
 
-int prepareRun(int argc, const char* const* argv, App& app, RunPlan* out) {
-    Options options;
+int prepareRun(int argc, const char* const* argv, App& app, RunPlan* out, Options* parsed) {
+    Options local;
+    Options& options = parsed ? *parsed : local;
     const int status = parseOptions(argc, argv, &options);
     if (status >= 0) return flushStandardOutput() ? status : 1;
 

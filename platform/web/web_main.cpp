@@ -149,13 +149,9 @@ void pageCommandLine() {
 }
 
 // size= fixes the drawing buffer while the canvas fills the window, as --size fixes a headless
-// image. The plan keeps a size only for a window, so the page reads it again from the options,
-// which the parser has checked by now.
-void fixDrawingBuffer() {
-    Options options;
-    if (parseOptions(int(page.arguments.size()), page.arguments.data(), &options) >= 0 ||
-        !options.hasSize)
-        return;
+// image. The plan keeps a size only for a window, so the page takes it from the options.
+void fixDrawingBuffer(const Options& options) {
+    if (!options.hasSize) return;
     PlatformConfig config = platformConfig;
     config.width = options.width;
     config.height = options.height;
@@ -198,15 +194,16 @@ int main() {
         return 2;
     }
     pageCommandLine();
-    const int status =
-        prepareRun(int(page.arguments.size()), page.arguments.data(), page.app, &page.plan);
+    Options options;
+    const int status = prepareRun(int(page.arguments.size()), page.arguments.data(), page.app,
+                                  &page.plan, &options);
     if (status >= 0) {
         std::fflush(stdout);
         std::fflush(stderr);
         pageEnded(status);
         return status;
     }
-    fixDrawingBuffer();
+    fixDrawingBuffer(options);
     if (!startRun(page.run, page.app, page.plan)) {
         std::fflush(stderr);
         pageEnded(1);
